@@ -1,0 +1,16 @@
+// The program's entry: the application object, the main window and the
+// message loop. Command-line arguments are ignored; the exit code is 0.
+
+#include "MainUnit.h"
+#include "platform/win32/Win32Backend.h"
+
+int main()
+{
+    using ks::ui::Application;
+    Application.Initialize(ks::ui::win32::NativeBackend());
+    Application.SetTitle(ks::kApplicationTitle);
+    Application.CreateForm(ks::MainForm);
+    Application.Run();
+    Application.Terminate();
+    return 0;
+}

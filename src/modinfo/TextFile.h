@@ -1,0 +1,71 @@
+#pragma once
+
+// Line-oriented text files, by the rules every file of the program follows:
+// - a line ends at LF or CR LF; a CR not followed by LF is dropped; lines
+//   have no length limit;
+// - every line written, the last included, ends in CR LF;
+// - the end-of-file test is true when no byte is left or the next byte is
+//   26 (Ctrl-Z); a byte 26 also ends the line being read, and the file;
+// - reading at the end gives an empty line and is no error;
+// - opening for writing creates the file or empties it.
+// Every failure raises EInOutError at once. Bytes pass through unchanged:
+// no code-page conversion.
+
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace ks {
+
+class TextFile {
+public:
+    TextFile();
+    TextFile(TextFile&&) noexcept;
+    TextFile& operator=(TextFile&&) noexcept;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    // Closes an open file without reporting: releases it on an error path.
+    ~TextFile();
+
+    // Opens an existing file for reading.
+    void Reset(const std::string& path);
+    // Creates the file, or empties it, for writing.
+    void Rewrite(const std::string& path);
+
+    bool IsOpen() const noexcept;
+
+    // Reading.
+    bool Eof();
+    std::string ReadLine();
+    void ReadLine(std::string& line);
+
+    // Writing.
+    void WriteLine(const std::string& line);
+    // Forces what was written onto the disk.
+    void Flush();
+
+    // Writes out what is buffered and closes; raises on failure.
+    void Close();
+
+private:
+    void FillBuffer();
+    void FlushBuffer();
+
+    platform::File file_;
+    std::string path_;
+    bool writing_ = false;
+    bool atEnd_ = false; // the data is exhausted (or a byte 26 was met)
+    std::unique_ptr<char[]> buffer_;
+    std::size_t begin_ = 0; // reading: next unread byte; writing: unused
+    std::size_t end_ = 0;   // reading: end of valid data; writing: bytes held
+};
+
+// Copies a text file line by line, source first and target second. Does
+// nothing when the source is not an existing file. Streams: only the line
+// being copied is held in memory.
+void CopyTextFile(const std::string& source, const std::string& target);
+
+} // namespace ks

@@ -1,0 +1,26 @@
+#include "platform/Errors.h"
+
+namespace ks {
+
+std::string InOutErrorMessage(ErrorCode code)
+{
+    switch (code) {
+    case kErrorFileNotFound: return "File not found";
+    case kErrorPathNotFound: return "Invalid filename";
+    case kErrorTooManyOpenFiles: return "Too many open files";
+    case kErrorAccessDenied: return "File access denied";
+    case kErrorReadBeyondEnd: return "Read beyond end of file";
+    case kErrorDiskWriteFailed: return "Disk full";
+    case 106: return "Invalid numeric input";
+    default: return "I/O error " + std::to_string(code);
+    }
+}
+
+EInOutError::EInOutError(ErrorCode code) : EInOutError(code, InOutErrorMessage(code)) {}
+
+EInOutError::EInOutError(ErrorCode code, const std::string& message)
+    : std::runtime_error(message), code_(code)
+{
+}
+
+} // namespace ks

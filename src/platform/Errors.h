@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace ks {
+
+// A Windows system error code (GetLastError); 0 means success.
+using ErrorCode = std::uint32_t;
+
+inline constexpr ErrorCode kErrorSuccess = 0;
+inline constexpr ErrorCode kErrorFileNotFound = 2;
+inline constexpr ErrorCode kErrorPathNotFound = 3;
+inline constexpr ErrorCode kErrorTooManyOpenFiles = 4;
+inline constexpr ErrorCode kErrorAccessDenied = 5;
+inline constexpr ErrorCode kErrorSharingViolation = 32;
+inline constexpr ErrorCode kErrorHandleDiskFull = 39;
+inline constexpr ErrorCode kErrorFileExists = 80;
+inline constexpr ErrorCode kErrorDiskFull = 112;
+inline constexpr ErrorCode kErrorInvalidName = 123;
+inline constexpr ErrorCode kErrorDirNotEmpty = 145;
+inline constexpr ErrorCode kErrorAlreadyExists = 183;
+inline constexpr ErrorCode kErrorFilenameTooLong = 206;
+
+// Run-time I/O error codes that are not Windows codes.
+inline constexpr ErrorCode kErrorReadBeyondEnd = 100;
+inline constexpr ErrorCode kErrorDiskWriteFailed = 101;
+
+// The message the user sees for an I/O failure with this code:
+// "File not found", "Invalid filename", ..., or "I/O error <code>".
+std::string InOutErrorMessage(ErrorCode code);
+
+// The one error type for failed file operations. It ends the running event
+// handler; the application object shows its message in the error box.
+class EInOutError : public std::runtime_error {
+public:
+    explicit EInOutError(ErrorCode code);
+    EInOutError(ErrorCode code, const std::string& message);
+
+    ErrorCode Code() const noexcept { return code_; }
+
+private:
+    ErrorCode code_;
+};
+
+} // namespace ks

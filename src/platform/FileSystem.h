@@ -1,0 +1,99 @@
+#pragma once
+
+// The file-system operations the program relies on, with Windows semantics on
+// every platform:
+//
+// - Paths are byte strings in Windows form: "\" separates names ("/" is
+//   accepted too), "C:" starts a drive, and a relative path resolves against
+//   the working folder.
+// - Names match without regard to letter case. Creating or moving onto a name
+//   never makes a second spelling of a name that exists: the existing entry is
+//   used (and keeps its spelling).
+// - Read-only is the Windows attribute (on POSIX: a file without its owner's
+//   write bit). These operations refuse to write, replace or delete a
+//   read-only file with kErrorAccessDenied themselves, whoever runs them.
+// - A path whose full form reaches the Windows path limit (260 characters,
+//   248 for a folder to create) fails with kErrorFilenameTooLong; such a
+//   file never exists.
+// - Failures are reported as Windows error codes (platform/Errors.h): a
+//   missing file is kErrorFileNotFound, a missing folder on the way
+//   kErrorPathNotFound.
+
+#include "platform/Errors.h"
+
+#include <cstddef>
+#include <string>
+
+namespace ks::platform {
+
+// True only for an existing file; a folder of that name counts as missing.
+bool FileExists(const std::string& path);
+
+// True only for an existing folder.
+bool FolderExists(const std::string& path);
+
+// MoveFileA: moves or renames one file, onto another file system too (copy,
+// then delete). Fails, changing nothing, when the source is missing, the
+// target exists (in any letter case) or the target's folder is missing.
+ErrorCode MoveOneFile(const std::string& from, const std::string& to);
+
+// MoveFileExA with replace-existing and write-through: puts `from` in the
+// place of `to` in one atomic step. A read-only target is refused.
+ErrorCode ReplaceFile(const std::string& from, const std::string& to);
+
+// DeleteFileA.
+ErrorCode DeleteOneFile(const std::string& path);
+
+// CreateDirectoryA: one folder, whose parent must exist.
+ErrorCode CreateFolder(const std::string& path);
+
+// RemoveDirectoryA: only an empty folder; a trailing "\" makes no difference.
+ErrorCode RemoveFolder(const std::string& path);
+
+// Creates a folder with all its missing parents. An empty path raises
+// EInOutError "Unable to create directory"; otherwise one trailing "\" is
+// dropped; a path of fewer than three characters, an existing folder, or a
+// path that then ends in "\" or ":" counts as done; otherwise the parent
+// (everything up to and including the last "\" or ":") is made first by the
+// same rules, and the folder itself only when that succeeded. Returns whether
+// the folder exists afterwards; callers are free to ignore it.
+bool ForceFolders(const std::string& path);
+
+// Sets or clears the read-only attribute of a file.
+ErrorCode SetReadOnly(const std::string& path, bool readOnly);
+bool IsReadOnly(const std::string& path);
+
+// An open file handle. Move-only; the destructor closes without reporting.
+class File {
+public:
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    // Opens an existing file for reading (sharing read access).
+    static ErrorCode OpenRead(const std::string& path, File& file);
+    // Creates the file, or empties an existing one, for writing.
+    static ErrorCode OpenWrite(const std::string& path, File& file);
+
+    bool IsOpen() const noexcept;
+
+    // Reads up to `size` bytes; `done` is 0 at the end of the file.
+    ErrorCode Read(void* buffer, std::size_t size, std::size_t& done);
+    // Writes all `size` bytes or fails.
+    ErrorCode Write(const void* buffer, std::size_t size);
+    // Forces what was written onto the disk (FlushFileBuffers / fsync).
+    ErrorCode Flush();
+    ErrorCode Close();
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr; // HANDLE; INVALID_HANDLE_VALUE is stored as nullptr
+#else
+    int fd_ = -1;
+#endif
+};
+
+} // namespace ks::platform

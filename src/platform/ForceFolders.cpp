@@ -1,0 +1,33 @@
+#include "platform/FileSystem.h"
+
+namespace ks::platform {
+namespace {
+
+bool IsDelimiter(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// Everything up to and including the last "\" or ":"; empty when there is none.
+std::string ParentOf(const std::string& path)
+{
+    const auto pos = path.find_last_of("\\/:");
+    return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+} // namespace
+
+bool ForceFolders(const std::string& path)
+{
+    if (path.empty())
+        throw EInOutError(kErrorSuccess, "Unable to create directory");
+    std::string folder = path;
+    if (IsDelimiter(folder.back()))
+        folder.pop_back();
+    // A drive root ("C:", "\") or a bare delimiter needs no making.
+    if (folder.size() < 3 || FolderExists(folder) || ParentOf(folder) == folder)
+        return true;
+    return ForceFolders(ParentOf(folder)) && CreateFolder(folder) == kErrorSuccess;
+}
+
+} // namespace ks::platform

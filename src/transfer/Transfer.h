@@ -1,0 +1,37 @@
+#pragma once
+
+// Moving the mod's listed files between the mod folder (the working folder)
+// and the game folder, section by section of the mod information file.
+
+#include <string>
+
+namespace ks {
+
+// The game-side folders, relative to GamePath.
+inline constexpr const char* kBuildingsFolder = "data\\3ddata\\buildings\\";
+inline constexpr const char* kTexturesFolder = "data\\3ddata\\textures\\";
+inline constexpr const char* kUnitsFolder = "data\\3ddata\\units\\";
+inline constexpr const char* kModelFolder = "data\\model\\";
+inline constexpr const char* kSoundFolder = "data\\sfx\\";
+inline constexpr const char* kStringsFolder = "data\\strings\\";
+
+// Whether an entry stays inside the folder it is joined onto: not absolute,
+// not drive-qualified, no ".." component, no ":" anywhere.
+bool IsSafeEntry(const std::string& entry);
+
+// The section walks. Each reads on through InfoFile from where the previous
+// one stopped, keeps the line read in CurrentLine, and appends an error entry
+// to ErrorText for each failed move.
+void MoveSectionFiles(const std::string& SourcePrefix, const std::string& TargetPrefix,
+                      const std::string& EndMarker);
+void MoveStringFiles(const std::string& SourcePrefix, const std::string& TargetPrefix);
+void CopySoundFiles();
+void DeleteSoundFiles();
+
+// The whole transfers over "KSinfo.dat".
+void MoveModFilesIn();
+void MoveModFilesOut();
+void CreateGameFolders();
+void RemoveGameFolders();
+
+} // namespace ks

@@ -1,0 +1,114 @@
+#include "support/TestFolder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace ks::test {
+namespace {
+
+void MakeWritable(const fs::path& root)
+{
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, error);
+}
+
+} // namespace
+
+TestFolder::TestFolder()
+{
+    static std::atomic<int> counter{0};
+    previous_ = fs::current_path().string();
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const fs::path folder = fs::temp_directory_path() /
+                            ("ks-test-" + std::to_string(stamp) + "-" + std::to_string(++counter));
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    path_ = fs::current_path().string();
+    path_ += static_cast<char>(fs::path::preferred_separator);
+}
+
+TestFolder::~TestFolder()
+{
+    std::error_code error;
+    fs::current_path(previous_, error);
+    MakeWritable(path_);
+    fs::remove_all(path_, error);
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    const fs::path file(path);
+    if (file.has_parent_path())
+        fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write test file " + path);
+}
+
+std::optional<std::string> ReadBytes(const std::string& path)
+{
+    if (!IsFile(path))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool IsFile(const std::string& path)
+{
+    return fs::is_regular_file(path);
+}
+
+bool IsFolder(const std::string& path)
+{
+    return fs::is_directory(path);
+}
+
+void MakeFolder(const std::string& path)
+{
+    fs::create_directories(path);
+}
+
+std::string ListFolder(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string result;
+    for (const auto& name : names)
+        result += (result.empty() ? "" : " ") + name;
+    return result;
+}
+
+std::string Snapshot(const std::string& path)
+{
+    std::map<std::string, std::string> files;
+    if (fs::is_directory(path)) {
+        for (const auto& entry : fs::recursive_directory_iterator(path)) {
+            std::string name = fs::relative(entry.path(), path).generic_string();
+            if (entry.is_directory())
+                files[name + "/"] = "";
+            else
+                files[name] = *ReadBytes(entry.path().string());
+        }
+    }
+    std::ostringstream out;
+    for (const auto& [name, bytes] : files)
+        out << name << '=' << bytes << '\n';
+    return out.str();
+}
+
+} // namespace ks::test

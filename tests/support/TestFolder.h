@@ -1,0 +1,43 @@
+#pragma once
+
+// A fresh temporary folder that is the working folder for one test (the
+// program works in its working folder, the mod folder), with helpers to lay
+// out and inspect files byte for byte. Fixture paths use "/", which both
+// platforms accept; the program's own paths use "\".
+
+#include <optional>
+#include <string>
+
+namespace ks::test {
+
+class TestFolder {
+public:
+    TestFolder();
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    // The folder's absolute path in the platform's own form, ending in a
+    // separator ("\" on Windows, "/" on POSIX).
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string previous_;
+    std::string path_;
+};
+
+// Writes `bytes` to `path` (relative to the working folder), creating its
+// parent folders.
+void WriteBytes(const std::string& path, const std::string& bytes);
+// The file's bytes, or nothing when it is not an existing file.
+std::optional<std::string> ReadBytes(const std::string& path);
+bool IsFile(const std::string& path);
+bool IsFolder(const std::string& path);
+void MakeFolder(const std::string& path);
+// The names in a folder, sorted (exact spelling on disk).
+std::string ListFolder(const std::string& path);
+// Every file under a folder with its bytes, as "relative/path=<bytes>\n"
+// lines sorted by path: compares whole trees in one assertion.
+std::string Snapshot(const std::string& path);
+
+} // namespace ks::test
