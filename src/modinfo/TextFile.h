@@ -51,13 +51,18 @@ public:
     void Close();
 
 private:
-    void FillBuffer();
+    void RequireReading() const;
+    void RequireWriting() const;
+    void AllocateBuffer();
+    // Refills the read buffer; false when the data is exhausted.
+    bool FillBuffer();
+    void Put(const char* bytes, std::size_t size);
     void FlushBuffer();
+    void ClearState() noexcept;
 
     platform::File file_;
-    std::string path_;
     bool writing_ = false;
-    bool atEnd_ = false; // the data is exhausted (or a byte 26 was met)
+    bool atEnd_ = false; // reading: the file gave no more bytes
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0; // reading: next unread byte; writing: unused
     std::size_t end_ = 0;   // reading: end of valid data; writing: bytes held

@@ -1,0 +1,26 @@
+# Sourced by the project's scripts: ks_require_packages PKG... installs the
+# Debian packages that are missing (as root), or prints the exact command and
+# fails.
+ks_require_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Install them with:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    return 1
+  fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q >/dev/null
+  apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# What building and testing for both platforms needs.
+KS_BUILD_PACKAGES=(cmake ninja-build g++ googletest g++-mingw-w64-x86-64 g++-mingw-w64-i686
+  wine wine64 xvfb xauth imagemagick)
+# Sanitizers, the fuzzer and memcheck for the native tests.
+KS_CHECK_PACKAGES=(clang libclang-rt-14-dev valgrind)

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, then configures, builds and runs every tier of
+# tests: native, native under ASan+UBSan, the Windows build under Wine
+# (unit tests and end-to-end tests on a virtual display), and the 32-bit
+# Windows build (compiled only: 32-bit programs cannot run here).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/deps.sh
+ks_require_packages "${KS_BUILD_PACKAGES[@]}" "${KS_CHECK_PACKAGES[@]}"
+
+jobs=$(nproc)
+step() { printf '\n=== %s\n' "$*"; }
+
+step "Native build and tests"
+cmake --preset native >/dev/null
+cmake --build --preset native -j"$jobs"
+ctest --preset native
+
+step "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan
+
+step "Windows x86_64 build; its tests under Wine"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 -j"$jobs"
+# One persistent wineserver for the whole run saves seconds per test.
+source scripts/wine-env.sh build/win64/wine
+wine_ensure_prefix
+wineserver -p </dev/null >/dev/null 2>&1
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+ctest --preset win64
+
+step "Windows i686 build (compiled only)"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j"$jobs"
+
+step "All test tiers passed"
