@@ -1,1 +1,128 @@
-// (to be written)
+#include "modinfo/ModInfo.h"
+
+#include "modinfo/TextFile.h"
+#include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
+
+namespace ks {
+namespace {
+
+// GetGamePath's own spelling of the file; names match without regard to case.
+constexpr const char* kGamePathInfoFileName = "KSInfo.dat";
+
+constexpr const char* kMissingInfoMessage =
+    "Could not find: \"KSinfo.dat\", extract it from the Kestrane mod zip-file, and put it in "
+    "the same folder as this \"KSActivator.exe\".";
+
+constexpr const char* kGamePathCaption = "Emperor folder?";
+constexpr const char* kGamePathPrompt =
+    "Please fill in the full directory where Emperor is located (for example: \"C:\\Program "
+    "Files\\Emperor\\\") end with a \"\\\". This is only asked once";
+constexpr const char* kGamePathDefault = "C:\\";
+
+// Removes the temporary copy unless the rewrite put it in place: a failed
+// rewrite leaves nothing behind.
+class TempCopyGuard {
+public:
+    explicit TempCopyGuard(const char* path) : path_(path) {}
+    ~TempCopyGuard()
+    {
+        if (path_ != nullptr)
+            platform::DeleteOneFile(path_);
+    }
+    TempCopyGuard(const TempCopyGuard&) = delete;
+    TempCopyGuard& operator=(const TempCopyGuard&) = delete;
+
+    void Dismiss() { path_ = nullptr; }
+
+private:
+    const char* path_;
+};
+
+} // namespace
+
+bool IsModActive()
+{
+    if (!platform::FileExists(kInfoFileName)) {
+        platform::ShowMessage(kMissingInfoMessage);
+        return false;
+    }
+    return ReadIsModActive();
+}
+
+bool ReadIsModActive()
+{
+    TextFile info;
+    info.Reset(kInfoFileName);
+    const std::string state = info.ReadLine();
+    info.Close();
+    return state == kActive;
+}
+
+std::string GetGamePath()
+{
+    TextFile info;
+    info.Reset(kGamePathInfoFileName);
+    info.ReadLine();
+    const std::string gamePath = info.ReadLine();
+    info.Close();
+    if (gamePath != kEmptyGamePath)
+        return WithFinalBackslash(gamePath);
+
+    const std::string answer =
+        WithFinalBackslash(platform::InputBox(kGamePathCaption, kGamePathPrompt, kGamePathDefault));
+    SetInfoValue(kGamePathKey, answer);
+    return answer;
+}
+
+void SetInfoValue(const std::string& key, const std::string& value)
+{
+    // The current file is the only source: a temporary copy found lying
+    // around is a leftover of an interrupted run, not the state.
+    TextFile source;
+    source.Reset(kInfoFileName);
+    // Refused before anything is written, so that nothing changes at all.
+    if (platform::IsReadOnly(kInfoFileName))
+        throw EInOutError(kErrorAccessDenied);
+
+    // Declared before the copy's file, so that the copy is closed by the time
+    // the guard removes it.
+    TempCopyGuard guard(kInfoTempFileName);
+    TextFile copy;
+    copy.Rewrite(kInfoTempFileName);
+
+    if (key == kStatusKey) {
+        copy.WriteLine(value);
+        source.ReadLine();
+        copy.WriteLine(source.ReadLine());
+    } else if (key == kGamePathKey) {
+        copy.WriteLine(source.ReadLine());
+        copy.WriteLine(value);
+        source.ReadLine();
+    }
+    std::string line;
+    while (!source.Eof()) {
+        source.ReadLine(line);
+        copy.WriteLine(line);
+    }
+
+    // On the disk before it takes the file's place: a crash then leaves the
+    // old content or the new, never a part of either.
+    copy.Flush();
+    copy.Close();
+    source.Close();
+    const ErrorCode replaced = platform::ReplaceFile(kInfoTempFileName, kInfoFileName);
+    if (replaced != kErrorSuccess)
+        throw EInOutError(replaced);
+    guard.Dismiss();
+}
+
+std::string WithFinalBackslash(const std::string& gamePath)
+{
+    if (gamePath.empty() || gamePath == kEmptyGamePath || gamePath.back() == '\\' ||
+        gamePath.back() == '/')
+        return gamePath;
+    return gamePath + '\\';
+}
+
+} // namespace ks

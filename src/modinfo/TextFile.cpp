@@ -1,1 +1,340 @@
-// (to be written)
+#include "modinfo/TextFile.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace ks {
+namespace {
+
+// Large enough that a copy costs few system calls, small enough that memory
+// stays flat whatever the size of the file.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+constexpr char kCtrlZ = 26;
+
+// The run-time codes for a text-file operation on a file that is not open in
+// the right mode; they show as "I/O error 103" and so on.
+constexpr ErrorCode kErrorFileNotOpen = 103;
+constexpr ErrorCode kErrorNotOpenForInput = 104;
+constexpr ErrorCode kErrorNotOpenForOutput = 105;
+
+bool IsLineByte(char c)
+{
+    return c == '\n' || c == '\r' || c == kCtrlZ;
+}
+
+// The index of the first LF, CR or byte 26 in [from, to), or `to`. Text is
+// mostly bytes above 26, so it is scanned a word at a time for any byte below
+// 27 and only such a word is looked at byte by byte.
+std::size_t FindLineByte(const char* data, std::size_t from, std::size_t to)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    while (to - from >= sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, data + from, sizeof word);
+        if (((word - kOnes * 27) & ~word & kHighBits) != 0) {
+            for (std::size_t i = from; i < from + sizeof word; ++i)
+                if (IsLineByte(data[i]))
+                    return i;
+        }
+        from += sizeof word;
+    }
+    while (from < to && !IsLineByte(data[from]))
+        ++from;
+    return from;
+}
+
+void Check(ErrorCode code)
+{
+    if (code != kErrorSuccess)
+        throw EInOutError(code);
+}
+
+} // namespace
+
+TextFile::TextFile() = default;
+
+TextFile::TextFile(TextFile&& other) noexcept
+    : file_(std::move(other.file_)), writing_(other.writing_), atEnd_(other.atEnd_),
+      buffer_(std::move(other.buffer_)), begin_(other.begin_), end_(other.end_)
+{
+    other.ClearState();
+}
+
+TextFile& TextFile::operator=(TextFile&& other) noexcept
+{
+    if (this != &other) {
+        file_ = std::move(other.file_);
+        writing_ = other.writing_;
+        atEnd_ = other.atEnd_;
+        buffer_ = std::move(other.buffer_);
+        begin_ = other.begin_;
+        end_ = other.end_;
+        other.ClearState();
+    }
+    return *this;
+}
+
+// Whatever is still buffered for writing is dropped: a file left open is
+// being abandoned on an error path, and half a buffer more would not make it
+// whole.
+TextFile::~TextFile() = default;
+
+ErrorCode TextFile::OpenForReading(const std::string& path)
+{
+    file_ = platform::File();
+    ClearState();
+    AllocateBuffer();
+    platform::File opened;
+    const ErrorCode error = platform::File::OpenRead(path, opened);
+    if (error == kErrorSuccess)
+        file_ = std::move(opened);
+    return error;
+}
+
+void TextFile::Reset(const std::string& path) { Check(OpenForReading(path)); }
+
+bool TextFile::ResetIfExists(const std::string& path)
+{
+    const ErrorCode error = OpenForReading(path);
+    switch (error) {
+    case kErrorSuccess: return true;
+    case kErrorFileNotFound:
+    case kErrorPathNotFound:
+    case kErrorInvalidName:
+    case kErrorFilenameTooLong: return false;
+    case kErrorAccessDenied:
+        if (platform::FolderExists(path))
+            return false;
+        [[fallthrough]];
+    default: throw EInOutError(error);
+    }
+}
+
+void TextFile::Rewrite(const std::string& path)
+{
+    file_ = platform::File();
+    ClearState();
+    AllocateBuffer();
+    platform::File opened;
+    Check(platform::File::OpenWrite(path, opened));
+    file_ = std::move(opened);
+    writing_ = true;
+}
+
+bool TextFile::IsOpen() const noexcept
+{
+    return file_.IsOpen();
+}
+
+bool TextFile::Eof()
+{
+    RequireReading();
+    if (begin_ == end_ && !FillBuffer())
+        return true;
+    return buffer_[begin_] == kCtrlZ;
+}
+
+std::string TextFile::ReadLine()
+{
+    std::string line;
+    ReadLine(line);
+    return line;
+}
+
+void TextFile::ReadLine(std::string& line)
+{
+    RequireReading();
+    line.clear();
+    for (;;) {
+        if (begin_ == end_ && !FillBuffer())
+            return;
+        const char* data = buffer_.get();
+        const std::size_t i = FindLineByte(data, begin_, end_);
+        line.append(data + begin_, i - begin_);
+        if (i == end_) {
+            begin_ = end_;
+            continue;
+        }
+        if (data[i] == kCtrlZ) {
+            // Left unread: the file ends here, for Eof and for every later read.
+            begin_ = i;
+            return;
+        }
+        begin_ = i + 1;
+        if (data[i] == '\n')
+            return;
+        // A CR is never part of a line: before a LF the LF ends the line, and
+        // on its own it is dropped.
+    }
+}
+
+void TextFile::WriteLine(const std::string& line)
+{
+    RequireWriting();
+    Put(line.data(), line.size());
+    Put("\r\n", 2);
+}
+
+void TextFile::Flush()
+{
+    RequireWriting();
+    FlushBuffer();
+    Check(file_.Flush());
+}
+
+void TextFile::Close()
+{
+    if (!file_.IsOpen())
+        throw EInOutError(kErrorFileNotOpen);
+    // The handle is released whatever happens; the first failure is reported.
+    ErrorCode result = kErrorSuccess;
+    if (writing_ && end_ > 0)
+        result = file_.Write(buffer_.get(), end_);
+    platform::File closing = std::move(file_);
+    ClearState();
+    const ErrorCode closed = closing.Close();
+    Check(result != kErrorSuccess ? result : closed);
+}
+
+void TextFile::CopyLinesTo(TextFile& target)
+{
+    RequireReading();
+    target.RequireWriting();
+    // Whether bytes of the current line were read: then the end of the data
+    // or a byte 26 still ends it with a line break.
+    bool inLine = false;
+    for (;;) {
+        if (begin_ == end_ && !FillBuffer()) {
+            if (inLine)
+                target.Put("\r\n", 2);
+            return;
+        }
+        const char* data = buffer_.get();
+        // Bytes from `run` on are copied unchanged; CR LF pairs stay in it.
+        std::size_t run = begin_;
+        std::size_t i = begin_;
+        for (;;) {
+            const std::size_t j = FindLineByte(data, i, end_);
+            if (j > i)
+                inLine = true;
+            if (j == end_) {
+                target.Put(data + run, end_ - run);
+                begin_ = end_;
+                break;
+            }
+            if (data[j] == kCtrlZ) {
+                target.Put(data + run, j - run);
+                if (inLine)
+                    target.Put("\r\n", 2);
+                begin_ = j;
+                return;
+            }
+            if (data[j] == '\r' && j + 1 < end_ && data[j + 1] == '\n') {
+                inLine = false;
+                i = j + 2;
+                continue;
+            }
+            target.Put(data + run, j - run);
+            if (data[j] == '\n') {
+                target.Put("\r\n", 2);
+                inLine = false;
+            } else {
+                // A lone CR is dropped; one that ends the buffer is dropped
+                // too, and a LF after it ends the line on its own.
+                inLine = true;
+            }
+            run = i = j + 1;
+        }
+    }
+}
+
+void TextFile::RequireReading() const
+{
+    if (!file_.IsOpen())
+        throw EInOutError(kErrorFileNotOpen);
+    if (writing_)
+        throw EInOutError(kErrorNotOpenForInput);
+}
+
+void TextFile::RequireWriting() const
+{
+    if (!file_.IsOpen())
+        throw EInOutError(kErrorFileNotOpen);
+    if (!writing_)
+        throw EInOutError(kErrorNotOpenForOutput);
+}
+
+void TextFile::AllocateBuffer()
+{
+    if (!buffer_)
+        buffer_ = std::make_unique<char[]>(kBufferSize);
+}
+
+bool TextFile::FillBuffer()
+{
+    begin_ = 0;
+    end_ = 0;
+    if (atEnd_)
+        return false;
+    std::size_t done = 0;
+    Check(file_.Read(buffer_.get(), kBufferSize, done));
+    if (done == 0) {
+        atEnd_ = true;
+        return false;
+    }
+    end_ = done;
+    return true;
+}
+
+void TextFile::Put(const char* bytes, std::size_t size)
+{
+    // A block at least half the buffer's size goes out as it stands, once
+    // what is held before it is out: copying it into the buffer first would
+    // only cost time.
+    if (size >= kBufferSize / 2 || size > kBufferSize - end_) {
+        FlushBuffer();
+        if (size >= kBufferSize / 2) {
+            Check(file_.Write(bytes, size));
+            return;
+        }
+    }
+    std::memcpy(buffer_.get() + end_, bytes, size);
+    end_ += size;
+}
+
+void TextFile::FlushBuffer()
+{
+    if (end_ == 0)
+        return;
+    const std::size_t held = std::exchange(end_, 0);
+    Check(file_.Write(buffer_.get(), held));
+}
+
+void TextFile::ClearState() noexcept
+{
+    writing_ = false;
+    atEnd_ = false;
+    begin_ = 0;
+    end_ = 0;
+}
+
+void CopyTextFile(const std::string& source, const std::string& target)
+{
+    // Whether the source is there is decided by opening it, not by a test
+    // beforehand: a test that fails for another reason (no access, a sharing
+    // conflict) must raise, never pass for "missing" and silently skip a
+    // copy that later steps rely on, such as the backup of a sound list.
+    TextFile from;
+    if (!from.ResetIfExists(source))
+        return;
+    TextFile to;
+    to.Rewrite(target);
+    from.CopyLinesTo(to);
+    from.Close();
+    to.Close();
+}
+
+} // namespace ks

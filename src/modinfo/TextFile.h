@@ -32,6 +32,9 @@ public:
 
     // Opens an existing file for reading.
     void Reset(const std::string& path);
+    // The same, but answers false, raising nothing, when there is no such
+    // file (a folder of that name counts as none).
+    bool ResetIfExists(const std::string& path);
     // Creates the file, or empties it, for writing.
     void Rewrite(const std::string& path);
 
@@ -51,6 +54,14 @@ public:
     void Close();
 
 private:
+    ErrorCode OpenForReading(const std::string& path);
+    friend void CopyTextFile(const std::string& source, const std::string& target);
+
+    // Copies every line left to `target`, with the same outcome as
+    // `while (!Eof()) target.WriteLine(ReadLine());`, but a block at a time:
+    // no line is assembled, and runs of CR LF lines pass through whole.
+    void CopyLinesTo(TextFile& target);
+
     void RequireReading() const;
     void RequireWriting() const;
     void AllocateBuffer();

@@ -31,6 +31,11 @@ struct TFont {
 
 inline constexpr std::uint32_t clBlack = 0x000000;
 
+// A caption with each line break (CR LF, LF CR, a lone LF or a lone CR) made
+// CR LF: the program writes "\n\r" for one break, which Windows' text drawing
+// would show as two.
+std::string NormalizeLineBreaks(const std::string& text);
+
 class TForm;
 class TControl;
 
@@ -85,7 +90,10 @@ public:
     void* handle = nullptr;
 
 protected:
+    // Change the state only; NotifyChanged tells the backend.
+    void StoreCaption(const std::string& caption) { caption_ = caption; }
     void SetSize(int width, int height);
+    void NotifyChanged();
 
 private:
     TForm& owner_;
@@ -98,9 +106,14 @@ private:
 // word-wrapped, whose size follows its caption; its left and top stay put.
 class TLabel : public TControl {
 public:
-    using TControl::TControl;
+    // The stored width and height give way to the caption's size at once.
+    TLabel(TForm& owner, std::string name, int left, int top, int width, int height,
+           std::string caption);
     void SetCaption(const std::string& caption) override;
     void AdjustSize();
+
+private:
+    TSize CaptionSize() const;
 };
 
 // A flat speed button: no frame until the pointer is over it, a transparent
@@ -125,6 +138,9 @@ struct TFormLayout {
     int clientHeight = 0;
     std::uint32_t color = clBlack;
     TFont font;
+    // The font's text height at 96 pixels per inch: the yardstick for
+    // scaling the layout to another pixel density.
+    int textHeight = 13;
 };
 
 // A fixed dialog-frame window (close box only; no resizing, no minimising).
@@ -151,7 +167,9 @@ public:
     // The controls in the order the layout lists them.
     const std::vector<TControl*>& Controls() const { return controls_; }
 
-    // Scales a stored (96 pixels-per-inch) size to the display.
+    // Scales a stored (96 pixels-per-inch) size to the display: at another
+    // density the font height follows the density, and the layout follows
+    // the font's new text height.
     int Scaled(int storedPixels) const;
 
     // The activation event: runs each time the form receives the focus.
@@ -171,11 +189,12 @@ protected:
         Control& result = *control;
         controls_.push_back(control.get());
         owned_.push_back(std::move(control));
-        CurrentBackend().ControlCreated(result);
+        backend_->ControlCreated(result);
         return result;
     }
 
 private:
+    Backend* backend_;
     std::string caption_;
     int left_, top_, clientWidth_, clientHeight_;
     std::uint32_t color_;
@@ -188,7 +207,8 @@ private:
 
 class TApplication {
 public:
-    // Prepares the application with the platform's backend.
+    // Prepares the application with the platform's backend (not owned),
+    // which from now on also shows the message, input and error boxes.
     void Initialize(Backend& backend);
     void SetTitle(const std::string& title) { title_ = title; }
     const std::string& Title() const { return title_; }
@@ -215,6 +235,7 @@ public:
     void Terminate();
 
 private:
+    Backend* backend_ = nullptr;
     std::string title_;
     TForm* mainForm_ = nullptr;
     std::vector<std::unique_ptr<TForm>> forms_;

@@ -1,1 +1,263 @@
-// (to be written)
+#include "modinfo/ModInfo.h"
+
+#include "platform/Faults.h"
+#include "platform/FileSystem.h"
+#include "platform/headless/ScriptedDialogs.h"
+#include "support/TestFolder.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ks {
+namespace {
+
+using test::ReadBytes;
+using test::WriteBytes;
+
+const std::string kMissingMessage =
+    "Could not find: \"KSinfo.dat\", extract it from the Kestrane mod zip-file, and put it in the "
+    "same folder as this \"KSActivator.exe\".";
+const std::string kPrompt =
+    "Please fill in the full directory where Emperor is located (for example: \"C:\\Program "
+    "Files\\Emperor\\\") end with a \"\\\". This is only asked once";
+
+template <typename Action> std::string IoErrorOf(Action action)
+{
+    try {
+        action();
+    } catch (const EInOutError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+class ModInfoTest : public ::testing::Test {
+protected:
+    std::string Folder() const { return test::ListFolder(folder_.Path()); }
+
+    test::TestFolder folder_;
+    platform::ScriptedDialogs dialogs_;
+};
+
+TEST_F(ModInfoTest, OnlyAnExactActiveLineMeansActive)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"Active\r\nC:\\Games\\\r\n", true},
+        {"Active", true},
+        {"Active\n[Empty]", true},
+        {"Act\rive\r\n", true},
+        {"active\r\n", false},
+        {"Active \r\n", false},
+        {" Active\r\n", false},
+        {"Unactive\r\n", false},
+        {"", false},
+        {"\x1a"
+         "Active\r\n",
+         false},
+    };
+    for (const auto& [bytes, active] : cases) {
+        SCOPED_TRACE(bytes);
+        WriteBytes("KSinfo.dat", bytes);
+        EXPECT_EQ(IsModActive(), active);
+        EXPECT_EQ(ReadIsModActive(), active);
+    }
+    EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
+TEST_F(ModInfoTest, MissingFile)
+{
+    WriteBytes("KSInfo2.dat", "Active\r\nC:\\\r\n");
+    EXPECT_FALSE(IsModActive());
+    EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{kMissingMessage});
+    EXPECT_EQ(IoErrorOf([] { ReadIsModActive(); }), "File not found");
+    EXPECT_EQ(IoErrorOf([] { GetGamePath(); }), "File not found");
+    // A leftover temporary copy is not the state: nothing is rebuilt from it.
+    EXPECT_EQ(IoErrorOf([] { SetInfoValue("ModStatus", "Active"); }), "File not found");
+    EXPECT_EQ(Folder(), "KSInfo2.dat");
+    EXPECT_EQ(dialogs_.Shown().size(), 1u);
+}
+
+TEST_F(ModInfoTest, RecordedGamePathIsReadWithItsFinalSeparator)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Active\r\nC:\\Games\\Emperor\\\r\nx\r\n", "C:\\Games\\Emperor\\"},
+        {"Active\r\nC:\\Games\\Emperor\r\nx\r\n", "C:\\Games\\Emperor\\"},
+        {"Unactive\nD:/Emperor/\n", "D:/Emperor/"},
+        {"Unactive\r\n[empty]\r\n", "[empty]\\"},
+        {"Unactive\r\n[Empty] \r\n", "[Empty] \\"},
+        {"Active\r\n\r\n[Empty]\r\n", ""},
+        {"Active", ""},
+        {"", ""},
+    };
+    for (const auto& [bytes, gamePath] : cases) {
+        SCOPED_TRACE(bytes);
+        WriteBytes("KSinfo.dat", bytes);
+        EXPECT_EQ(GetGamePath(), gamePath);
+        EXPECT_EQ(ReadBytes("KSinfo.dat"), bytes);
+    }
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    EXPECT_EQ(Folder(), "KSinfo.dat");
+}
+
+TEST_F(ModInfoTest, EmptyGamePathIsAskedForOnceAndRecorded)
+{
+    struct Case {
+        std::optional<std::string> answer; // nothing: "Cancel"
+        std::string recorded;
+    };
+    const std::vector<Case> cases = {
+        {"D:\\Emperor\\", "D:\\Emperor\\"},
+        {"D:\\Emperor", "D:\\Emperor\\"},
+        {"/games/emperor/", "/games/emperor/"},
+        {std::nullopt, "C:\\"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        WriteBytes("KSinfo.dat", "Active\n[Empty]\nline 3\nb1.bmp\n<textures>\n");
+        dialogs_.Clear();
+        if (c.answer)
+            dialogs_.AnswerInput(*c.answer);
+        else
+            dialogs_.CancelInput();
+
+        EXPECT_EQ(GetGamePath(), c.recorded);
+        ASSERT_EQ(dialogs_.Shown().size(), 1u);
+        const platform::ShownDialog& question = dialogs_.Shown()[0];
+        EXPECT_EQ(question.kind, platform::ShownDialog::Kind::Input);
+        EXPECT_EQ(question.caption, "Emperor folder?");
+        EXPECT_EQ(question.text, kPrompt);
+        EXPECT_EQ(question.defaultText, "C:\\");
+        EXPECT_EQ(ReadBytes("KSinfo.dat"),
+                  "Active\r\n" + c.recorded + "\r\nline 3\r\nb1.bmp\r\n<textures>\r\n");
+        EXPECT_EQ(Folder(), "KSinfo.dat");
+        // Asked once: the next call reads the answer back.
+        EXPECT_EQ(GetGamePath(), c.recorded);
+        EXPECT_EQ(dialogs_.Shown().size(), 1u);
+    }
+}
+
+TEST_F(ModInfoTest, AnAnswerOfEmptyMarkerIsAskedAgain)
+{
+    WriteBytes("KSinfo.dat", "Unactive\r\n[Empty]\r\n");
+    dialogs_.AnswerInput("[Empty]");
+    EXPECT_EQ(GetGamePath(), "[Empty]");
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), "Unactive\r\n[Empty]\r\n");
+    dialogs_.AnswerInput("E:\\Emperor");
+    EXPECT_EQ(GetGamePath(), "E:\\Emperor\\");
+    EXPECT_EQ(dialogs_.Shown().size(), 2u);
+}
+
+TEST_F(ModInfoTest, SetInfoValueReplacesOneLine)
+{
+    struct Case {
+        std::string before;
+        std::string key;
+        std::string value;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"Unactive\nC:\\E\\\nline 3\nb.bmp\n<textures> \n\nu.txt", "ModStatus", "Active",
+         "Active\r\nC:\\E\\\r\nline 3\r\nb.bmp\r\n<textures> \r\n\r\nu.txt\r\n"},
+        {"Active\r\n[Empty]\r\nx\r\ny", "EmperorPath", "D:\\", "Active\r\nD:\\\r\nx\r\ny\r\n"},
+        {"Active\nC:\\\r\nz\rz\x1a"
+         "junk",
+         "modstatus", "Unactive", "Active\r\nC:\\\r\nzz\r\n"},
+        {"Unactive\r\nC:\\\r\n\x1a\r\njunk", "ModStatus", "Active", "Active\r\nC:\\\r\n"},
+        {"", "ModStatus", "Active", "Active\r\n\r\n"},
+        {"", "EmperorPath", "C:\\", "\r\nC:\\\r\n"},
+        {"", "Other", "x", ""},
+        {"Active", "EmperorPath", "C:\\E\\", "Active\r\nC:\\E\\\r\n"},
+        {"Active\r\nC:\\\r\n", "EmperorPath", "", "Active\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + " on " + c.before);
+        WriteBytes("KSinfo.dat", c.before);
+        SetInfoValue(c.key, c.value);
+        EXPECT_EQ(ReadBytes("KSinfo.dat"), c.after);
+        EXPECT_EQ(Folder(), "KSinfo.dat");
+    }
+}
+
+TEST_F(ModInfoTest, LeftoverTemporaryCopyIsOverwritten)
+{
+    WriteBytes("KSinfo.dat", "Unactive\r\nC:\\Games\\\r\n");
+    WriteBytes("KSInfo2.dat", "Active\r\nD:\\Stale\\\r\nstale line\r\n");
+    SetInfoValue("EmperorPath", "E:\\");
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), "Unactive\r\nE:\\\r\n");
+    EXPECT_EQ(Folder(), "KSinfo.dat");
+}
+
+TEST_F(ModInfoTest, ReadOnlyFileIsNotRewritten)
+{
+    const std::string bytes = "Unactive\n[Empty]\nline 3\n";
+    WriteBytes("KSinfo.dat", bytes);
+    ASSERT_EQ(platform::SetReadOnly("KSinfo.dat", true), kErrorSuccess);
+
+    EXPECT_EQ(IoErrorOf([] { SetInfoValue("ModStatus", "Active"); }), "File access denied");
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), bytes);
+    EXPECT_EQ(Folder(), "KSinfo.dat");
+    EXPECT_TRUE(platform::IsReadOnly("KSinfo.dat"));
+
+    // The answer is lost with the failed recording, and asked for again.
+    dialogs_.AnswerInput("D:\\Emperor\\");
+    EXPECT_EQ(IoErrorOf([] { GetGamePath(); }), "File access denied");
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), bytes);
+    EXPECT_EQ(Folder(), "KSinfo.dat");
+    EXPECT_EQ(dialogs_.Shown().size(), 1u);
+}
+
+// Fails each platform operation of a rewrite in turn, until a rewrite runs
+// with no fault left to fire: every failure must leave the file exactly as it
+// was and no temporary copy behind.
+TEST_F(ModInfoTest, AnyFailingStepOfARewriteLeavesTheFileAsItWas)
+{
+    constexpr ErrorCode kInjected = kErrorHandleDiskFull;
+    // Longer than one buffer, so reads and writes happen more than once.
+    std::string before = "Unactive\nC:\\Games\\\nline 3\n";
+    std::string after = "Active\r\nC:\\Games\\\r\nline 3\r\n";
+    for (int i = 0; i < 10000; ++i) {
+        before += "file" + std::to_string(i) + ".bmp\n";
+        after += "file" + std::to_string(i) + ".bmp\r\n";
+    }
+
+    std::set<std::string> failedSteps;
+    for (int op = 0; op < static_cast<int>(platform::FaultOp::Count); ++op) {
+        const auto faultOp = static_cast<platform::FaultOp>(op);
+        for (int n = 1;; ++n) {
+            ASSERT_LT(n, 1000);
+            SCOPED_TRACE(std::string(platform::FaultOpName(faultOp)) + " #" + std::to_string(n));
+            WriteBytes("KSinfo.dat", before);
+            platform::ArmFault(faultOp, n, kInjected);
+            ErrorCode raised = kErrorSuccess;
+            try {
+                SetInfoValue("ModStatus", "Active");
+            } catch (const EInOutError& error) {
+                raised = error.Code();
+            }
+            const bool fired = platform::FaultFired();
+            platform::DisarmFaults();
+
+            EXPECT_EQ(Folder(), "KSinfo.dat");
+            if (raised != kErrorSuccess) {
+                failedSteps.insert(platform::FaultOpName(faultOp));
+                EXPECT_TRUE(fired);
+                EXPECT_EQ(raised, kInjected);
+                EXPECT_TRUE(ReadBytes("KSinfo.dat") == before) << "the file changed";
+            } else {
+                EXPECT_TRUE(ReadBytes("KSinfo.dat") == after) << "the rewrite is wrong";
+            }
+            if (!fired)
+                break;
+        }
+    }
+    // The steps that make the rewrite atomic are all there.
+    for (const char* step : {"Open", "Read", "Write", "Flush", "Close", "Replace"})
+        EXPECT_EQ(failedSteps.count(step), 1u) << step;
+}
+
+} // namespace
+} // namespace ks

@@ -1,1 +1,476 @@
-// (to be written)
+// The file-system contract, with the same expectations for the POSIX layer
+// (run natively) and the Win32 layer (run under Wine). Paths use "\" as the
+// program does; the fixture helpers inspect the disk in exact spelling.
+
+#include "platform/Faults.h"
+#include "platform/FileSystem.h"
+#include "support/TestFolder.h"
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace ks::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::IsFile;
+using test::MakeFolder;
+using test::ReadBytes;
+using test::WriteBytes;
+
+class FileSystemContract : public ::testing::Test {
+protected:
+    void TearDown() override { DisarmFaults(); }
+
+    // Every folder and file below the working folder, with its bytes.
+    static std::string Tree() { return test::Snapshot("."); }
+
+    test::TestFolder folder_;
+};
+
+std::string ForceFoldersError(const std::string& path)
+{
+    try {
+        ForceFolders(path);
+    } catch (const EInOutError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// A folder on another file system than the test folder, or "" when there is
+// none: a move between the two has to copy.
+std::string OtherFileSystemFolder()
+{
+#ifdef _WIN32
+    const std::string root = "Z:\\dev\\shm\\"; // Wine's drive for the Linux root
+#else
+    const std::string root = "/dev/shm/";
+#endif
+    std::error_code error;
+    if (!fs::is_directory(root, error))
+        return "";
+    const auto other = fs::space(root, error);
+    const auto here = fs::space(".", error);
+    if (error || other.capacity == here.capacity)
+        return "";
+    return root;
+}
+
+TEST_F(FileSystemContract, ExistsMatchesAnyCaseAndTellsFilesFromFolders)
+{
+    WriteBytes("Data/File.TXT", "x");
+    const struct {
+        const char* path;
+        bool file;
+        bool folder;
+    } cases[] = {
+        {"Data\\File.TXT", true, false},
+        {"data\\file.txt", true, false},
+        {"Data/FILE.txt", true, false},
+        {"DATA", false, true},
+        {"dAtA\\", false, true},
+        {"missing.txt", false, false},
+        {"data\\missing\\file.txt", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileExists(c.path), c.file);
+        EXPECT_EQ(FolderExists(c.path), c.folder);
+    }
+}
+
+TEST_F(FileSystemContract, FailedMoveChangesNothing)
+{
+    WriteBytes("a.txt", "A");
+    WriteBytes("B.TXT", "B");
+    MakeFolder("Sub");
+    const std::string before = Tree();
+    const struct {
+        const char* from;
+        const char* to;
+        ErrorCode code;
+    } cases[] = {
+        {"missing.txt", "new.txt", kErrorFileNotFound},
+        {"nofolder\\a.txt", "new.txt", kErrorPathNotFound},
+        {"a.txt", "nofolder\\a.txt", kErrorPathNotFound},
+        {"a.txt", "B.TXT", kErrorAlreadyExists},
+        {"A.TXT", "b.txt", kErrorAlreadyExists},
+        {"a.txt", "sub", kErrorAlreadyExists},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(MoveOneFile(c.from, c.to), c.code);
+        EXPECT_EQ(Tree(), before);
+    }
+}
+
+TEST_F(FileSystemContract, MoveFindsNamesInAnyCaseAndKeepsTheNewName)
+{
+    WriteBytes("Mod/Unit.bin", "u");
+    MakeFolder("Game/Data");
+    EXPECT_EQ(MoveOneFile("mod\\UNIT.BIN", "GAME\\data\\Moved.bin"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Game/=\nGame/Data/=\nGame/Data/Moved.bin=u\nMod/=\n");
+    EXPECT_EQ(MoveOneFile("game\\data\\moved.bin", "Mod\\Back.bin"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Game/=\nGame/Data/=\nMod/=\nMod/Back.bin=u\n");
+}
+
+TEST_F(FileSystemContract, MoveCopiesAcrossFileSystems)
+{
+    const std::string root = OtherFileSystemFolder();
+    if (root.empty())
+        GTEST_SKIP() << "no second file system";
+    const std::string other =
+        root + fs::path(folder_.Path()).parent_path().filename().string() + "-other";
+    MakeFolder(other);
+    struct Cleanup {
+        std::string path;
+        ~Cleanup()
+        {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(path, error))
+                fs::permissions(entry, fs::perms::owner_write, fs::perm_options::add, error);
+            fs::remove_all(path, error);
+        }
+    } cleanup{other};
+
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i)
+        bytes += static_cast<char>(i * 7);
+    WriteBytes(other + "/Big.bin", bytes);
+    EXPECT_EQ(MoveOneFile(other + "\\big.BIN", "Here.bin"), kErrorSuccess);
+    EXPECT_EQ(ReadBytes("Here.bin"), bytes);
+    EXPECT_FALSE(IsFile(other + "/Big.bin"));
+
+    WriteBytes(other + "/Taken.bin", "taken");
+    EXPECT_EQ(MoveOneFile("here.bin", other + "\\TAKEN.bin"), kErrorAlreadyExists);
+    EXPECT_EQ(MoveOneFile("here.bin", other + "\\missing\\x.bin"), kErrorPathNotFound);
+    EXPECT_EQ(ReadBytes(other + "/Taken.bin"), "taken");
+    EXPECT_EQ(ReadBytes("Here.bin"), bytes);
+
+    EXPECT_EQ(MoveOneFile("here.bin", other + "\\Back.bin"), kErrorSuccess);
+    EXPECT_EQ(ReadBytes(other + "/Back.bin"), bytes);
+    EXPECT_EQ(Tree(), "");
+}
+
+TEST_F(FileSystemContract, DeleteAndRemoveFolderRefuseWhatWindowsRefuses)
+{
+    WriteBytes("Locked.txt", "keep");
+    WriteBytes("Sub/Inner.txt", "i");
+    MakeFolder("Empty");
+    ASSERT_EQ(SetReadOnly("locked.txt", true), kErrorSuccess);
+    const std::string before = Tree();
+
+    const struct {
+        const char* path;
+        ErrorCode code;
+    } deletes[] =
+        {
+            {"missing.txt", kErrorFileNotFound},
+            {"nofolder\\x.txt", kErrorPathNotFound},
+            {"SUB", kErrorAccessDenied},
+            {"LOCKED.txt", kErrorAccessDenied},
+        },
+      removals[] = {
+          {"missing", kErrorFileNotFound},
+          {"nofolder\\x", kErrorPathNotFound},
+          {"sub", kErrorDirNotEmpty},
+          {"Sub\\", kErrorDirNotEmpty},
+      };
+    for (const auto& c : deletes) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(DeleteOneFile(c.path), c.code);
+        EXPECT_EQ(Tree(), before);
+    }
+    for (const auto& c : removals) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(RemoveFolder(c.path), c.code);
+        EXPECT_EQ(Tree(), before);
+    }
+
+    EXPECT_EQ(DeleteOneFile("sub\\INNER.TXT"), kErrorSuccess);
+    EXPECT_EQ(RemoveFolder("SUB\\"), kErrorSuccess);
+    EXPECT_EQ(RemoveFolder("empty"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Locked.txt=keep\n");
+}
+
+TEST_F(FileSystemContract, CreateFolderNeedsItsParentAndANewName)
+{
+    MakeFolder("Data");
+    WriteBytes("File.txt", "f");
+    const std::string before = Tree();
+    const struct {
+        const char* path;
+        ErrorCode code;
+    } cases[] = {
+        {"data", kErrorAlreadyExists},
+        {"DATA\\", kErrorAlreadyExists},
+        {"file.TXT", kErrorAlreadyExists},
+        {"nofolder\\new", kErrorPathNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CreateFolder(c.path), c.code);
+        EXPECT_EQ(Tree(), before);
+    }
+    EXPECT_EQ(CreateFolder("data\\New"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Data/=\nData/New/=\nFile.txt=f\n");
+}
+
+TEST_F(FileSystemContract, ForceFoldersMakesMissingParentsFirst)
+{
+    MakeFolder("Data/Sfx");
+    const std::string base = "Data/=\nData/Sfx/=\n";
+    const std::string unable = "Unable to create directory";
+    const struct {
+        std::string path;
+        std::string error;
+        std::string tree;
+    } cases[] = {
+        {"", unable, base},
+        {"C:", "", base},
+        {"abc", unable, base},
+        {"abc\\def", unable, base},
+        {"ab\\cd", "", base}, // "ab" is taken as made; "ab\cd" then fails quietly
+        {"data\\sfx", "", base},
+        {"DATA\\Sfx\\", "", base},
+        {"data\\new\\deeper\\", "", base + "Data/new/=\nData/new/deeper/=\n"},
+        {folder_.Path() + "Abs\\Deeper", "",
+         "Abs/=\nAbs/Deeper/=\n" + base + "Data/new/=\nData/new/deeper/=\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ForceFoldersError(c.path), c.error);
+        EXPECT_EQ(Tree(), c.tree);
+    }
+    EXPECT_TRUE(ForceFolders("DATA\\NEW"));
+    EXPECT_FALSE(ForceFolders("ab\\cd"));
+}
+
+TEST_F(FileSystemContract, ForceFoldersStopsAtTheFirstFailure)
+{
+    MakeFolder("Data");
+    ArmFault(FaultOp::CreateFolder, 2, kErrorAccessDenied);
+    EXPECT_FALSE(ForceFolders("data\\a\\b\\c"));
+    EXPECT_EQ(Tree(), "Data/=\nData/a/=\n");
+}
+
+TEST_F(FileSystemContract, OpenWriteNeverMakesASecondSpelling)
+{
+    WriteBytes("ORDOSSFX.txt", "old and longer");
+    MakeFolder("Sub");
+    const auto write = [](const std::string& path, const std::string& bytes) {
+        File file;
+        ASSERT_EQ(File::OpenWrite(path, file), kErrorSuccess);
+        ASSERT_EQ(file.Write(bytes.data(), bytes.size()), kErrorSuccess);
+        ASSERT_EQ(file.Close(), kErrorSuccess);
+    };
+    write("OrdosSFX.txt", "new");
+    write("SUB\\Made.txt", "first");
+    write("sub\\MADE.TXT", "second");
+    EXPECT_EQ(Tree(), "ORDOSSFX.txt=new\nSub/=\nSub/Made.txt=second\n");
+}
+
+TEST_F(FileSystemContract, ReadOnlyFilesAreNeitherWrittenReplacedNorDeleted)
+{
+    WriteBytes("Locked.txt", "keep");
+    WriteBytes("new.txt", "new");
+    ASSERT_EQ(SetReadOnly("LOCKED.TXT", true), kErrorSuccess);
+    EXPECT_TRUE(IsReadOnly("locked.txt"));
+    EXPECT_FALSE(IsReadOnly("new.txt"));
+    const std::string before = Tree();
+
+    File file;
+    EXPECT_EQ(File::OpenWrite("locked.txt", file), kErrorAccessDenied);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(ReplaceFile("new.txt", "locked.txt"), kErrorAccessDenied);
+    EXPECT_EQ(DeleteOneFile("locked.txt"), kErrorAccessDenied);
+    EXPECT_EQ(Tree(), before);
+
+    ASSERT_EQ(SetReadOnly("locked.txt", false), kErrorSuccess);
+    EXPECT_FALSE(IsReadOnly("Locked.txt"));
+    EXPECT_EQ(ReplaceFile("new.txt", "locked.txt"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Locked.txt=new\n");
+}
+
+TEST_F(FileSystemContract, PathsReachingTheLimitFail)
+{
+    // The working folder's path ends in a separator, as the full path of a
+    // relative name has one there.
+    const std::size_t base = folder_.Path().size();
+    ASSERT_LT(base, 200u);
+    const std::string fits(259 - base, 'f');
+    const std::string tooLong(260 - base, 'f');
+
+    File file;
+    ASSERT_EQ(File::OpenWrite(fits, file), kErrorSuccess);
+    ASSERT_EQ(file.Close(), kErrorSuccess);
+    EXPECT_TRUE(FileExists(fits));
+    EXPECT_EQ(File::OpenWrite(tooLong, file), kErrorFilenameTooLong);
+    EXPECT_EQ(MoveOneFile(fits, tooLong), kErrorFilenameTooLong);
+    EXPECT_FALSE(FileExists(tooLong));
+    EXPECT_TRUE(FileExists(fits));
+
+    EXPECT_EQ(CreateFolder(std::string(247 - base, 'd')), kErrorSuccess);
+    EXPECT_EQ(CreateFolder(std::string(248 - base, 'e')), kErrorFilenameTooLong);
+    EXPECT_FALSE(FolderExists(std::string(248 - base, 'e')));
+}
+
+TEST_F(FileSystemContract, OpenReportsWhyItFailed)
+{
+    MakeFolder("Folder");
+    const struct {
+        bool write;
+        const char* path;
+        ErrorCode code;
+    } cases[] = {
+        {false, "missing.txt", kErrorFileNotFound}, {false, "nofolder\\x.txt", kErrorPathNotFound},
+        {false, "folder", kErrorAccessDenied},      {true, "nofolder\\x.txt", kErrorPathNotFound},
+        {true, "FOLDER", kErrorAccessDenied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        File file;
+        EXPECT_EQ(c.write ? File::OpenWrite(c.path, file) : File::OpenRead(c.path, file), c.code);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(Tree(), "Folder/=\n");
+    }
+}
+
+TEST_F(FileSystemContract, WrittenBytesReadBackUnchanged)
+{
+    const std::string bytes("line\r\n\0\x1a\xff end", 13);
+    {
+        File file;
+        ASSERT_EQ(File::OpenWrite("data.bin", file), kErrorSuccess);
+        EXPECT_EQ(file.Write(bytes.data(), 5), kErrorSuccess);
+        EXPECT_EQ(file.Write(bytes.data() + 5, bytes.size() - 5), kErrorSuccess);
+        EXPECT_EQ(file.Flush(), kErrorSuccess);
+        EXPECT_EQ(file.Close(), kErrorSuccess);
+        EXPECT_FALSE(file.IsOpen());
+    }
+    File file;
+    ASSERT_EQ(File::OpenRead("DATA.BIN", file), kErrorSuccess);
+    File moved = std::move(file);
+    std::string read;
+    char chunk[4];
+    std::size_t done = 0;
+    do {
+        ASSERT_EQ(moved.Read(chunk, sizeof chunk, done), kErrorSuccess);
+        read.append(chunk, done);
+    } while (done > 0);
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(moved.Close(), kErrorSuccess);
+}
+
+TEST_F(FileSystemContract, ReplaceFilePutsTheSourceInTheTargetsPlace)
+{
+    WriteBytes("KSinfo.dat", "old content");
+    WriteBytes("KSInfo2.dat", "new");
+    MakeFolder("Folder");
+    const std::string before = Tree();
+    const struct {
+        const char* from;
+        const char* to;
+        ErrorCode code;
+    } failures[] = {
+        {"missing.dat", "ksinfo.dat", kErrorFileNotFound},
+        {"nofolder\\x.dat", "ksinfo.dat", kErrorPathNotFound},
+        {"ksinfo2.dat", "nofolder\\x.dat", kErrorPathNotFound},
+        {"ksinfo2.dat", "folder", kErrorAccessDenied},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(ReplaceFile(c.from, c.to), c.code);
+        EXPECT_EQ(Tree(), before);
+    }
+
+    EXPECT_EQ(ReplaceFile("ksinfo2.DAT", "KSINFO.DAT"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Folder/=\nKSinfo.dat=new\n");
+    WriteBytes("a.tmp", "a");
+    EXPECT_EQ(ReplaceFile("A.tmp", "Fresh.txt"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Folder/=\nFresh.txt=a\nKSinfo.dat=new\n");
+}
+
+// An armed fault fails exactly the N-th operation of its kind, before it
+// changes anything; the operations before and after it run as usual.
+TEST_F(FileSystemContract, ArmedFaultFailsExactlyTheNthOperation)
+{
+    const auto name = [](const char* stem, int i) { return stem + std::to_string(i); };
+    const struct {
+        FaultOp op;
+        ErrorCode failure;
+        std::function<ErrorCode(int)> step;
+    } cases[] = {
+        {FaultOp::Exists, kErrorFileNotFound,
+         [&](int i) { return FileExists(name("f", i)) ? kErrorSuccess : kErrorFileNotFound; }},
+        {FaultOp::Move, kErrorSharingViolation,
+         [&](int i) { return MoveOneFile(name("f", i), name("m", i)); }},
+        {FaultOp::Replace, kErrorSharingViolation,
+         [&](int i) { return ReplaceFile(name("g", i), "target"); }},
+        {FaultOp::Delete, kErrorSharingViolation,
+         [&](int i) { return DeleteOneFile(name("g", i)); }},
+        {FaultOp::CreateFolder, kErrorSharingViolation,
+         [&](int i) { return CreateFolder(name("d", i)); }},
+        {FaultOp::RemoveFolder, kErrorSharingViolation,
+         [&](int i) { return RemoveFolder(name("d", i)); }},
+        {FaultOp::Open, kErrorSharingViolation,
+         [&](int i) {
+             File file;
+             return File::OpenWrite(name("w", i), file);
+         }},
+    };
+    for (int i = 1; i <= 3; ++i)
+        WriteBytes(name("f", i), name("bytes", i));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(FaultOpName(c.op));
+        for (int i = 1; i <= 3; ++i)
+            WriteBytes(name("g", i), name("bytes", i)); // what Replace and Delete used up
+        ArmFault(c.op, 2, kErrorSharingViolation);
+        EXPECT_EQ(c.step(1), kErrorSuccess);
+        const std::string before = Tree();
+        EXPECT_EQ(c.step(2), c.failure);
+        EXPECT_TRUE(FaultFired());
+        EXPECT_EQ(Tree(), before);
+        EXPECT_EQ(c.step(3), kErrorSuccess);
+        EXPECT_EQ(c.step(2), kErrorSuccess);
+        DisarmFaults();
+    }
+}
+
+TEST_F(FileSystemContract, ArmedFaultFailsOneStepOfAnOpenFile)
+{
+    File out;
+    ASSERT_EQ(File::OpenWrite("w.bin", out), kErrorSuccess);
+    ArmFault(FaultOp::Write, 2, kErrorDiskFull);
+    EXPECT_EQ(out.Write("a", 1), kErrorSuccess);
+    EXPECT_EQ(out.Write("b", 1), kErrorDiskFull);
+    EXPECT_EQ(out.Write("c", 1), kErrorSuccess);
+    ArmFault(FaultOp::Flush, 1, kErrorDiskFull);
+    EXPECT_EQ(out.Flush(), kErrorDiskFull);
+    ArmFault(FaultOp::Close, 1, kErrorAccessDenied);
+    EXPECT_EQ(out.Close(), kErrorAccessDenied);
+    EXPECT_TRUE(out.IsOpen());
+    DisarmFaults();
+    EXPECT_EQ(out.Close(), kErrorSuccess);
+    EXPECT_EQ(ReadBytes("w.bin"), "ac");
+
+    File in;
+    ASSERT_EQ(File::OpenRead("w.bin", in), kErrorSuccess);
+    ArmFault(FaultOp::Read, 2, kErrorAccessDenied);
+    char byte = 0;
+    std::size_t done = 0;
+    EXPECT_EQ(in.Read(&byte, 1, done), kErrorSuccess);
+    EXPECT_EQ(byte, 'a');
+    EXPECT_EQ(in.Read(&byte, 1, done), kErrorAccessDenied);
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(in.Read(&byte, 1, done), kErrorSuccess);
+    EXPECT_EQ(byte, 'c');
+}
+
+} // namespace
+} // namespace ks::platform

@@ -1,1 +1,190 @@
-// (to be written)
+#include "transfer/SoundLists.h"
+
+#include "platform/FileSystem.h"
+#include "transfer/GameFolderTest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ks::test {
+namespace {
+
+const char* const kSfx = "game/data/sfx/";
+const char* const kBackup = "game/data/backup of sfx/";
+const std::vector<std::string> kAllLists = {"AtreidesSFX.txt", "GeneralSFX.txt", "HarkonnenSFX.txt",
+                                            "ORDOSSFX.txt"};
+
+// The game's own content of a list, the same whatever the spelling of its name.
+std::string GameContent(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return "game " + name + "\r\n";
+}
+
+// The names of a folder listing.
+std::vector<std::string> Split(const std::string& listing)
+{
+    std::vector<std::string> names;
+    std::istringstream in(listing);
+    for (std::string name; in >> name;)
+        names.push_back(name);
+    return names;
+}
+
+class SoundListsTest : public GameFolderTest {
+protected:
+    SoundListsTest() { MakeGameSoundFolder(); }
+
+    static void WriteGameLists(const std::vector<std::string>& names)
+    {
+        for (const auto& name : names)
+            WriteBytes(kSfx + name, GameContent(name));
+    }
+};
+
+struct ListsCase {
+    const char* name;
+    std::vector<std::string> lists;      // the game's lists, as spelt on disk
+    const char* saved;                   // the backup folder after the backup
+    std::vector<std::string> modWrites;  // lists the mod replaced meanwhile
+    std::vector<std::string> modDeletes; // lists deactivation deleted meanwhile
+    const char* restored;                // the sound folder after the restore
+};
+
+TEST_F(SoundListsTest, BackupThenRestoreBringsTheGameListsBack)
+{
+    const ListsCase cases[] = {
+        {"no lists", {}, "", {}, {}, ""},
+        {"only Atreides",
+         {"AtreidesSFX.txt"},
+         "AtreidesSFX.txt",
+         {"AtreidesSFX.txt"},
+         {},
+         "AtreidesSFX.txt"},
+        {"all four",
+         kAllLists,
+         "AtreidesSFX.txt GeneralSFX.txt HarkonnenSFX.txt OrdosSFX.txt",
+         {"GeneralSFX.txt", "ORDOSSFX.txt"},
+         {"AtreidesSFX.txt"},
+         "AtreidesSFX.txt GeneralSFX.txt HarkonnenSFX.txt ORDOSSFX.txt"},
+        {"Ordos deleted meanwhile",
+         {"ORDOSSFX.txt"},
+         "OrdosSFX.txt",
+         {},
+         {"ORDOSSFX.txt"},
+         "OrdosSFX.txt"},
+    };
+    for (const ListsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder folder;
+        GamePath = folder.Path() + "game\\";
+        MakeGameSoundFolder();
+        WriteBytes(std::string(kSfx) + "game.wav", "sound");
+        WriteGameLists(c.lists);
+
+        BackupSoundLists();
+        EXPECT_EQ(ListFolder(kBackup), c.saved);
+        for (const auto& name : Split(c.saved))
+            EXPECT_EQ(ReadBytes(kBackup + name), GameContent(name)) << name;
+
+        for (const auto& name : c.modWrites)
+            WriteBytes(kSfx + name, "mod\r\n");
+        for (const auto& name : c.modDeletes)
+            platform::DeleteOneFile(GamePath + "data\\sfx\\" + name);
+        RestoreSoundLists();
+
+        EXPECT_EQ(ListFolder(kSfx),
+                  std::string(c.restored) + (*c.restored ? " " : "") + "game.wav");
+        for (const auto& name : Split(c.restored))
+            EXPECT_EQ(ReadBytes(kSfx + name), GameContent(name)) << name;
+        EXPECT_FALSE(IsFolder(kBackup));
+    }
+}
+
+TEST_F(SoundListsTest, RestoreWithoutBackupChangesNothing)
+{
+    WriteGameLists(kAllLists);
+    const std::string before = Snapshot("game");
+
+    RestoreSoundLists();
+
+    EXPECT_EQ(Snapshot("game"), before);
+}
+
+TEST_F(SoundListsTest, SecondBackupKeepsTheSavedCopies)
+{
+    WriteGameLists({"AtreidesSFX.txt"});
+    BackupSoundLists();
+    // Activated: the mod's version replaced the game's list, and a list the
+    // first backup found missing has appeared.
+    WriteBytes(std::string(kSfx) + "AtreidesSFX.txt", "mod\r\n");
+    WriteGameLists({"GeneralSFX.txt"});
+
+    BackupSoundLists();
+
+    EXPECT_EQ(ReadBytes(std::string(kBackup) + "AtreidesSFX.txt"), GameContent("AtreidesSFX.txt"));
+    EXPECT_EQ(ReadBytes(std::string(kBackup) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
+    RestoreSoundLists();
+    EXPECT_EQ(ReadBytes(std::string(kSfx) + "AtreidesSFX.txt"), GameContent("AtreidesSFX.txt"));
+}
+
+TEST_F(SoundListsTest, CleanUpLeavesWhatCannotGoAndReportsNothing)
+{
+    WriteGameLists(kAllLists);
+    BackupSoundLists();
+    WriteBytes(std::string(kBackup) + "notes.txt", "fifth");
+    ASSERT_EQ(platform::SetReadOnly(GamePath + "data\\backup of sfx\\GeneralSFX.txt", true),
+              kErrorSuccess);
+    WriteBytes(std::string(kSfx) + "GeneralSFX.txt", "mod\r\n");
+
+    RestoreSoundLists();
+
+    EXPECT_EQ(ReadBytes(std::string(kSfx) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
+    EXPECT_EQ(ListFolder(kBackup), "GeneralSFX.txt notes.txt");
+}
+
+TEST_F(SoundListsTest, FailedCopyBackKeepsEverySavedCopy)
+{
+    WriteGameLists(kAllLists);
+    BackupSoundLists();
+    for (const auto& name : kAllLists)
+        platform::DeleteOneFile(GamePath + "data\\sfx\\" + name);
+    platform::RemoveFolder(GamePath + "data\\sfx");
+
+    EXPECT_EQ(IoErrorOf([] { RestoreSoundLists(); }), "Invalid filename");
+
+    EXPECT_EQ(ListFolder(kBackup), "AtreidesSFX.txt GeneralSFX.txt HarkonnenSFX.txt OrdosSFX.txt");
+}
+
+TEST_F(SoundListsTest, BackupFolderFollowsGamePathAsItStands)
+{
+    WriteGameLists(kAllLists);
+
+    // A file in the backup folder's place: the first copy cannot be made.
+    WriteBytes("game/data/backup of sfx", "in the way");
+    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(); }), "Invalid filename");
+    platform::DeleteOneFile(GamePath + "data\\backup of sfx");
+
+    // Without its final backslash: a new folder beside the game folder, and
+    // no lists found there.
+    GamePath = folder_.Path() + "game";
+    BackupSoundLists();
+    EXPECT_TRUE(IsFolder("gamedata/backup of sfx"));
+    EXPECT_EQ(ListFolder("gamedata/backup of sfx"), "");
+
+    // Empty: relative to the mod folder, which must hold "data".
+    GamePath.clear();
+    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(); }), "Unable to create directory");
+    EXPECT_FALSE(IsFolder("data"));
+    WriteBytes("data/sfx/HarkonnenSFX.txt", "mod folder\r\n");
+    BackupSoundLists();
+    EXPECT_EQ(ListFolder("data/backup of sfx"), "HarkonnenSFX.txt");
+}
+
+} // namespace
+} // namespace ks::test

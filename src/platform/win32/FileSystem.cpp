@@ -1,1 +1,272 @@
-// (to be written)
+// The file-system contract on Windows: the ANSI calls themselves, with paths
+// passed on as given. Two rules are checked here before the call, because
+// Wine run as root lets both through while Windows refuses: a read-only file
+// is not written, replaced or deleted (kErrorAccessDenied), and a path whose
+// full form reaches the path limit fails (kErrorFilenameTooLong).
+
+#include "platform/FileSystem.h"
+
+#include "platform/Faults.h"
+
+#include <array>
+#include <utility>
+#include <windows.h>
+
+// <windows.h> renames ReplaceFile to ReplaceFileA; ours is a different call.
+#undef ReplaceFile
+
+namespace ks::platform {
+namespace {
+
+constexpr DWORD kMaxPath = MAX_PATH;  // 260
+constexpr DWORD kMaxFolderPath = 248; // CreateDirectory keeps room for an 8.3 name
+constexpr DWORD kMaxChunk = 1u << 30; // ReadFile and WriteFile take a DWORD count
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+ErrorCode LastError()
+{
+    return static_cast<ErrorCode>(GetLastError());
+}
+
+bool TooLong(const std::string& path, DWORD limit)
+{
+    std::array<char, 2 * MAX_PATH> full{};
+    // Too small a buffer makes the result the size needed, which is too long
+    // anyway. The ANSI call itself gives up (0) on a full path that does not
+    // fit MAX_PATH; any other failure is left to the call to report.
+    const DWORD length =
+        GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0)
+        return GetLastError() == ERROR_FILENAME_EXCED_RANGE;
+    return length >= limit;
+}
+
+DWORD AttributesOf(const std::string& path)
+{
+    return TooLong(path, kMaxPath) ? kNoAttributes : GetFileAttributesA(path.c_str());
+}
+
+bool IsSet(DWORD attributes, DWORD flags)
+{
+    return attributes != kNoAttributes && (attributes & flags) != 0;
+}
+
+// A file that may not be written, replaced or deleted: read-only, or a folder.
+bool Refused(const std::string& path)
+{
+    return IsSet(GetFileAttributesA(path.c_str()),
+                 FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+}
+
+HANDLE AsHandle(void* handle)
+{
+    return handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(handle);
+}
+
+void* FromHandle(HANDLE handle)
+{
+    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+} // namespace
+
+bool FileExists(const std::string& path)
+{
+    if (CheckFault(FaultOp::Exists) != kErrorSuccess)
+        return false;
+    const DWORD attributes = AttributesOf(path);
+    return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FolderExists(const std::string& path)
+{
+    if (CheckFault(FaultOp::Exists) != kErrorSuccess)
+        return false;
+    return IsSet(AttributesOf(path), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+ErrorCode MoveOneFile(const std::string& from, const std::string& to)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Move))
+        return fault;
+    if (TooLong(from, kMaxPath) || TooLong(to, kMaxPath))
+        return kErrorFilenameTooLong;
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED) ? kErrorSuccess
+                                                                        : LastError();
+}
+
+ErrorCode ReplaceFile(const std::string& from, const std::string& to)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Replace))
+        return fault;
+    if (TooLong(from, kMaxPath) || TooLong(to, kMaxPath))
+        return kErrorFilenameTooLong;
+    const DWORD source = GetFileAttributesA(from.c_str());
+    if (source == kNoAttributes)
+        return LastError();
+    if ((source & FILE_ATTRIBUTE_DIRECTORY) != 0 || Refused(to))
+        return kErrorAccessDenied;
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? kErrorSuccess
+               : LastError();
+}
+
+ErrorCode DeleteOneFile(const std::string& path)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Delete))
+        return fault;
+    if (TooLong(path, kMaxPath))
+        return kErrorFilenameTooLong;
+    if (Refused(path))
+        return kErrorAccessDenied;
+    return DeleteFileA(path.c_str()) ? kErrorSuccess : LastError();
+}
+
+ErrorCode CreateFolder(const std::string& path)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::CreateFolder))
+        return fault;
+    if (TooLong(path, kMaxFolderPath))
+        return kErrorFilenameTooLong;
+    return CreateDirectoryA(path.c_str(), nullptr) ? kErrorSuccess : LastError();
+}
+
+ErrorCode RemoveFolder(const std::string& path)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::RemoveFolder))
+        return fault;
+    if (TooLong(path, kMaxPath))
+        return kErrorFilenameTooLong;
+    return RemoveDirectoryA(path.c_str()) ? kErrorSuccess : LastError();
+}
+
+ErrorCode SetReadOnly(const std::string& path, bool readOnly)
+{
+    if (TooLong(path, kMaxPath))
+        return kErrorFilenameTooLong;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == kNoAttributes)
+        return LastError();
+    attributes = readOnly ? attributes | FILE_ATTRIBUTE_READONLY
+                          : attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    if (attributes == 0)
+        attributes = FILE_ATTRIBUTE_NORMAL;
+    return SetFileAttributesA(path.c_str(), attributes) ? kErrorSuccess : LastError();
+}
+
+bool IsReadOnly(const std::string& path)
+{
+    return IsSet(AttributesOf(path), FILE_ATTRIBUTE_READONLY);
+}
+
+// ---------------------------------------------------------------------------
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        if (handle_ != nullptr)
+            CloseHandle(AsHandle(handle_));
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+File::~File()
+{
+    if (handle_ != nullptr)
+        CloseHandle(AsHandle(handle_));
+}
+
+ErrorCode File::OpenRead(const std::string& path, File& file)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Open))
+        return fault;
+    if (TooLong(path, kMaxPath))
+        return kErrorFilenameTooLong;
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    file = File();
+    file.handle_ = FromHandle(handle);
+    return kErrorSuccess;
+}
+
+ErrorCode File::OpenWrite(const std::string& path, File& file)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Open))
+        return fault;
+    if (TooLong(path, kMaxPath))
+        return kErrorFilenameTooLong;
+    if (Refused(path))
+        return kErrorAccessDenied;
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    file = File();
+    file.handle_ = FromHandle(handle);
+    return kErrorSuccess;
+}
+
+bool File::IsOpen() const noexcept
+{
+    return handle_ != nullptr;
+}
+
+ErrorCode File::Read(void* buffer, std::size_t size, std::size_t& done)
+{
+    done = 0;
+    if (const ErrorCode fault = CheckFault(FaultOp::Read))
+        return fault;
+    if (handle_ == nullptr)
+        return ERROR_INVALID_HANDLE;
+    DWORD got = 0;
+    const DWORD wanted = size < kMaxChunk ? static_cast<DWORD>(size) : kMaxChunk;
+    if (!ReadFile(AsHandle(handle_), buffer, wanted, &got, nullptr))
+        return LastError();
+    done = got;
+    return kErrorSuccess;
+}
+
+ErrorCode File::Write(const void* buffer, std::size_t size)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Write))
+        return fault;
+    if (handle_ == nullptr)
+        return ERROR_INVALID_HANDLE;
+    const char* data = static_cast<const char*>(buffer);
+    while (size > 0) {
+        const DWORD chunk = size < kMaxChunk ? static_cast<DWORD>(size) : kMaxChunk;
+        DWORD written = 0;
+        if (!WriteFile(AsHandle(handle_), data, chunk, &written, nullptr))
+            return LastError();
+        if (written == 0)
+            return kErrorDiskFull;
+        data += written;
+        size -= written;
+    }
+    return kErrorSuccess;
+}
+
+ErrorCode File::Flush()
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Flush))
+        return fault;
+    if (handle_ == nullptr)
+        return ERROR_INVALID_HANDLE;
+    return FlushFileBuffers(AsHandle(handle_)) ? kErrorSuccess : LastError();
+}
+
+ErrorCode File::Close()
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Close))
+        return fault;
+    if (handle_ == nullptr)
+        return ERROR_INVALID_HANDLE;
+    return CloseHandle(AsHandle(std::exchange(handle_, nullptr))) ? kErrorSuccess : LastError();
+}
+
+} // namespace ks::platform

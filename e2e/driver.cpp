@@ -1,0 +1,714 @@
+// The end-to-end driver: starts KSActivator.exe in a mod folder and plays a
+// script of steps against its windows the way a user would, with real mouse
+// input, reading what the windows and boxes show and answering the boxes.
+// Every wait is bounded, so a broken build fails the test instead of hanging
+// it. One line of output per step; the exit code is 0 only when every step
+// passed and the program ended.
+//
+// Usage: driver <program.exe> <mod folder> <script file> [<shot folder>]
+//
+// The script holds one step per line; empty lines and lines starting with
+// '#' are skipped. TEXT arguments take the escapes \n, \r, \" and \\ (any
+// other character stands for itself), so the program's literals can be
+// written as they stand.
+//
+//   start                   start the program in the mod folder; wait for its window
+//   expect-message TEXT     a plain message box (title caption, no icon) shows TEXT
+//   expect-error TEXT       an error box (title caption, error icon) shows TEXT
+//   expect-input            the game-folder input box is open with its prompt, "C:\" selected
+//   type TEXT               replace the text in the input box's edit field
+//   ok | cancel             press OK / Cancel of the open box and wait until it is gone
+//   expect-no-box           none of the program's boxes is open
+//   click CAPTION           click the main window's button with this caption (mouse)
+//   click-close-box         click the main window's close box (mouse)
+//   close                   send WM_CLOSE to the main window
+//   expect-label NAME TEXT  the label NAME (as the form's layout names it) shows TEXT
+//   expect-layout           window outer size, centred position, frame and controls
+//   shot NAME               ask the runner for a screenshot NAME and wait until it is taken
+//   sleep MS                wait MS milliseconds
+//   expect-exit CODE        the program ends with exit code CODE
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <io.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kTitle = "Kestrane mod (de)activator";
+constexpr const char* kInputCaption = "Emperor folder?";
+constexpr const char* kInputPrompt =
+    "Please fill in the full directory where Emperor is located (for example: "
+    "\"C:\\Program Files\\Emperor\\\") end with a \"\\\". This is only asked once";
+constexpr const char* kInputDefault = "C:\\";
+constexpr DWORD kWaitMs = 10000;
+constexpr DWORD kPollMs = 20;
+constexpr UINT kMessageTimeoutMs = 3000;
+constexpr int kMessageTextId = 0xFFFF;
+
+// A step that did not hold; the message says what was expected and seen.
+struct StepFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The main window's controls as its stored layout places them (client
+// pixels at 96 pixels per inch). Labels size themselves to their caption,
+// so only their top-left corner is fixed.
+struct StoredControl {
+    const char* name;
+    int left, top, width, height;
+    bool isButton;
+};
+constexpr StoredControl kControls[] = {
+    {"MainFormPromptMessage", 65, 40, 0, 0, false}, {"InstallButton", 55, 80, 75, 25, true},
+    {"UninstallButton", 160, 80, 75, 25, true},     {"StatusTextLabel", 75, 10, 0, 0, false},
+    {"StatusLabel", 125, 25, 0, 0, false},
+};
+constexpr int kClientWidth = 292;
+constexpr int kClientHeight = 118;
+
+// Makes control characters visible, so that expected and seen texts can be
+// compared by eye in the log.
+std::string Shown(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Unescaped(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        switch (text[++i]) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        default:
+            out += '\\';
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void Say(const std::string& line)
+{
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::string ClassOf(HWND window)
+{
+    char name[256] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+// Reads a window's text without hanging on a program that stopped answering.
+std::string TextOf(HWND window)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+                             &length))
+        throw StepFailed("window does not answer WM_GETTEXTLENGTH");
+    std::string text(length + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
+        throw StepFailed("window does not answer WM_GETTEXT");
+    text.resize(copied);
+    return text;
+}
+
+DWORD_PTR Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+                             &result))
+        throw StepFailed("window does not answer message " + std::to_string(message));
+    return result;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent)
+{
+    std::vector<HWND> children;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+RECT ScreenRectOf(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+// A child's rectangle in its parent's client coordinates.
+RECT ClientRectOf(HWND child)
+{
+    RECT rect = ScreenRectOf(child);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+std::string Describe(const RECT& r)
+{
+    std::ostringstream out;
+    out << "(" << r.left << "," << r.top << ") " << r.right - r.left << "x" << r.bottom - r.top;
+    return out.str();
+}
+
+// Waits until `ready` answers true, at most `limitMs`.
+bool WaitFor(const std::function<bool()>& ready, DWORD limitMs = kWaitMs)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (ready())
+            return true;
+        if (GetTickCount() - start >= limitMs)
+            return false;
+        Sleep(kPollMs);
+    }
+}
+
+// Presses and releases the left mouse button at a screen pixel. The position
+// goes with every event, as a real mouse reports it, so the press and the
+// release both land on the pixel whatever the cursor did in between.
+void ClickAt(int x, int y)
+{
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    // Absolute coordinates run over 0..65535 across the primary screen;
+    // aiming at the middle of the pixel survives rounding either way.
+    const LONG dx = static_cast<LONG>((2LL * x + 1) * 65536 / (2LL * width));
+    const LONG dy = static_cast<LONG>((2LL * y + 1) * 65536 / (2LL * height));
+    const DWORD flags[] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    for (DWORD flag : flags) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = dx;
+        input.mi.dy = dy;
+        input.mi.dwFlags = flag | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        if (SendInput(1, &input, sizeof input) != 1)
+            throw StepFailed("SendInput failed, error " + std::to_string(GetLastError()));
+        // Let the target see the pointer arrive (a flat button draws its
+        // frame on hover) and the press before the release.
+        Sleep(60);
+    }
+}
+
+class Session {
+public:
+    Session(std::string program, std::string folder, std::string shotFolder)
+        : program_(std::move(program)), folder_(std::move(folder)),
+          shotFolder_(std::move(shotFolder))
+    {
+    }
+    ~Session()
+    {
+        // Closing the job ends a program that is still running (for instance
+        // after a failed step), so nothing outlives the driver.
+        if (job_)
+            CloseHandle(job_);
+        if (process_.hThread)
+            CloseHandle(process_.hThread);
+        if (process_.hProcess)
+            CloseHandle(process_.hProcess);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void Run(const std::string& command, const std::string& argument);
+    bool ProgramRunning() const
+    {
+        return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+    }
+    void Kill()
+    {
+        if (ProgramRunning())
+            TerminateProcess(process_.hProcess, 99);
+    }
+    void DumpWindows() const;
+
+private:
+    std::vector<HWND> TopWindows() const;
+    HWND FindMainWindow() const;
+    HWND FindBox() const;
+    HWND MainWindow() const;
+    HWND ControlNamed(const std::string& name) const;
+    HWND ButtonCaptioned(const std::string& caption) const;
+    HWND BoxChild(int id) const;
+    HWND WaitForBox(const std::string& what);
+    bool HasErrorIcon(HWND box) const;
+
+    void Start();
+    void ExpectMessageBox(const std::string& text, bool errorIcon);
+    void ExpectInput();
+    void Type(const std::string& text);
+    void Press(int id);
+    void ExpectNoBox();
+    void Click(const std::string& caption);
+    void ClickCloseBox();
+    void ExpectLabel(const std::string& name, const std::string& text);
+    void ExpectLayout();
+    void Shot(const std::string& name);
+    void ExpectExit(DWORD code);
+
+    std::string program_, folder_, shotFolder_;
+    PROCESS_INFORMATION process_{};
+    HANDLE job_ = nullptr;
+    HWND box_ = nullptr;
+};
+
+std::vector<HWND> Session::TopWindows() const
+{
+    struct Search {
+        DWORD processId;
+        std::vector<HWND> found;
+    } search{process_.dwProcessId, {}};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s.processId && IsWindowVisible(window))
+                s.found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND Session::FindMainWindow() const
+{
+    for (HWND window : TopWindows())
+        if (ClassOf(window) != "#32770" && TextOf(window) == kTitle)
+            return window;
+    return nullptr;
+}
+
+HWND Session::FindBox() const
+{
+    for (HWND window : TopWindows())
+        if (ClassOf(window) == "#32770")
+            return window;
+    return nullptr;
+}
+
+HWND Session::MainWindow() const
+{
+    HWND window = FindMainWindow();
+    if (!window)
+        throw StepFailed("the main window is not there");
+    return window;
+}
+
+HWND Session::ControlNamed(const std::string& name) const
+{
+    for (const StoredControl& control : kControls) {
+        if (name != control.name)
+            continue;
+        for (HWND child : ChildrenOf(MainWindow())) {
+            const RECT r = ClientRectOf(child);
+            if (r.left == control.left && r.top == control.top)
+                return child;
+        }
+        throw StepFailed("no control at " + name + "'s stored position (" +
+                         std::to_string(control.left) + "," + std::to_string(control.top) + ")");
+    }
+    throw StepFailed("unknown control name " + name);
+}
+
+HWND Session::ButtonCaptioned(const std::string& caption) const
+{
+    for (HWND child : ChildrenOf(MainWindow()))
+        if (TextOf(child) == caption)
+            return child;
+    throw StepFailed("no control captioned " + Shown(caption));
+}
+
+HWND Session::BoxChild(int id) const
+{
+    if (!box_)
+        throw StepFailed("no box is open");
+    HWND child = GetDlgItem(box_, id);
+    if (!child)
+        throw StepFailed("the box has no control with id " + std::to_string(id));
+    return child;
+}
+
+HWND Session::WaitForBox(const std::string& what)
+{
+    HWND box = nullptr;
+    if (!WaitFor([&] {
+            box = FindBox();
+            return box != nullptr || !ProgramRunning();
+        }) ||
+        !box)
+        throw StepFailed("no " + what + " appeared" +
+                         (ProgramRunning() ? " within the time limit" : ": the program ended"));
+    return box;
+}
+
+// A message box shows its icon in a visible static control of icon type.
+bool Session::HasErrorIcon(HWND box) const
+{
+    for (HWND child : ChildrenOf(box)) {
+        const LONG style = GetWindowLongA(child, GWL_STYLE);
+        if (lstrcmpiA(ClassOf(child).c_str(), "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON &&
+            IsWindowVisible(child) && Send(child, STM_GETICON) != 0)
+            return true;
+    }
+    return false;
+}
+
+void Session::Start()
+{
+    if (ProgramRunning())
+        throw StepFailed("the program is running already");
+    if (process_.hProcess) {
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+        process_ = {};
+    }
+    if (!job_) {
+        job_ = CreateJobObjectA(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (job_)
+            SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits,
+                                    sizeof limits);
+    }
+    std::string commandLine = "\"" + program_ + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(program_.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_SUSPENDED, nullptr, folder_.c_str(), &startup, &process_))
+        throw StepFailed("cannot start " + program_ + " in " + folder_ + ", error " +
+                         std::to_string(GetLastError()));
+    if (job_)
+        AssignProcessToJobObject(job_, process_.hProcess);
+    ResumeThread(process_.hThread);
+    if (!WaitFor([&] { return FindMainWindow() != nullptr || !ProgramRunning(); }) ||
+        !FindMainWindow())
+        throw StepFailed("the main window did not appear");
+    box_ = nullptr;
+}
+
+void Session::ExpectMessageBox(const std::string& text, bool errorIcon)
+{
+    const std::string what = errorIcon ? "error box" : "message box";
+    box_ = WaitForBox(what);
+    if (!GetDlgItem(box_, kMessageTextId))
+        throw StepFailed("the open box is not a message box: " + Shown(TextOf(box_)));
+    const std::string caption = TextOf(box_);
+    if (caption != kTitle)
+        throw StepFailed("the " + what + "'s caption is " + Shown(caption));
+    const std::string shown = TextOf(BoxChild(kMessageTextId));
+    if (shown != text)
+        throw StepFailed("the " + what + " shows " + Shown(shown) + ", expected " + Shown(text));
+    if (HasErrorIcon(box_) != errorIcon)
+        throw StepFailed(errorIcon ? "the box has no error icon" : "the box shows an icon");
+    if (!GetDlgItem(box_, IDOK) || TextOf(GetDlgItem(box_, IDOK)) != "OK")
+        throw StepFailed("the box has no \"OK\" button");
+}
+
+void Session::ExpectInput()
+{
+    box_ = WaitForBox("input box");
+    const std::string caption = TextOf(box_);
+    if (caption != kInputCaption)
+        throw StepFailed("the open box is captioned " + Shown(caption));
+    HWND edit = nullptr;
+    bool promptShown = false;
+    for (HWND child : ChildrenOf(box_)) {
+        if (lstrcmpiA(ClassOf(child).c_str(), "Edit") == 0)
+            edit = child;
+        else if (TextOf(child) == kInputPrompt)
+            promptShown = true;
+    }
+    if (!promptShown)
+        throw StepFailed("the input box does not show the prompt " + Shown(kInputPrompt));
+    if (!edit)
+        throw StepFailed("the input box has no edit field");
+    const std::string value = TextOf(edit);
+    if (value != kInputDefault)
+        throw StepFailed("the edit field holds " + Shown(value));
+    const DWORD_PTR selection = Send(edit, EM_GETSEL);
+    if (LOWORD(selection) != 0 || HIWORD(selection) != 3)
+        throw StepFailed("the default text is not selected");
+    if (Send(edit, EM_GETLIMITTEXT) != 255)
+        throw StepFailed("the edit field does not stop at 255 characters");
+    if (TextOf(BoxChild(IDOK)) != "OK" || TextOf(BoxChild(IDCANCEL)) != "Cancel")
+        throw StepFailed("the input box's buttons are not \"OK\" and \"Cancel\"");
+}
+
+void Session::Type(const std::string& text)
+{
+    HWND edit = nullptr;
+    for (HWND child : ChildrenOf(box_ ? box_ : WaitForBox("input box")))
+        if (lstrcmpiA(ClassOf(child).c_str(), "Edit") == 0)
+            edit = child;
+    if (!edit)
+        throw StepFailed("the open box has no edit field");
+    Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (TextOf(edit) != text)
+        throw StepFailed("the edit field holds " + Shown(TextOf(edit)) + " after typing");
+}
+
+void Session::Press(int id)
+{
+    if (!box_)
+        box_ = WaitForBox("box");
+    HWND button = BoxChild(id);
+    // Posted, not sent: the click ends the box's modal loop, and the program
+    // may go on into a long command before it would answer a sent message.
+    PostMessageA(button, BM_CLICK, 0, 0);
+    HWND closing = box_;
+    box_ = nullptr;
+    if (!WaitFor([&] { return !IsWindow(closing) || !IsWindowVisible(closing); }))
+        throw StepFailed("the box did not close");
+}
+
+void Session::ExpectNoBox()
+{
+    // A box the program is about to open would come within this time.
+    Sleep(300);
+    if (HWND box = FindBox())
+        throw StepFailed("a box is open: " + Shown(TextOf(box)));
+}
+
+void Session::Click(const std::string& caption)
+{
+    const RECT r = ScreenRectOf(ButtonCaptioned(caption));
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void Session::ClickCloseBox()
+{
+    // Find the close box as the window itself reports it: the hit test of
+    // the caption bar's right end.
+    HWND window = MainWindow();
+    const RECT r = ScreenRectOf(window);
+    long sumX = 0, sumY = 0, hits = 0;
+    for (int y = r.top; y < r.top + 40 && y < r.bottom; y += 2)
+        for (int x = r.right - 1; x > r.right - 80 && x > r.left; x -= 2)
+            if (Send(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
+                sumX += x;
+                sumY += y;
+                ++hits;
+            }
+    if (hits == 0)
+        throw StepFailed("the window has no close box");
+    ClickAt(static_cast<int>(sumX / hits), static_cast<int>(sumY / hits));
+}
+
+void Session::ExpectLabel(const std::string& name, const std::string& text)
+{
+    HWND label = ControlNamed(name);
+    std::string shown;
+    if (!WaitFor([&] {
+            shown = TextOf(label);
+            return shown == text;
+        }))
+        throw StepFailed(name + " shows " + Shown(shown) + ", expected " + Shown(text));
+}
+
+void Session::ExpectLayout()
+{
+    HWND window = MainWindow();
+    const RECT outer = ScreenRectOf(window);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    Say("     window " + Describe(outer) + " on a " + std::to_string(screenWidth) + "x" +
+        std::to_string(screenHeight) + " screen");
+    RECT client{};
+    GetClientRect(window, &client);
+    if (client.right != kClientWidth || client.bottom != kClientHeight)
+        throw StepFailed("client area " + Describe(client) + ", expected 292x118");
+    // Centred by its outer size over the whole screen, with C++'s division,
+    // which truncates toward zero as the program's does.
+    const int left = (screenWidth - width) / 2;
+    const int top = (screenHeight - height) / 2;
+    if (outer.left != left || outer.top != top)
+        throw StepFailed("window at (" + std::to_string(outer.left) + "," +
+                         std::to_string(outer.top) + "), expected (" + std::to_string(left) +
+                         "," + std::to_string(top) + ")");
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    if (!(style & WS_CAPTION) || !(style & WS_SYSMENU) || (style & WS_THICKFRAME) ||
+        (style & WS_MINIMIZEBOX) || (style & WS_MAXIMIZEBOX))
+        throw StepFailed("the frame is not a fixed dialog frame with a close box only");
+    for (const StoredControl& control : kControls) {
+        const RECT r = ClientRectOf(ControlNamed(control.name));
+        if (control.isButton &&
+            (r.right - r.left != control.width || r.bottom - r.top != control.height))
+            throw StepFailed(std::string(control.name) + " is " + Describe(r));
+    }
+}
+
+void Session::Shot(const std::string& name)
+{
+    if (shotFolder_.empty()) {
+        Say("     no shot folder: " + name + " not taken");
+        return;
+    }
+    // Let the windows finish painting first.
+    Sleep(400);
+    const std::string done = shotFolder_ + "\\" + name + ".done";
+    DeleteFileA(done.c_str());
+    Say("SHOT " + name);
+    if (!WaitFor([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+        throw StepFailed("the screenshot " + name + " was not taken");
+    DeleteFileA(done.c_str());
+}
+
+void Session::ExpectExit(DWORD code)
+{
+    if (!process_.hProcess)
+        throw StepFailed("the program was never started");
+    if (WaitForSingleObject(process_.hProcess, kWaitMs) != WAIT_OBJECT_0)
+        throw StepFailed("the program did not end");
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process_.hProcess, &exitCode);
+    if (exitCode != code)
+        throw StepFailed("exit code " + std::to_string(exitCode) + ", expected " +
+                         std::to_string(code));
+}
+
+void Session::Run(const std::string& command, const std::string& argument)
+{
+    if (command != "start" && command != "expect-exit" && !ProgramRunning())
+        throw StepFailed("the program is not running");
+    if (command == "start")
+        Start();
+    else if (command == "expect-message")
+        ExpectMessageBox(Unescaped(argument), false);
+    else if (command == "expect-error")
+        ExpectMessageBox(Unescaped(argument), true);
+    else if (command == "expect-input")
+        ExpectInput();
+    else if (command == "type")
+        Type(Unescaped(argument));
+    else if (command == "ok")
+        Press(IDOK);
+    else if (command == "cancel")
+        Press(IDCANCEL);
+    else if (command == "expect-no-box")
+        ExpectNoBox();
+    else if (command == "click")
+        Click(Unescaped(argument));
+    else if (command == "click-close-box")
+        ClickCloseBox();
+    else if (command == "close")
+        PostMessageA(MainWindow(), WM_CLOSE, 0, 0);
+    else if (command == "expect-label") {
+        const std::size_t space = argument.find(' ');
+        ExpectLabel(argument.substr(0, space),
+                    space == std::string::npos ? "" : Unescaped(argument.substr(space + 1)));
+    } else if (command == "expect-layout")
+        ExpectLayout();
+    else if (command == "shot")
+        Shot(argument);
+    else if (command == "sleep")
+        Sleep(static_cast<DWORD>(std::atoi(argument.c_str())));
+    else if (command == "expect-exit")
+        ExpectExit(static_cast<DWORD>(std::atoi(argument.c_str())));
+    else
+        throw StepFailed("unknown step " + command);
+}
+
+// What was on the screen when a step failed, to tell a wrong text from a
+// window that never came.
+void Session::DumpWindows() const
+{
+    if (!ProgramRunning())
+        return;
+    for (HWND window : TopWindows()) {
+        Say("     window " + ClassOf(window) + " " + Shown(TextOf(window)) + " " +
+            Describe(ScreenRectOf(window)));
+        for (HWND child : ChildrenOf(window))
+            Say("       child " + ClassOf(child) + " id " +
+                std::to_string(GetDlgCtrlID(child)) + " " + Shown(TextOf(child)) + " " +
+                Describe(ClientRectOf(child)));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Plain "\n" line ends, whatever the console does with text mode.
+    _setmode(_fileno(stdout), _O_BINARY);
+    if (argc < 4 || argc > 5) {
+        Say("usage: driver <program.exe> <mod folder> <script file> [<shot folder>]");
+        return 2;
+    }
+    std::ifstream script(argv[3], std::ios::binary);
+    if (!script) {
+        Say(std::string("FAIL cannot read the script ") + argv[3]);
+        return 2;
+    }
+    Session session(argv[1], argv[2], argc == 5 ? argv[4] : "");
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(script, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::size_t space = line.find(' ');
+        const std::string command = line.substr(0, space);
+        const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+        try {
+            session.Run(command, argument);
+            Say("ok   " + line);
+        } catch (const StepFailed& failure) {
+            Say("FAIL line " + std::to_string(lineNumber) + ": " + line);
+            Say("     " + std::string(failure.what()));
+            try {
+                session.DumpWindows();
+            } catch (const StepFailed&) {
+            }
+            session.Kill();
+            return 1;
+        }
+    }
+    if (session.ProgramRunning()) {
+        Say("FAIL the program is still running at the end of the script");
+        session.Kill();
+        return 1;
+    }
+    Say("PASS");
+    return 0;
+}

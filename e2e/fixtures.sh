@@ -1,0 +1,78 @@
+# Sourced by e2e/run-e2e.sh and scripts/run.sh: lays out a made-up mod folder
+# and a made-up game folder, the way a player has them on disk. Every file here
+# is invented for testing and for the demo.
+
+# The mod's files, section by section, as KSinfo.dat lists them. The sound
+# section holds one new sound file and the mod's own version of one of the
+# game's sound lists, which activation puts in place of the game's.
+KS_BUILDINGS=(KS_Barracks.xbf KS_Palace.xbf)
+KS_TEXTURES=(KS_Barracks.tga KS_Palace.tga)
+KS_UNITS=(KS_Sardaukar.xbf)
+KS_MODELS=(KS_Sardaukar.mdl)
+KS_SOUNDS=(KS_Sounds.txt GeneralSFX.txt)
+KS_STRINGS=(KS_Strings.txt)
+# The game's four sound lists; the game stores the Ordos one in capitals.
+KS_SOUND_LISTS=(AtreidesSFX.txt GeneralSFX.txt HarkonnenSFX.txt ORDOSSFX.txt)
+
+# Prints each argument as one line ended by CR LF, as every text file of the
+# program ends its lines.
+ks_crlf() {
+  local line
+  for line in "$@"; do
+    printf '%s\r\n' "$line"
+  done
+}
+
+# A Windows path for a Linux one, through the Z: drive that Wine maps to /.
+# A folder keeps a trailing slash as a trailing backslash.
+ks_windows_path() {
+  local path
+  path=$(realpath -m "$1")
+  [[ $1 == */ && $path != / ]] && path+=/
+  path=${path//\//\\}
+  printf 'Z:%s' "$path"
+}
+
+# The content of KSinfo.dat: ks_info_text STATE GAME-FOLDER-LINE
+ks_info_text() {
+  ks_crlf "$1" "$2" "Kestrane mod file list" \
+    "${KS_BUILDINGS[@]}" "<textures>" "${KS_TEXTURES[@]}" "<units>" "${KS_UNITS[@]}" \
+    "<model>" "${KS_MODELS[@]}" "<sfx>" "${KS_SOUNDS[@]}" "<strings>" "${KS_STRINGS[@]}"
+}
+
+# A made-up binary file: moves must carry every byte, line breaks and all.
+ks_binary_file() {
+  printf 'KS\0\1\2\377 %s\nmade-up data\r\nlone CR\rno final line break' "$2" >"$1"
+}
+
+# ks_lay_out_mod_folder FOLDER GAME-FOLDER-LINE [STATE]
+# The mod folder as the mod's archive unpacks it: KSinfo.dat and every file
+# it lists.
+ks_lay_out_mod_folder() {
+  local folder=$1 game=$2 state=${3:-Unactive} name
+  mkdir -p "$folder"
+  ks_info_text "$state" "$game" >"$folder/KSinfo.dat"
+  for name in "${KS_BUILDINGS[@]}" "${KS_TEXTURES[@]}" "${KS_UNITS[@]}" "${KS_MODELS[@]}" \
+    "${KS_STRINGS[@]}"; do
+    ks_binary_file "$folder/$name" "Kestrane $name"
+  done
+  ks_crlf "KS_Sardaukar_Attack.wav" "KS_Sardaukar_Die.wav" "KS_Palace_Ready.wav" \
+    >"$folder/KS_Sounds.txt"
+  ks_crlf "General_Click.wav" "General_Alarm.wav" "KS_General_Kestrane.wav" \
+    >"$folder/GeneralSFX.txt"
+}
+
+# ks_lay_out_game_folder FOLDER
+# A game installation: the program file, one building of the game's own (so
+# one data folder exists before activation and must stay after it) and the
+# four sound lists.
+ks_lay_out_game_folder() {
+  local folder=$1 list
+  mkdir -p "$folder/data/sfx" "$folder/data/3ddata/buildings"
+  printf 'MZ made-up game program\n' >"$folder/Emperor.exe"
+  ks_binary_file "$folder/data/3ddata/buildings/HQ.xbf" "the game's own building"
+  for list in "${KS_SOUND_LISTS[@]}"; do
+    ks_crlf "${list%SFX.txt}_Select.wav" "${list%SFX.txt}_Move.wav" "${list%SFX.txt}_Attack.wav" \
+      >"$folder/data/sfx/$list"
+  done
+}

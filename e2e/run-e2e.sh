@@ -1,0 +1,543 @@
+#!/usr/bin/env bash
+# Runs one end-to-end scenario: lays out a fresh mod folder and game folder,
+# runs KSActivator.exe under Wine on a virtual display through the driver
+# (e2e/driver.cpp), saves the screenshots the scenario asks for, and checks
+# the folders on disk byte for byte against what the scenario expects.
+#
+#   run-e2e.sh --work DIR --shots DIR --driver EXE --program EXE SCENARIO
+#   run-e2e.sh ... --session-start | --session-stop
+#
+# --session-start starts one virtual display and one persistent wineserver
+# that every scenario run afterwards uses (ctest runs it as a fixture);
+# --session-stop ends them. Without a session a scenario starts its own and
+# ends them when it is done. Wine's state lives in DIR/wine (--work).
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/fixtures.sh"
+
+work='' shots='' driver='' program='' action=''
+while [ $# -gt 0 ]; do
+  case $1 in
+  --work) work=$2; shift 2 ;;
+  --shots) shots=$2; shift 2 ;;
+  --driver) driver=$2; shift 2 ;;
+  --program) program=$2; shift 2 ;;
+  -*) action=$1; shift ;;
+  *) action=$1; shift ;;
+  esac
+done
+if [ -z "$work" ] || [ -z "$action" ]; then
+  echo "usage: $0 --work DIR --shots DIR --driver EXE --program EXE SCENARIO|--session-start|--session-stop" >&2
+  exit 2
+fi
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+session_file=$work/session.env
+source "$here/../scripts/wine-env.sh" "$work/wine"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# True when PID is a live process whose name starts with NAME (a process id
+# can be reused, so the name is checked before anything is done to it; Debian
+# names the server wineserver64). A process that has ended and not yet been
+# reaped counts as gone.
+is_process() {
+  local stat
+  [ -n "$1" ] && stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  [[ $stat =~ ^[0-9]+\ \((.*)\)\ ([A-Za-z]) ]] || return 1
+  [[ ${BASH_REMATCH[1]} == "$2"* && ${BASH_REMATCH[2]} != Z ]]
+}
+
+# Starts Xvfb on a free display; sets DISPLAY and xvfb_pid.
+start_xvfb() {
+  local number_file=$work/xvfb.display
+  rm -f "$number_file"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" \
+    </dev/null >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local i
+  for i in $(seq 100); do
+    [ -s "$number_file" ] && break
+    is_process "$xvfb_pid" Xvfb || fail "Xvfb did not start (see $work/xvfb.log)"
+    sleep 0.1
+  done
+  [ -s "$number_file" ] || fail "Xvfb gave no display number"
+  export DISPLAY=":$(tr -d '\n' <"$number_file")"
+}
+
+# Starts a wineserver that stays up between Wine programs; sets
+# wineserver_pid. Wine's own background services and desktop start here, with
+# standard input and output on /dev/null so that they hold no test's pipe.
+start_wineserver() {
+  wineserver -f -p </dev/null >/dev/null 2>&1 &
+  wineserver_pid=$!
+  # A Wine program started before the server listens would start a server
+  # of its own; the server holds its lock, then its socket, once it is ready.
+  local i
+  for i in $(seq 100); do
+    is_process "$wineserver_pid" wineserver || break
+    ls -l "/proc/$wineserver_pid/fd" 2>/dev/null | grep -q 'socket:' && break
+    sleep 0.05
+  done
+  sleep 0.1
+  wine wineboot </dev/null >/dev/null 2>&1 || true
+  is_process "$wineserver_pid" wineserver || fail "the wineserver did not stay up"
+}
+
+# Ends the Wine programs of our prefix and its server, then the display, each
+# only if this script started it.
+stop_own() {
+  if is_process "${wineserver_pid:-}" wineserver; then
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    local i
+    for i in $(seq 50); do
+      is_process "$wineserver_pid" wineserver || break
+      sleep 0.1
+    done
+    is_process "$wineserver_pid" wineserver && kill "$wineserver_pid"
+  fi
+  if is_process "${xvfb_pid:-}" Xvfb; then
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  return 0
+}
+
+session_start() {
+  # A session left by an interrupted run is ended first.
+  session_stop
+  trap stop_own EXIT
+  start_xvfb
+  wine_ensure_prefix
+  start_wineserver
+  printf 'KS_SESSION_DISPLAY=%s\nKS_SESSION_XVFB=%s\nKS_SESSION_WINESERVER=%s\n' \
+    "$DISPLAY" "$xvfb_pid" "$wineserver_pid" >"$session_file"
+  trap - EXIT
+  echo "session: display $DISPLAY, Xvfb $xvfb_pid, wineserver $wineserver_pid"
+}
+
+session_stop() {
+  [ -f "$session_file" ] || return 0
+  source "$session_file"
+  xvfb_pid=$KS_SESSION_XVFB wineserver_pid=$KS_SESSION_WINESERVER
+  stop_own
+  rm -f "$session_file"
+}
+
+# Uses the session when it is up; otherwise starts a display and a server of
+# its own and ends them on the way out.
+join_or_start() {
+  if [ -f "$session_file" ]; then
+    source "$session_file"
+    if is_process "$KS_SESSION_XVFB" Xvfb && is_process "$KS_SESSION_WINESERVER" wineserver; then
+      export DISPLAY=$KS_SESSION_DISPLAY
+      return 0
+    fi
+  fi
+  trap stop_own EXIT
+  start_xvfb
+  wine_ensure_prefix
+  start_wineserver
+}
+
+# ---- running the driver ------------------------------------------------------
+
+# A text for a driver script: backslashes and double quotes escaped.
+esc() {
+  local text=${1//\\/\\\\}
+  printf '%s' "${text//\"/\\\"}"
+}
+
+# drive NAME: runs the driver with the steps read from standard input against
+# the program started in $mod. Screenshots asked for by a "shot" step are
+# saved as $shots/<scenario>-<shot>.png.
+drive() {
+  local steps=$case_dir/$1.steps
+  cat >"$steps"
+  echo "--- driver: $1"
+  local line
+  if ! timeout 120 wine "$driver" "$(ks_windows_path "$program")" "$(ks_windows_path "$mod")" \
+    "$(ks_windows_path "$steps")" "$(ks_windows_path "$case_dir")" \
+    </dev/null 2>>"$case_dir/wine.log" | while IFS= read -r line; do
+    # Read straight from the pipe: a filter in between would hold the
+    # driver's request for a screenshot in its buffer.
+    line=${line%$'\r'}
+    case $line in
+    'SHOT '*)
+      local shot=$shots/$scenario-${line#SHOT }.png
+      import -window root "$shot"
+      : >"$case_dir/${line#SHOT }.done"
+      echo "     screenshot $shot"
+      ;;
+    *) echo "$line" ;;
+    esac
+  done; then
+    fail "the driver reported a failure (steps: $steps)"
+  fi
+}
+
+# ---- checks on disk ----------------------------------------------------------
+
+# same_tree EXPECTED ACTUAL: the same files and folders, byte for byte.
+same_tree() {
+  if ! diff -r "$1" "$2"; then
+    echo "expected (left) and actual (right) differ; listings:" >&2
+    (cd "$1" && find . | sort) >"$case_dir/expected.list"
+    (cd "$2" && find . | sort) >"$case_dir/actual.list"
+    diff "$case_dir/expected.list" "$case_dir/actual.list" >&2 || true
+    fail "$2 is not as expected"
+  fi
+  echo "ok   $2 matches the expected tree byte for byte"
+}
+
+# What activation must make of a mod folder and a game folder, done with plain
+# file operations on copies: expect_activated MOD GAME
+expect_activated() {
+  local m=$1 g=$2 name list
+  mkdir -p "$g/data/backup of sfx" "$g/data/3ddata/buildings" "$g/data/3ddata/textures" \
+    "$g/data/3ddata/units" "$g/data/model" "$g/data/strings"
+  for list in "${KS_SOUND_LISTS[@]}"; do
+    # The saved copy of the Ordos list is named as the backup table has it.
+    local saved=$list
+    [ "$list" = ORDOSSFX.txt ] && saved=OrdosSFX.txt
+    cp "$g/data/sfx/$list" "$g/data/backup of sfx/$saved"
+  done
+  move_present() {
+    local folder=$1
+    shift
+    for name in "$@"; do
+      [ -f "$m/$name" ] && mv "$m/$name" "$g/$folder/$name"
+    done
+    return 0
+  }
+  move_present data/3ddata/buildings "${KS_BUILDINGS[@]}"
+  move_present data/3ddata/textures "${KS_TEXTURES[@]}"
+  move_present data/3ddata/units "${KS_UNITS[@]}"
+  move_present data/model "${KS_MODELS[@]}"
+  for name in "${KS_SOUNDS[@]}"; do
+    cp "$m/$name" "$g/data/sfx/$name"
+  done
+  move_present data/strings "${KS_STRINGS[@]}"
+  set_state "$m" Active
+}
+
+# set_state MOD STATE: KSinfo.dat with another line 1, every other line kept.
+set_state() {
+  local rest
+  rest=$(tail -n +2 "$1/KSinfo.dat" | base64)
+  { ks_crlf "$2"; base64 -d <<<"$rest"; } >"$1/KSinfo.dat"
+}
+
+# set_game_line MOD LINE: KSinfo.dat with another line 2.
+set_game_line() {
+  local first rest
+  first=$(head -n 1 "$1/KSinfo.dat" | tr -d '\r')
+  rest=$(tail -n +3 "$1/KSinfo.dat" | base64)
+  { ks_crlf "$first" "$2"; base64 -d <<<"$rest"; } >"$1/KSinfo.dat"
+}
+
+# Fresh folders for the scenario: $mod with KSinfo.dat naming $game (or the
+# given line 2) and the state given, $game, and saved copies in $orig.
+lay_out() {
+  local game_line=${1:-$game_w} state=${2:-Unactive}
+  ks_lay_out_mod_folder "$mod" "$game_line" "$state"
+  ks_lay_out_game_folder "$game"
+  snapshot orig
+}
+
+# snapshot NAME: a copy of both folders in $case_dir/NAME/{mod,game}.
+snapshot() {
+  rm -rf "${case_dir:?}/$1"
+  mkdir -p "$case_dir/$1"
+  cp -a "$mod" "$case_dir/$1/mod"
+  [ -d "$game" ] && cp -a "$game" "$case_dir/$1/game"
+  return 0
+}
+
+# ---- the scenarios -----------------------------------------------------------
+# Texts as the boxes show them: the program shows each "\n\r" of its texts as
+# the usual line break "\r\n", so the expected texts below hold "\r\n" there.
+
+sound_report_header='The following errors occured: \r\n'
+missing_entry() { printf 'Could not move: \\"%s\\". File not found!\\r\\n' "$1"; }
+game_folder_message() {
+  printf 'Could not find the game folder \\"%s\\". Nothing was changed.\\r\\nTo choose the game folder again, put \\"[Empty]\\" on line 2 of \\"KSinfo.dat\\" and start this program again.' \
+    "$(esc "$1")"
+}
+
+# First start with no game folder recorded: the input box asks, the typed
+# answer is recorded as line 2; the window shows its labels, is centred, and
+# a second start does not ask again.
+scenario_first-start-typed() {
+  lay_out '[Empty]'
+  drive first-run <<EOF
+start
+expect-input
+expect-label StatusLabel Unactive
+shot input-box
+type $(esc "$game_w")
+ok
+expect-label StatusTextLabel The mod appears to be:
+expect-label StatusLabel Unactive
+expect-label MainFormPromptMessage Do you want to activate or \r\ndeactivate the Kestrane mod?
+expect-layout
+shot main-window
+click-close-box
+expect-exit 0
+start
+expect-no-box
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  set_game_line "$case_dir/orig/mod" "$game_w"
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
+# First start, and the user cancels the input box: "C:\" is recorded.
+scenario_first-start-cancel() {
+  lay_out '[Empty]'
+  drive first-run <<EOF
+start
+expect-input
+type D:\\Games\\
+cancel
+expect-label StatusLabel Unactive
+expect-no-box
+close
+expect-exit 0
+EOF
+  set_game_line "$case_dir/orig/mod" 'C:\'
+  same_tree "$case_dir/orig/mod" "$mod"
+}
+
+# Activate with every listed file in the mod folder.
+scenario_activate() {
+  lay_out
+  drive activate <<EOF
+start
+expect-label StatusLabel Unactive
+click Activate
+expect-message Mod activated succesfully!
+shot message
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOF
+  expect_activated "$case_dir/orig/mod" "$case_dir/orig/game"
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
+# Activate with two listed files missing: both are reported, in the order of
+# KSinfo.dat; everything else is moved and the state is recorded all the same.
+scenario_activate-missing-files() {
+  lay_out
+  rm "$mod/KS_Palace.xbf" "$mod/KS_Sardaukar.xbf"
+  snapshot orig
+  drive activate <<EOF
+start
+click Activate
+expect-message ${sound_report_header}$(missing_entry KS_Palace.xbf)$(missing_entry KS_Sardaukar.xbf)
+shot report
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOF
+  expect_activated "$case_dir/orig/mod" "$case_dir/orig/game"
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
+# Activate in one run, Deactivate in the next: both folders come back exactly
+# as they were.
+scenario_round-trip() {
+  lay_out
+  drive activate <<EOF
+start
+click Activate
+expect-message Mod activated succesfully!
+ok
+close
+expect-exit 0
+EOF
+  snapshot expected
+  expect_activated "$case_dir/expected/mod" "$case_dir/expected/game"
+  same_tree "$case_dir/expected/mod" "$mod"
+  same_tree "$case_dir/expected/game" "$game"
+  drive deactivate <<EOF
+start
+expect-label StatusLabel Active
+click Deactivate
+expect-message Mod deactivated!
+ok
+expect-label StatusLabel Unactive
+click-close-box
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
+# A file that cannot be moved back is reported by Deactivate; everything else
+# goes back and the state is recorded as not active.
+scenario_deactivate-missing-file() {
+  lay_out
+  drive activate <<EOF
+start
+click Activate
+expect-message Mod activated succesfully!
+ok
+close
+expect-exit 0
+EOF
+  rm "$game/data/3ddata/units/KS_Sardaukar.xbf"
+  drive deactivate <<EOF
+start
+click Deactivate
+expect-message ${sound_report_header}$(missing_entry KS_Sardaukar.xbf)
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  rm "$case_dir/orig/mod/KS_Sardaukar.xbf"
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
+# Activate while active changes nothing: in particular the saved sound lists
+# keep the game's versions, not the mod's.
+scenario_guard-already-active() {
+  lay_out
+  drive activate-twice <<EOF
+start
+click Activate
+expect-message Mod activated succesfully!
+ok
+click Activate
+expect-message Mod is already active!
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOF
+  expect_activated "$case_dir/orig/mod" "$case_dir/orig/game"
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
+# Deactivate while not active changes nothing: before any activation, and
+# after a round trip (when it would delete the game's own sound list named
+# in the sound section, with no backup to bring it back).
+scenario_guard-not-active() {
+  lay_out
+  drive deactivate-unactive <<EOF
+start
+click Deactivate
+expect-message Mod is not active!
+ok
+expect-label StatusLabel Unactive
+click Activate
+expect-message Mod activated succesfully!
+ok
+click Deactivate
+expect-message Mod deactivated!
+ok
+click Deactivate
+expect-message Mod is not active!
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
+# A recorded game folder that is not there: both commands say which folder
+# they looked for and change nothing (nor create the folder).
+scenario_guard-no-game-folder() {
+  local missing=$case_dir/no-such-game/
+  local missing_w
+  missing_w=$(ks_windows_path "$missing")
+  lay_out "$missing_w"
+  drive activate <<EOF
+start
+click Activate
+expect-message $(game_folder_message "${missing_w}data\\sfx\\")
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+  set_state "$mod" Active
+  set_state "$case_dir/orig/mod" Active
+  drive deactivate <<EOF
+start
+click Deactivate
+expect-message $(game_folder_message "${missing_w}data\\sfx\\")
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+  [ ! -e "$missing" ] || fail "the missing game folder was created"
+}
+
+# No KSinfo.dat: its own message, then the error box; the label reads
+# "Unactive", no game folder is known, and the commands change nothing.
+scenario_missing-info-file() {
+  lay_out
+  rm "$mod/KSinfo.dat"
+  snapshot orig
+  drive start <<EOF
+start
+expect-message Could not find: \"KSinfo.dat\", extract it from the Kestrane mod zip-file, and put it in the same folder as this \"KSActivator.exe\".
+ok
+expect-error File not found.
+shot error-box
+ok
+expect-label StatusLabel Unactive
+click Activate
+expect-message $(game_folder_message 'data\sfx\')
+ok
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
+# ---- main --------------------------------------------------------------------
+
+case $action in
+--session-start) session_start ;;
+--session-stop) session_stop ;;
+*)
+  scenario=$action
+  declare -F "scenario_$scenario" >/dev/null || fail "no scenario $scenario"
+  [ -f "$driver" ] && [ -f "$program" ] || fail "driver or program missing: $driver $program"
+  [ -n "$shots" ] || fail "no --shots folder"
+  mkdir -p "$shots"
+  case_dir=$work/scenarios/$scenario
+  rm -rf "$case_dir"
+  mkdir -p "$case_dir"
+  mod=$case_dir/mod
+  game=$case_dir/game
+  game_w=$(ks_windows_path "$game/")
+  join_or_start
+  "scenario_$scenario"
+  echo "PASS $scenario"
+  ;;
+esac

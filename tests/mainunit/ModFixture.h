@@ -1,0 +1,138 @@
+#pragma once
+
+// A small mod in the working folder (the mod folder) and a game folder
+// "game" inside it, with the main window built on the headless toolkit, so a
+// test clicks the buttons exactly as the window's user does.
+
+#include "MainUnit.h"
+#include "platform/Faults.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/ScriptedDialogs.h"
+#include "support/TestFolder.h"
+#include "transfer/SharedState.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ks::test {
+
+struct ModFile {
+    std::string section; // the game-side folder, relative to the game folder, "/"-separated
+    std::string name;
+    std::string bytes;
+};
+
+// The mod's files by section, in the order KSinfo.dat lists them. "GeneralSFX.txt"
+// in the sound section replaces one of the game's own sound lists.
+inline const std::vector<ModFile>& ModFiles()
+{
+    static const std::vector<ModFile> files = {
+        {"data/3ddata/buildings/", "Palace.xbf", "palace\r\n\x01\x02\r\n"},
+        {"data/3ddata/buildings/", "Barracks.xbf", "barracks\r\n"},
+        {"data/3ddata/textures/", "Sand.tga", "sand\r\n"},
+        {"data/3ddata/units/", "Trike.xbf", "trike\r\n"},
+        {"data/3ddata/units/", "Ornithopter.xbf", "wings\r\n"},
+        {"data/model/", "Trike.bin", "model\r\n"},
+        {"data/sfx/", "GeneralSFX.txt", "mod general list\r\n"},
+        {"data/sfx/", "Kestrane.wav", "not really a wave\r\n"},
+        {"data/strings/", "Text.uib", "strings\r\n"},
+        {"data/strings/", "Help.uib", "help\r\n"},
+    };
+    return files;
+}
+
+// The game's four sound lists as stored in its sound folder (the Ordos list
+// in capitals, as some installations have it).
+inline const std::map<std::string, std::string>& GameSoundLists()
+{
+    static const std::map<std::string, std::string> lists = {
+        {"AtreidesSFX.txt", "atreides 1\r\natreides 2\r\n"},
+        {"GeneralSFX.txt", "general 1\r\n\r\ngeneral 3\r\n"},
+        {"HarkonnenSFX.txt", "harkonnen\r\n"},
+        {"ORDOSSFX.txt", "ordos\r\n"},
+    };
+    return lists;
+}
+
+class ModFixture : public ::testing::Test {
+protected:
+    ModFixture() : backend_(dialogs_)
+    {
+        ui::Application.Initialize(backend_);
+        ui::Application.SetTitle(kApplicationTitle);
+        ErrorText.clear();
+        GamePath.clear();
+        gamePath_ = folder_.Path() + "game\\";
+    }
+
+    ~ModFixture() override
+    {
+        platform::DisarmFaults();
+        MainForm = nullptr;
+        form_.reset();
+        InfoFile = TextFile();
+        ErrorText.clear();
+        GamePath.clear();
+        CurrentLine.clear();
+    }
+
+    // Lays out the mod and the game folder; line 2 of KSinfo.dat is
+    // `gameLine` (the game folder by default).
+    void LayOut(const std::string& state = "Unactive", const std::string* gameLine = nullptr)
+    {
+        for (const auto& file : ModFiles())
+            WriteBytes(file.name, file.bytes);
+        for (const auto& [name, bytes] : GameSoundLists())
+            WriteBytes("game/data/sfx/" + name, bytes);
+        WriteBytes("KSinfo.dat", InfoText(state, gameLine ? *gameLine : gamePath_));
+    }
+
+    static std::string InfoText(const std::string& state, const std::string& gameLine)
+    {
+        std::string text = state + "\r\n" + gameLine + "\r\nKestrane test mod\r\n";
+        const char* markers[] = {"<textures>", "<units>", "<model>", "<sfx>", "<strings>"};
+        std::string section = ModFiles().front().section;
+        int marker = 0;
+        for (const auto& file : ModFiles()) {
+            // Close every section up to the file's own (the textures one is
+            // followed directly by the units one, and so on).
+            while (file.section != section) {
+                text += std::string(markers[marker++]) + "\r\n";
+                section = SectionAfter(marker);
+            }
+            text += file.name + "\r\n";
+        }
+        return text;
+    }
+
+    // Creates the main window and lets it receive the focus for the first time.
+    TMainForm& StartProgram()
+    {
+        form_ = std::make_unique<TMainForm>();
+        MainForm = form_.get();
+        form_->Activate();
+        return *form_;
+    }
+
+    std::vector<std::string> Messages() const { return dialogs_.Messages(); }
+
+    platform::ScriptedDialogs dialogs_;
+    ui::headless::HeadlessBackend backend_;
+    TestFolder folder_;
+    std::string gamePath_;
+    std::unique_ptr<TMainForm> form_;
+
+private:
+    static std::string SectionAfter(int markersPassed)
+    {
+        static const char* folders[] = {"data/3ddata/buildings/", "data/3ddata/textures/",
+                                        "data/3ddata/units/",     "data/model/",
+                                        "data/sfx/",              "data/strings/"};
+        return folders[markersPassed];
+    }
+};
+
+} // namespace ks::test

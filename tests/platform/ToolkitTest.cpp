@@ -1,0 +1,245 @@
+#include "platform/Toolkit.h"
+
+#include "platform/Errors.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace ks::ui {
+namespace {
+
+using platform::ShownDialog;
+
+TEST(ErrorBoxTextTest, AddsAFullStopOnlyAfterACharacterAboveTheFullStop)
+{
+    struct Case {
+        std::string message;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"File not found", "File not found."},
+        {"I/O error 32", "I/O error 32."},
+        {"", ""},
+        {"Done.", "Done."},  // "." itself (46): no second one
+        {"a-", "a-"},        // 45
+        {"a,", "a,"},        // 44
+        {"a ", "a "},        // 32
+        {"a\n", "a\n"},      // 10
+        {"path/", "path/."}, // 47
+        {"!", "!"},          // 33
+        {"\xE9", "\xE9."},   // 233: bytes count unsigned
+        {std::string("a\0", 2), std::string("a\0", 2)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ErrorBoxText(c.message), c.shown) << "message: " << c.message;
+}
+
+TEST(NormalizeLineBreaksTest, EveryBreakBecomesOneCrLf)
+{
+    struct Case {
+        std::string text;
+        std::string normalized;
+    };
+    const Case cases[] = {
+        {"a\n\rb", "a\r\nb"}, // the program's own break: one line break
+        {"a\r\nb", "a\r\nb"},         {"a\nb", "a\r\nb"},     {"a\rb", "a\r\nb"},
+        {"a\n\r\n\rb", "a\r\n\r\nb"}, // two breaks, an empty line between
+        {"a\r\n\rb", "a\r\n\r\nb"},   {"a\n\n", "a\r\n\r\n"}, {"", ""},
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NormalizeLineBreaks(c.text), c.normalized);
+}
+
+class TestForm : public TForm {
+public:
+    static TFormLayout Layout()
+    {
+        TFormLayout layout;
+        layout.caption = "Test";
+        layout.left = 489;
+        layout.top = 419;
+        layout.clientWidth = 292;
+        layout.clientHeight = 118;
+        layout.font = {"MS Sans Serif", -11, true, 0x3399CC};
+        return layout;
+    }
+
+    TestForm()
+        : TForm(Layout()),
+          Prompt(AddControl<TLabel>("Prompt", 65, 40, 338, 13,
+                                    "Do you want to activate or deactivate the Kestrane mod?")),
+          Button(AddControl<TSpeedButton>("Button", 55, 80, 75, 25, "Activate"))
+    {
+    }
+
+    TLabel& Prompt;
+    TSpeedButton& Button;
+};
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Application.Initialize(backend_);
+        Application.SetTitle("Title");
+    }
+    void TearDown() override
+    {
+        Application.Terminate();
+        SetBackend(nullptr);
+    }
+
+    platform::ScriptedDialogs dialogs_;
+    headless::HeadlessBackend backend_{dialogs_};
+};
+
+TEST_F(ToolkitTest, LabelsSizeThemselvesToTheirCaption)
+{
+    TestForm form;
+    // The stored 338 x 13 gives way to the caption's own size at once.
+    EXPECT_EQ(form.Prompt.Left(), 65);
+    EXPECT_EQ(form.Prompt.Top(), 40);
+    EXPECT_EQ(form.Prompt.Width(), 55 * 6);
+    EXPECT_EQ(form.Prompt.Height(), 13);
+
+    form.Prompt.SetCaption("Do you want to activate or \n\rdeactivate the Kestrane mod?");
+    EXPECT_EQ(form.Prompt.Caption(), "Do you want to activate or \n\rdeactivate the Kestrane mod?");
+    EXPECT_EQ(form.Prompt.Width(), 28 * 6); // the longer, second line
+    EXPECT_EQ(form.Prompt.Height(), 2 * 13);
+    EXPECT_EQ(form.Prompt.Left(), 65);
+    EXPECT_EQ(form.Prompt.Top(), 40);
+
+    // An empty caption keeps the height of one line.
+    form.Prompt.SetCaption("");
+    EXPECT_EQ(form.Prompt.Height(), 13);
+
+    // Buttons keep their stored size whatever the caption.
+    form.Button.SetCaption("A much longer caption than before");
+    EXPECT_EQ(form.Button.Width(), 75);
+    EXPECT_EQ(form.Button.Height(), 25);
+}
+
+TEST_F(ToolkitTest, AnErrorLeavingAHandlerIsShownAndTheProgramGoesOn)
+{
+    TestForm form;
+    int clicks = 0;
+    form.Button.OnClick = [&] {
+        ++clicks;
+        throw EInOutError(kErrorFileNotFound);
+    };
+    form.Button.Click();
+    form.Button.Click();
+    EXPECT_EQ(clicks, 2);
+    ASSERT_EQ(dialogs_.Shown().size(), 2u);
+    EXPECT_EQ(dialogs_.Shown()[0].kind, ShownDialog::Kind::Error);
+    EXPECT_EQ(dialogs_.Shown()[0].text, "File not found.");
+
+    dialogs_.Clear();
+    Application.HandleEvent([] { throw std::runtime_error("I/O error 32"); });
+    Application.HandleEvent([] { throw std::runtime_error("Nothing to add."); });
+    Application.HandleEvent([] {});
+    EXPECT_EQ(dialogs_.Messages(), (std::vector<std::string>{"I/O error 32.", "Nothing to add."}));
+}
+
+TEST_F(ToolkitTest, ActivateRunsTheHandlerEachTimeAndCatchesItsErrors)
+{
+    TestForm form;
+    int activations = 0;
+    form.OnActivate = [&] {
+        if (++activations == 1)
+            throw EInOutError(kErrorAccessDenied);
+    };
+    form.Activate();
+    form.Activate();
+    EXPECT_EQ(activations, 2);
+    EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"File access denied."});
+}
+
+TEST_F(ToolkitTest, AtTheDesignDensityTheLayoutStandsAsStored)
+{
+    TestForm form;
+    EXPECT_EQ(form.Font().height, -11);
+    EXPECT_EQ(form.ClientWidth(), 292);
+    EXPECT_EQ(form.ClientHeight(), 118);
+    EXPECT_EQ(form.Width(), 298);
+    EXPECT_EQ(form.Height(), 143);
+    EXPECT_EQ(form.Button.Left(), 55);
+    EXPECT_EQ(form.Button.Width(), 75);
+    EXPECT_EQ(form.Left(), 489);
+    EXPECT_EQ(form.Top(), 419);
+}
+
+TEST_F(ToolkitTest, AtOtherDensitiesTheLayoutFollowsTheFontsTextHeight)
+{
+    struct Case {
+        int pixelsPerInch;
+        int fontHeight; // -11 scaled by the density, rounded
+        int textHeight; // what the metric gives for it
+    };
+    const Case cases[] = {{120, -14, 16}, {144, -17, 19}, {192, -22, 24}, {72, -8, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixelsPerInch);
+        backend_.SetPixelsPerInch(c.pixelsPerInch);
+        TestForm form;
+        EXPECT_EQ(form.Font().height, c.fontHeight);
+        const auto scaled = [&](int stored) { return (stored * c.textHeight + 13 / 2) / 13; };
+        EXPECT_EQ(form.ClientWidth(), scaled(292));
+        EXPECT_EQ(form.ClientHeight(), scaled(118));
+        EXPECT_EQ(form.Button.Left(), scaled(55));
+        EXPECT_EQ(form.Button.Top(), scaled(80));
+        EXPECT_EQ(form.Button.Width(), scaled(75));
+        EXPECT_EQ(form.Button.Height(), scaled(25));
+        EXPECT_EQ(form.Prompt.Left(), scaled(65));
+        // Labels measure their text in the scaled font.
+        EXPECT_EQ(form.Prompt.Height(), c.textHeight);
+        // The stored position is screen pixels and is not scaled.
+        EXPECT_EQ(form.Left(), 489);
+    }
+}
+
+TEST_F(ToolkitTest, FormsMoveOneEdgeAtATimeAndKeepTheirSize)
+{
+    TestForm form;
+    backend_.SetScreenSize({1024, 768});
+    EXPECT_EQ(Screen.Width(), 1024);
+    EXPECT_EQ(Screen.Height(), 768);
+    form.SetTop((Screen.Height() - form.Height()) / 2);
+    EXPECT_EQ(form.Top(), 312);
+    EXPECT_EQ(form.Left(), 489);
+    form.SetLeft((Screen.Width() - form.Width()) / 2);
+    EXPECT_EQ(form.Left(), 363);
+    EXPECT_EQ(form.Width(), 298);
+    EXPECT_EQ(form.Height(), 143);
+}
+
+TEST_F(ToolkitTest, TheFirstFormCreatedIsTheMainFormAndRunShowsIt)
+{
+    TestForm* first = nullptr;
+    TestForm* second = nullptr;
+    Application.CreateForm(first);
+    Application.CreateForm(second);
+    EXPECT_EQ(Application.MainForm(), first);
+    Application.Run();
+    EXPECT_EQ(backend_.RunCount(), 1);
+    EXPECT_EQ(backend_.RanForm(), first);
+    Application.Terminate();
+    EXPECT_EQ(Application.MainForm(), nullptr);
+}
+
+TEST_F(ToolkitTest, TheBackendShowsTheBoxesOnceInitialised)
+{
+    // Initialize made the backend the dialog host; it hands the boxes on.
+    dialogs_.CancelInput();
+    EXPECT_EQ(platform::InputBox("Caption", "Prompt", "C:\\"), "C:\\");
+    platform::ShowMessage("Hello");
+    ASSERT_EQ(dialogs_.Shown().size(), 2u);
+    EXPECT_EQ(dialogs_.Shown()[0].kind, ShownDialog::Kind::Input);
+    EXPECT_EQ(dialogs_.Shown()[0].caption, "Caption");
+    EXPECT_EQ(dialogs_.Shown()[1].text, "Hello");
+}
+
+} // namespace
+} // namespace ks::ui

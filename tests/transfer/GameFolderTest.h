@@ -1,0 +1,58 @@
+#pragma once
+
+// A mod folder (the test's working folder) with the game folder "game" inside
+// it, and the shared transfer state reset around each test.
+
+#include "modinfo/TextFile.h"
+#include "platform/Errors.h"
+#include "platform/Faults.h"
+#include "support/TestFolder.h"
+#include "transfer/SharedState.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace ks::test {
+
+class GameFolderTest : public ::testing::Test {
+protected:
+    GameFolderTest()
+    {
+        ErrorText.clear();
+        // "\" works on both platforms: the POSIX layer reads it as "/".
+        GamePath = folder_.Path() + "game\\";
+    }
+
+    ~GameFolderTest() override
+    {
+        InfoFile = TextFile();
+        ErrorText.clear();
+        GamePath.clear();
+        CurrentLine.clear();
+        platform::DisarmFaults();
+    }
+
+    // The game's sound folder, which the program never creates itself.
+    static void MakeGameSoundFolder() { MakeFolder("game/data/sfx"); }
+
+    TestFolder folder_;
+};
+
+// One error entry, exactly as the user sees it.
+inline std::string ErrorEntry(const std::string& entry)
+{
+    return "Could not move: \"" + entry + "\". File not found!\n\r";
+}
+
+// The message of the I/O error that `action` raises, or "" when it raises none.
+template <typename Action> std::string IoErrorOf(Action action)
+{
+    try {
+        action();
+    } catch (const EInOutError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+} // namespace ks::test
