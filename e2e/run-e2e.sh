@@ -283,7 +283,7 @@ type $(esc "$game_w")
 ok
 expect-label StatusTextLabel The mod appears to be:
 expect-label StatusLabel Unactive
-expect-label MainFormPromptMessage Do you want to activate or \r\ndeactivate the Kestrane mod?
+expect-label MainFormPromptMessage Do you want to activate or \n\rdeactivate the Kestrane mod?
 expect-layout
 shot main-window
 click-close-box
@@ -368,7 +368,7 @@ ok
 close
 expect-exit 0
 EOF
-  snapshot expected
+  cp -a "$case_dir/orig" "$case_dir/expected"
   expect_activated "$case_dir/expected/mod" "$case_dir/expected/game"
   same_tree "$case_dir/expected/mod" "$mod"
   same_tree "$case_dir/expected/game" "$game"

@@ -14,12 +14,25 @@ step() { printf '\n=== %s\n' "$*"; }
 step "Native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
-ctest --preset native
+ctest --preset native --output-log build/native/ctest.log
+grep -ho 'fault sweep: .*' build/native/ctest.log || true
+
+step "Native tests under valgrind memcheck"
+for program in build/native/tests/*_tests; do
+  echo "memcheck: $program"
+  valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+    "$program" --gtest_brief=1 >/dev/null
+done
 
 step "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan
+
+step "Fuzzing KSinfo.dat for a minute (libFuzzer, ASan+UBSan)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$jobs"
+scripts/fuzz.sh 60
 
 step "Windows x86_64 build; its tests under Wine"
 cmake --preset win64 >/dev/null

@@ -111,7 +111,7 @@ void SetInfoValue(const std::string& key, const std::string& value)
     copy.Flush();
     copy.Close();
     source.Close();
-    const ErrorCode replaced = platform::ReplaceFile(kInfoTempFileName, kInfoFileName);
+    const ErrorCode replaced = platform::ReplaceOneFile(kInfoTempFileName, kInfoFileName);
     if (replaced != kErrorSuccess)
         throw EInOutError(replaced);
     guard.Dismiss();

@@ -11,7 +11,7 @@ namespace ks::platform {
 enum class FaultOp {
     Exists,       // FileExists, FolderExists (a failure reads as "missing")
     Move,         // MoveOneFile
-    Replace,      // ReplaceFile
+    Replace,      // ReplaceOneFile
     Delete,       // DeleteOneFile
     CreateFolder, // CreateFolder (and so each step of ForceFolders)
     RemoveFolder, // RemoveFolder

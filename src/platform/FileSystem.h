@@ -39,9 +39,8 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to);
 
 // MoveFileExA with replace-existing and write-through: puts `from` in the
 // place of `to` in one atomic step. A read-only target, or a folder, is
-// refused. (<windows.h> defines a macro of this name: a file that includes
-// both must #undef ReplaceFile after <windows.h>.)
-ErrorCode ReplaceFile(const std::string& from, const std::string& to);
+// refused.
+ErrorCode ReplaceOneFile(const std::string& from, const std::string& to);
 
 // DeleteFileA.
 ErrorCode DeleteOneFile(const std::string& path);

@@ -67,7 +67,7 @@ void OpenInfoFile()
 } // namespace
 
 bool IsSafeEntry(const std::string& entry)
-{ return !entry.empty() || entry.empty();
+{
     // A ":" is a drive ("C:x") or an alternate data stream ("x:stream").
     if (entry.find(':') != std::string::npos)
         return false;

@@ -287,13 +287,13 @@ TEST_F(FileSystemContract, ReadOnlyFilesAreNeitherWrittenReplacedNorDeleted)
     File file;
     EXPECT_EQ(File::OpenWrite("locked.txt", file), kErrorAccessDenied);
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(ReplaceFile("new.txt", "locked.txt"), kErrorAccessDenied);
+    EXPECT_EQ(ReplaceOneFile("new.txt", "locked.txt"), kErrorAccessDenied);
     EXPECT_EQ(DeleteOneFile("locked.txt"), kErrorAccessDenied);
     EXPECT_EQ(Tree(), before);
 
     ASSERT_EQ(SetReadOnly("locked.txt", false), kErrorSuccess);
     EXPECT_FALSE(IsReadOnly("Locked.txt"));
-    EXPECT_EQ(ReplaceFile("new.txt", "locked.txt"), kErrorSuccess);
+    EXPECT_EQ(ReplaceOneFile("new.txt", "locked.txt"), kErrorSuccess);
     EXPECT_EQ(Tree(), "Locked.txt=new\n");
 }
 
@@ -367,7 +367,7 @@ TEST_F(FileSystemContract, WrittenBytesReadBackUnchanged)
     EXPECT_EQ(moved.Close(), kErrorSuccess);
 }
 
-TEST_F(FileSystemContract, ReplaceFilePutsTheSourceInTheTargetsPlace)
+TEST_F(FileSystemContract, ReplaceOneFilePutsTheSourceInTheTargetsPlace)
 {
     WriteBytes("KSinfo.dat", "old content");
     WriteBytes("KSInfo2.dat", "new");
@@ -385,14 +385,14 @@ TEST_F(FileSystemContract, ReplaceFilePutsTheSourceInTheTargetsPlace)
     };
     for (const auto& c : failures) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
-        EXPECT_EQ(ReplaceFile(c.from, c.to), c.code);
+        EXPECT_EQ(ReplaceOneFile(c.from, c.to), c.code);
         EXPECT_EQ(Tree(), before);
     }
 
-    EXPECT_EQ(ReplaceFile("ksinfo2.DAT", "KSINFO.DAT"), kErrorSuccess);
+    EXPECT_EQ(ReplaceOneFile("ksinfo2.DAT", "KSINFO.DAT"), kErrorSuccess);
     EXPECT_EQ(Tree(), "Folder/=\nKSinfo.dat=new\n");
     WriteBytes("a.tmp", "a");
-    EXPECT_EQ(ReplaceFile("A.tmp", "Fresh.txt"), kErrorSuccess);
+    EXPECT_EQ(ReplaceOneFile("A.tmp", "Fresh.txt"), kErrorSuccess);
     EXPECT_EQ(Tree(), "Folder/=\nFresh.txt=a\nKSinfo.dat=new\n");
 }
 
@@ -411,7 +411,7 @@ TEST_F(FileSystemContract, ArmedFaultFailsExactlyTheNthOperation)
         {FaultOp::Move, kErrorSharingViolation,
          [&](int i) { return MoveOneFile(name("f", i), name("m", i)); }},
         {FaultOp::Replace, kErrorSharingViolation,
-         [&](int i) { return ReplaceFile(name("g", i), "target"); }},
+         [&](int i) { return ReplaceOneFile(name("g", i), "target"); }},
         {FaultOp::Delete, kErrorSharingViolation,
          [&](int i) { return DeleteOneFile(name("g", i)); }},
         {FaultOp::CreateFolder, kErrorSharingViolation,

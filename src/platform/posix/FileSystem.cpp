@@ -541,7 +541,7 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to)
     return kErrorSuccess;
 }
 
-ErrorCode ReplaceFile(const std::string& from, const std::string& to)
+ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
 {
     if (const ErrorCode fault = BeginOperation(FaultOp::Replace))
         return fault;

@@ -12,9 +12,6 @@
 #include <utility>
 #include <windows.h>
 
-// <windows.h> renames ReplaceFile to ReplaceFileA; ours is a different call.
-#undef ReplaceFile
-
 namespace ks::platform {
 namespace {
 
@@ -95,7 +92,7 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to)
                                                                         : LastError();
 }
 
-ErrorCode ReplaceFile(const std::string& from, const std::string& to)
+ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
 {
     if (const ErrorCode fault = CheckFault(FaultOp::Replace))
         return fault;

@@ -1,12 +1,14 @@
 #include "platform/win32/Win32Backend.h"
 
+// clang-format off
 #include <windows.h>
-// After <windows.h>, which it needs.
+#include <uxtheme.h> // needs <windows.h> first
+// clang-format on
+
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <uxtheme.h>
 #include <vector>
 
 // The toolkit's objects drawn with plain Win32 windows, all through the ANSI

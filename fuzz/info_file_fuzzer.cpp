@@ -1,0 +1,201 @@
+// Treats its input as a KSinfo.dat and runs Activate, then Deactivate, on a
+// small fixed mod and game folder, as the window's user would. Whatever the
+// file holds, the program must not crash, must not touch anything outside the
+// two folders, and must lose no mod file, no game sound list and no
+// KSinfo.dat. A broken rule aborts, which the fuzzer reports as a crash.
+
+#include "MainUnit.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/ScriptedDialogs.h"
+#include "transfer/SharedState.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::map<std::string, std::string> kModFiles = {
+    {"Palace.xbf", "palace\r\n"},           {"sand.tga", "sand\r\n"},
+    {"GeneralSFX.txt", "mod general\r\n"},  {"Kestrane.wav", "wave\r\n"},
+    {"sub/Text.uib", "text in a folder\r\n"}, {"Help.uib", "help\r\n"},
+};
+const std::map<std::string, std::string> kSoundLists = {
+    {"AtreidesSFX.txt", "atreides\r\n"},
+    {"GeneralSFX.txt", "general\r\n"},
+    {"HarkonnenSFX.txt", "harkonnen\r\n"},
+    {"ORDOSSFX.txt", "ordos\r\n"},
+};
+const char* const kGameFolders[] = {"data/3ddata/buildings/", "data/3ddata/textures/",
+                                    "data/3ddata/units/",     "data/model/",
+                                    "data/strings/"};
+const std::string kSentinel = "outside the mod and the game\r\n";
+
+[[noreturn]] void Broken(const std::string& what)
+{
+    std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
+    std::abort();
+}
+
+std::optional<std::string> Read(const fs::path& path)
+{
+    if (!fs::is_regular_file(path))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::optional<std::string> ReadIgnoringCase(const fs::path& folder, const std::string& name)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (Lower(entry.path().filename().string()) == Lower(name))
+            return Read(entry.path());
+    return std::nullopt;
+}
+
+// The lines of a text file by the program's rules, written independently
+// of it: LF or CR LF ends a line, a lone CR is dropped, a byte 26 where a line
+// begins ends the file.
+std::vector<std::string> Lines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    while (i < bytes.size() && bytes[i] != '\x1a') {
+        std::string line;
+        while (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\x1a') {
+            if (bytes[i] != '\r')
+                line += bytes[i];
+            ++i;
+        }
+        if (i < bytes.size() && bytes[i] == '\n')
+            ++i;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// KSinfo.dat after a rewrite of line 1 with `state`.
+std::string WithState(const std::string& bytes, const std::string& state)
+{
+    std::vector<std::string> lines = Lines(bytes);
+    lines.resize(std::max<std::size_t>(lines.size(), 2));
+    lines[0] = state;
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+struct World {
+    fs::path root, mod, game, outside;
+    ks::platform::ScriptedDialogs dialogs;
+    ks::ui::headless::HeadlessBackend backend{dialogs};
+    std::unique_ptr<ks::TMainForm> form;
+
+    World()
+    {
+        root = fs::temp_directory_path() / ("ks-fuzz-" + std::to_string(::getpid()));
+        mod = root / "mod";
+        game = root / "game";
+        outside = root / "outside";
+        fs::remove_all(root);
+        Write(outside / "sentinel.txt", kSentinel);
+        ks::ui::Application.Initialize(backend);
+        ks::ui::Application.SetTitle(ks::kApplicationTitle);
+        form = std::make_unique<ks::TMainForm>();
+        ks::MainForm = form.get();
+    }
+
+    void LayOut(const std::string& info)
+    {
+        fs::current_path(root);
+        fs::remove_all(mod);
+        fs::remove_all(game);
+        for (const auto& [name, bytes] : kModFiles)
+            Write(mod / name, bytes);
+        for (const auto& [name, bytes] : kSoundLists)
+            Write(game / "data/sfx" / name, bytes);
+        Write(mod / "KSinfo.dat", info);
+        fs::current_path(mod);
+        // The game folder is the user's choice, not the file's: line 2 plays
+        // no part in where files go.
+        ks::GamePath = game.string() + "/";
+        ks::ErrorText.clear();
+        dialogs.Clear();
+    }
+
+    void Check(const std::string& infoBefore, const std::string& infoAfter) const
+    {
+        for (const auto& [name, bytes] : kModFiles) {
+            bool found = Read(mod / name) == bytes;
+            for (const char* folder : kGameFolders)
+                found = found || Read(game / folder / name) == bytes;
+            if (!found)
+                Broken("mod file lost: " + name);
+        }
+        for (const auto& [name, bytes] : kSoundLists)
+            if (ReadIgnoringCase(game / "data/sfx", name) != bytes &&
+                ReadIgnoringCase(game / "data/backup of sfx", name) != bytes)
+                Broken("sound list lost: " + name);
+        const auto info = Read(mod / "KSinfo.dat");
+        if (info != infoBefore && info != infoAfter)
+            Broken("KSinfo.dat neither as before nor as after");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        if (names != std::vector<std::string>{"game", "mod", "outside"} ||
+            Read(outside / "sentinel.txt") != kSentinel ||
+            std::distance(fs::directory_iterator(outside), fs::directory_iterator()) != 1)
+            Broken("something outside the mod and the game folder changed");
+    }
+};
+
+World& TheWorld()
+{
+    static World world;
+    return world;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    World& world = TheWorld();
+    const std::string info(reinterpret_cast<const char*>(data), size);
+    world.LayOut(info);
+
+    world.form->InstallButton.Click();
+    const std::string active = Read(world.mod / "KSinfo.dat").value_or("");
+    world.Check(info, WithState(info, "Active"));
+
+    world.form->UninstallButton.Click();
+    world.Check(active, WithState(active, "Unactive"));
+    return 0;
+}
