@@ -28,9 +28,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::map<std::string, std::string> kModFiles = {
-    {"Palace.xbf", "palace\r\n"},           {"sand.tga", "sand\r\n"},
-    {"GeneralSFX.txt", "mod general\r\n"},  {"Kestrane.wav", "wave\r\n"},
-    {"sub/Text.uib", "text in a folder\r\n"}, {"Help.uib", "help\r\n"},
+    {"Palace.xbf", "palace\r\n"},
+    {"sand.tga", "sand\r\n"},
+    {"GeneralSFX.txt", "mod general\r\n"},
+    {"Kestrane.wav", "wave\r\n"},
+    {"sub/Text.uib", "text in a folder\r\n"},
+    {"Help.uib", "help\r\n"},
 };
 const std::map<std::string, std::string> kSoundLists = {
     {"AtreidesSFX.txt", "atreides\r\n"},
@@ -39,8 +42,7 @@ const std::map<std::string, std::string> kSoundLists = {
     {"ORDOSSFX.txt", "ordos\r\n"},
 };
 const char* const kGameFolders[] = {"data/3ddata/buildings/", "data/3ddata/textures/",
-                                    "data/3ddata/units/",     "data/model/",
-                                    "data/strings/"};
+                                    "data/3ddata/units/", "data/model/", "data/strings/"};
 const std::string kSentinel = "outside the mod and the game\r\n";
 
 [[noreturn]] void Broken(const std::string& what)
@@ -70,13 +72,26 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::optional<std::string> ReadIgnoringCase(const fs::path& folder, const std::string& name)
+// A file's bytes, each name on its path matched without regard to letter
+// case, as Windows matches them: a file moved by an entry spelt in another
+// case comes back under that spelling.
+std::optional<std::string> ReadIgnoringCase(const fs::path& folder, const fs::path& relative)
 {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        if (Lower(entry.path().filename().string()) == Lower(name))
-            return Read(entry.path());
-    return std::nullopt;
+    fs::path here = folder;
+    for (const auto& part : relative) {
+        std::error_code error;
+        bool found = false;
+        for (const auto& entry : fs::directory_iterator(here, error)) {
+            if (Lower(entry.path().filename().string()) == Lower(part.string())) {
+                here = entry.path();
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return std::nullopt;
+    }
+    return Read(here);
 }
 
 // The lines of a text file by the program's rules, written independently
@@ -113,6 +128,7 @@ std::string WithState(const std::string& bytes, const std::string& state)
 }
 
 struct World {
+    fs::path start = fs::current_path();
     fs::path root, mod, game, outside;
     ks::platform::ScriptedDialogs dialogs;
     ks::ui::headless::HeadlessBackend backend{dialogs};
@@ -153,9 +169,9 @@ struct World {
     void Check(const std::string& infoBefore, const std::string& infoAfter) const
     {
         for (const auto& [name, bytes] : kModFiles) {
-            bool found = Read(mod / name) == bytes;
+            bool found = ReadIgnoringCase(mod, name) == bytes;
             for (const char* folder : kGameFolders)
-                found = found || Read(game / folder / name) == bytes;
+                found = found || ReadIgnoringCase(game / folder, name) == bytes;
             if (!found)
                 Broken("mod file lost: " + name);
         }
@@ -197,5 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     world.form->UninstallButton.Click();
     world.Check(active, WithState(active, "Unactive"));
+    // The fuzzer reads its corpus by relative paths.
+    fs::current_path(world.start);
     return 0;
 }

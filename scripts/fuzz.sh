@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds=${1:-600}
-corpus=build/fuzz/corpus
+corpus=$PWD/build/fuzz/corpus
 mkdir -p "$corpus" build/fuzz/findings
 cp -n fuzz/corpus/* "$corpus"/
 log=build/fuzz/last-run.log

@@ -38,7 +38,6 @@ if [ -f "$root/build/win64/e2e/session.env" ]; then
   exit 1
 fi
 source scripts/wine-env.sh "$wine_state"
-echo "Preparing Wine (the first time takes a minute)..."
 
 cat <<EOF
 
@@ -50,6 +49,7 @@ When the program asks where Emperor is, type the game folder as Wine sees it:
 EOF
 
 if [ -n "${DISPLAY:-}" ]; then
+  echo "Preparing Wine (the first time takes a minute)..."
   wine_ensure_prefix
   echo "Starting KSActivator.exe on $DISPLAY; close its window to end."
   cd "$demo/mod"
@@ -78,6 +78,7 @@ done
   exit 1
 }
 export DISPLAY=":$(tr -d '\n' <"$demo/xvfb.display")"
+echo "Preparing Wine (the first time takes a minute)..."
 wine_ensure_prefix
 
 echo "No DISPLAY: running on the virtual display $DISPLAY."

@@ -94,7 +94,10 @@ ErrorCode TextFile::OpenForReading(const std::string& path)
     return error;
 }
 
-void TextFile::Reset(const std::string& path) { Check(OpenForReading(path)); }
+void TextFile::Reset(const std::string& path)
+{
+    Check(OpenForReading(path));
+}
 
 bool TextFile::ResetIfExists(const std::string& path)
 {

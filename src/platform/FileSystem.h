@@ -60,6 +60,10 @@ ErrorCode RemoveFolder(const std::string& path);
 // the folder exists afterwards; callers are free to ignore it.
 bool ForceFolders(const std::string& path);
 
+// Whether two names are one for the file system: letters match without
+// regard to case (ASCII).
+bool SameFileName(const std::string& a, const std::string& b);
+
 // Sets or clears the read-only attribute of a file.
 ErrorCode SetReadOnly(const std::string& path, bool readOnly);
 bool IsReadOnly(const std::string& path);

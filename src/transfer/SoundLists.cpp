@@ -3,9 +3,14 @@
 #include "modinfo/TextFile.h"
 #include "platform/FileSystem.h"
 #include "transfer/SharedState.h"
+#include "transfer/Transfer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace ks {
 namespace {
@@ -42,19 +47,51 @@ constexpr RestoreRow kRestoreRows[] = {
      "data\\backup of sfx\\OrdosSFX.txt"},
 };
 
+constexpr const char* kBackupFolder = "data\\backup of sfx";
+
+// Deletes a half-made saved copy on the way out; a complete one has been
+// moved to its own name by then.
+class PartialCopy {
+public:
+    explicit PartialCopy(std::string path) : path_(std::move(path)) {}
+    PartialCopy(const PartialCopy&) = delete;
+    PartialCopy& operator=(const PartialCopy&) = delete;
+    ~PartialCopy() { platform::DeleteOneFile(path_); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 } // namespace
 
 void BackupSoundLists()
 {
-    platform::ForceFolders(GamePath + "data\\backup of sfx");
+    platform::ForceFolders(GamePath + kBackupFolder);
     for (const SoundList& row : kBackupRows) {
-        // A saved copy that is already there holds the game's own list from
-        // an activation not yet undone; the list in the sound folder may now
-        // be the mod's, and copying it over would lose the game's for good.
-        const std::string savedCopy = GamePath + row.savedCopy;
-        if (!platform::FileExists(savedCopy))
-            CopyTextFile(GamePath + row.gameCopy, savedCopy);
+        // A saved copy is made under a temporary name and then moved to its
+        // own, so that it is whole or not there at all. The move never
+        // replaces a saved copy that is already there: that one holds the
+        // game's own list from an activation not yet undone, while the list
+        // in the sound folder may now be the mod's.
+        const PartialCopy partial(GamePath + row.savedCopy + ".new");
+        CopyTextFile(GamePath + row.gameCopy, partial.Path());
+        const ErrorCode moved = platform::MoveOneFile(partial.Path(), GamePath + row.savedCopy);
+        // No list to save, or a saved copy already there: nothing to do.
+        // Anything else leaves the list unsaved, and activation must not
+        // go on to replace it.
+        if (moved != kErrorSuccess && moved != kErrorFileNotFound && moved != kErrorAlreadyExists)
+            throw EInOutError(moved);
     }
+}
+
+bool IsUnsavedSoundList(const std::string& entry)
+{
+    const bool isSoundList =
+        std::any_of(std::begin(kRestoreRows), std::end(kRestoreRows), [&](const RestoreRow& row) {
+            return platform::SameFileName(entry, row.to + std::strlen(kSoundFolder));
+        });
+    return isSoundList && !platform::FolderExists(GamePath + kBackupFolder);
 }
 
 void RestoreSoundLists()

@@ -3,7 +3,9 @@
 #include "modinfo/ModInfo.h"
 #include "platform/FileSystem.h"
 #include "transfer/SharedState.h"
+#include "transfer/SoundLists.h"
 
+#include <algorithm>
 #include <string>
 
 namespace ks {
@@ -73,15 +75,26 @@ bool IsSafeEntry(const std::string& entry)
         return false;
     if (!entry.empty() && (entry.front() == '\\' || entry.front() == '/'))
         return false;
+    // The entry as Windows reads it: "." names dropped, and trailing dots and
+    // blanks cut from each name.
+    std::string resolved;
     std::string::size_type start = 0;
     for (;;) {
         const auto end = entry.find_first_of("\\/", start);
-        if (entry.compare(start, end - start, "..") == 0)
+        const std::string name = entry.substr(start, end == std::string::npos ? end : end - start);
+        const std::string trimmed = name.substr(0, name.find_last_not_of(". ") + 1);
+        // "..", "..." or ". ." climbs out of the folder.
+        if (trimmed.empty() && std::count(name.begin(), name.end(), '.') > 1)
             return false;
+        if (name != ".")
+            resolved += (resolved.empty() ? "" : "\\") + trimmed;
         if (end == std::string::npos)
-            return true;
+            break;
         start = end + 1;
     }
+    // The mod's own record must stay where the program reads it.
+    return !platform::SameFileName(resolved, kInfoFileName) &&
+           !platform::SameFileName(resolved, kInfoTempFileName);
 }
 
 void MoveSectionFiles(const std::string& SourcePrefix, const std::string& TargetPrefix,
@@ -126,6 +139,10 @@ void DeleteSoundFiles()
             AddErrorEntry(CurrentLine);
             continue;
         }
+        // Without a backup the sound folder still holds the game's own list
+        // under that name: deleting it would lose it for good.
+        if (IsUnsavedSoundList(CurrentLine))
+            continue;
         platform::DeleteOneFile(GamePath + kSoundFolder + CurrentLine);
     }
 }

@@ -15,8 +15,10 @@ inline constexpr const char* kModelFolder = "data\\model\\";
 inline constexpr const char* kSoundFolder = "data\\sfx\\";
 inline constexpr const char* kStringsFolder = "data\\strings\\";
 
-// Whether an entry stays inside the folder it is joined onto: not absolute,
-// not drive-qualified, no ".." component, no ":" anywhere.
+// Whether the transfers may act on an entry: it stays inside the folder it
+// is joined onto (not absolute, not drive-qualified, no ".." component, no
+// ":" anywhere) and is not the mod information file or its temporary copy,
+// as Windows reads names (trailing dots and blanks dropped).
 bool IsSafeEntry(const std::string& entry);
 
 // The section walks. Each reads on through InfoFile from where the previous

@@ -25,11 +25,16 @@ struct Fault {
 };
 
 const Fault kFaults[] = {
-    {FaultOp::Exists, kErrorAccessDenied},       {FaultOp::Move, kErrorAccessDenied},
-    {FaultOp::Replace, kErrorSharingViolation},  {FaultOp::Delete, kErrorAccessDenied},
-    {FaultOp::CreateFolder, kErrorAccessDenied}, {FaultOp::RemoveFolder, kErrorSharingViolation},
-    {FaultOp::Open, kErrorSharingViolation},     {FaultOp::Read, 23},
-    {FaultOp::Write, kErrorDiskFull},            {FaultOp::Flush, kErrorDiskFull},
+    {FaultOp::Exists, kErrorAccessDenied},
+    {FaultOp::Move, kErrorAccessDenied},
+    {FaultOp::Replace, kErrorSharingViolation},
+    {FaultOp::Delete, kErrorAccessDenied},
+    {FaultOp::CreateFolder, kErrorAccessDenied},
+    {FaultOp::RemoveFolder, kErrorSharingViolation},
+    {FaultOp::Open, kErrorSharingViolation},
+    {FaultOp::Read, 23},
+    {FaultOp::Write, kErrorDiskFull},
+    {FaultOp::Flush, kErrorDiskFull},
     {FaultOp::Close, kErrorDiskFull},
 };
 
@@ -139,8 +144,7 @@ protected:
                 EXPECT_EQ(Messages(), std::vector<std::string>{kActivated});
             }
             const std::string before = *ReadBytes("KSinfo.dat");
-            const std::string after =
-                InfoFor(command == Command::Activate ? "Active" : "Unactive");
+            const std::string after = InfoFor(command == Command::Activate ? "Active" : "Unactive");
 
             platform::ArmFault(fault.op, n, fault.code);
             Click(command);

@@ -128,9 +128,12 @@ protected:
 private:
     static std::string SectionAfter(int markersPassed)
     {
-        static const char* folders[] = {"data/3ddata/buildings/", "data/3ddata/textures/",
-                                        "data/3ddata/units/",     "data/model/",
-                                        "data/sfx/",              "data/strings/"};
+        static const char* folders[] = {"data/3ddata/buildings/",
+                                        "data/3ddata/textures/",
+                                        "data/3ddata/units/",
+                                        "data/model/",
+                                        "data/sfx/",
+                                        "data/strings/"};
         return folders[markersPassed];
     }
 };

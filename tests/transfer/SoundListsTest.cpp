@@ -186,5 +186,25 @@ TEST_F(SoundListsTest, BackupFolderFollowsGamePathAsItStands)
     EXPECT_EQ(ListFolder("data/backup of sfx"), "HarkonnenSFX.txt");
 }
 
+TEST_F(SoundListsTest, ASoundListIsUnsavedOnlyWhileThereIsNoBackup)
+{
+    for (const char* name : {"AtreidesSFX.txt", "ordossfx.TXT", "OrdosSFX.txt"})
+        EXPECT_TRUE(IsUnsavedSoundList(name)) << name;
+    for (const char* name : {"Kestrane.wav", "sub\\AtreidesSFX.txt", "AtreidesSFX.txt.bak"})
+        EXPECT_FALSE(IsUnsavedSoundList(name)) << name;
+
+    MakeFolder(kBackup);
+    EXPECT_FALSE(IsUnsavedSoundList("AtreidesSFX.txt"));
+}
+
+TEST_F(SoundListsTest, BackupThatCannotSaveAListStopsBeforeAnythingIsReplaced)
+{
+    WriteGameLists(kAllLists);
+    // Saving the second list fails at its last step.
+    platform::ArmFault(platform::FaultOp::Move, 2, kErrorAccessDenied);
+    EXPECT_EQ(IoErrorOf(BackupSoundLists), "File access denied");
+    EXPECT_EQ(ListFolder(kBackup), "AtreidesSFX.txt");
+}
+
 } // namespace
 } // namespace ks::test

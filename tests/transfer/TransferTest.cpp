@@ -208,11 +208,32 @@ TEST_F(TransferTest, SoundSectionIsCopiedThenDeletedUpToTheStringsMarker)
 
 TEST_F(TransferTest, UnsafeEntriesAreRecognised)
 {
-    for (const char* entry : {"..", "..\\x", "../x", "a\\..\\..\\x", "a/../x", "a\\..", "\\x", "/x",
-                              "\\\\server\\share\\x", "C:x", "C:\\x", "c:/x", "x:stream", "a\\b:c"})
+    // Windows drops trailing dots and blanks: ".. " and "..." climb too, and
+    // "KSinfo.dat." is the mod information file.
+    for (const char* entry : {"..",
+                              "..\\x",
+                              "../x",
+                              "a\\..\\..\\x",
+                              "a/../x",
+                              "a\\..",
+                              ".. \\x",
+                              "a\\...\\b",
+                              "\\x",
+                              "/x",
+                              "\\\\server\\share\\x",
+                              "C:x",
+                              "C:\\x",
+                              "c:/x",
+                              "x:stream",
+                              "a\\b:c",
+                              "KSinfo.dat",
+                              "ksinfo.DAT",
+                              ".\\KSinfo.dat",
+                              "KSinfo.dat. ",
+                              "KSInfo2.dat"})
         EXPECT_FALSE(IsSafeEntry(entry)) << entry;
-    for (const char* entry :
-         {"", "x", "a\\b.txt", "a/b", "..x", "x..", "a\\...\\b", ".\\x", "a..\\b", "<sfx> "})
+    for (const char* entry : {"", "x", "a\\b.txt", "a/b", "..x", "x..", ".\\x", "a..\\b", "<sfx> ",
+                              "sub\\KSinfo.dat", "KSinfo.dat.bak"})
         EXPECT_TRUE(IsSafeEntry(entry)) << entry;
 }
 

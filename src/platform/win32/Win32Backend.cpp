@@ -34,7 +34,8 @@ constexpr UINT kActivateMessage = WM_APP + 1;
 constexpr int kFirstControlId = 100;
 
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-// The dialog frame; it also keeps the icon out of the caption bar.
+// The dialog frame; without an icon of its own the window then shows none
+// (not even the default one) in its caption bar.
 constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
 
 HINSTANCE Instance()

@@ -1,4 +1,9 @@
+// The parts of the file system that are the same on every platform.
+
 #include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace ks::platform {
 namespace {
@@ -16,6 +21,14 @@ std::string ParentOf(const std::string& path)
 }
 
 } // namespace
+
+bool SameFileName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 bool ForceFolders(const std::string& path)
 {
