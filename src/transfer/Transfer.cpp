@@ -59,6 +59,20 @@ public:
     ~InfoFileRelease() { InfoFile = TextFile(); }
 };
 
+// Walks the sound section to its marker. An empty entry names no file; an
+// unsafe one is reported; `act` gets each of the others.
+template <typename Action> void WalkSoundSection(Action act)
+{
+    while (ReadNextLine() && CurrentLine != kStringsMarker) {
+        if (CurrentLine.empty())
+            continue;
+        if (IsSafeEntry(CurrentLine))
+            act(CurrentLine);
+        else
+            AddErrorEntry(CurrentLine);
+    }
+}
+
 void OpenInfoFile()
 {
     InfoFile.Reset(kInfoFileName);
@@ -119,32 +133,18 @@ void MoveStringFiles(const std::string& SourcePrefix, const std::string& TargetP
 
 void CopySoundFiles()
 {
-    while (ReadNextLine() && CurrentLine != kStringsMarker) {
-        if (CurrentLine.empty())
-            continue;
-        if (!IsSafeEntry(CurrentLine)) {
-            AddErrorEntry(CurrentLine);
-            continue;
-        }
-        CopyTextFile(CurrentLine, GamePath + kSoundFolder + CurrentLine);
-    }
+    WalkSoundSection(
+        [](const std::string& entry) { CopyTextFile(entry, GamePath + kSoundFolder + entry); });
 }
 
 void DeleteSoundFiles()
 {
-    while (ReadNextLine() && CurrentLine != kStringsMarker) {
-        if (CurrentLine.empty())
-            continue;
-        if (!IsSafeEntry(CurrentLine)) {
-            AddErrorEntry(CurrentLine);
-            continue;
-        }
+    WalkSoundSection([](const std::string& entry) {
         // Without a backup the sound folder still holds the game's own list
         // under that name: deleting it would lose it for good.
-        if (IsUnsavedSoundList(CurrentLine))
-            continue;
-        platform::DeleteOneFile(GamePath + kSoundFolder + CurrentLine);
-    }
+        if (!IsUnsavedSoundList(entry))
+            platform::DeleteOneFile(GamePath + kSoundFolder + entry);
+    });
 }
 
 void MoveModFilesIn()

@@ -3,6 +3,7 @@
 #include "platform/Faults.h"
 #include "platform/FileSystem.h"
 #include "platform/headless/ScriptedDialogs.h"
+#include "support/IoError.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 namespace ks {
 namespace {
 
+using test::IoErrorOf;
 using test::ReadBytes;
 using test::WriteBytes;
 
@@ -23,16 +25,6 @@ const std::string kMissingMessage =
 const std::string kPrompt =
     "Please fill in the full directory where Emperor is located (for example: \"C:\\Program "
     "Files\\Emperor\\\") end with a \"\\\". This is only asked once";
-
-template <typename Action> std::string IoErrorOf(Action action)
-{
-    try {
-        action();
-    } catch (const EInOutError& error) {
-        return error.what();
-    }
-    return "";
-}
 
 class ModInfoTest : public ::testing::Test {
 protected:

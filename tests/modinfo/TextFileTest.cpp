@@ -2,6 +2,7 @@
 
 #include "platform/Faults.h"
 #include "platform/FileSystem.h"
+#include "support/IoError.h"
 #include "support/TestFolder.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 namespace ks {
 namespace {
 
+using test::IoErrorOf;
 using test::ReadBytes;
 using test::WriteBytes;
 
@@ -20,17 +22,6 @@ using test::WriteBytes;
 template <std::size_t N> std::string Bytes(const char (&literal)[N])
 {
     return std::string(literal, N - 1);
-}
-
-// The message of the I/O error that `action` raises, or "" when it raises none.
-template <typename Action> std::string IoErrorOf(Action action)
-{
-    try {
-        action();
-    } catch (const EInOutError& error) {
-        return error.what();
-    }
-    return "";
 }
 
 class TextFileTest : public ::testing::Test {

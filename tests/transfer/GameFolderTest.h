@@ -6,6 +6,7 @@
 #include "modinfo/TextFile.h"
 #include "platform/Errors.h"
 #include "platform/Faults.h"
+#include "support/IoError.h"
 #include "support/TestFolder.h"
 #include "transfer/SharedState.h"
 
@@ -42,17 +43,6 @@ protected:
 inline std::string ErrorEntry(const std::string& entry)
 {
     return "Could not move: \"" + entry + "\". File not found!\n\r";
-}
-
-// The message of the I/O error that `action` raises, or "" when it raises none.
-template <typename Action> std::string IoErrorOf(Action action)
-{
-    try {
-        action();
-    } catch (const EInOutError& error) {
-        return error.what();
-    }
-    return "";
 }
 
 } // namespace ks::test

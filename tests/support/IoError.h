@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Errors.h"
+
+#include <string>
+
+namespace ks::test {
+
+// The message of the I/O error that `action` raises, or "" when it raises none.
+template <typename Action> std::string IoErrorOf(Action action)
+{
+    try {
+        action();
+    } catch (const EInOutError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+} // namespace ks::test
