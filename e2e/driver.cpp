@@ -28,8 +28,6 @@
 //   sleep MS                wait MS milliseconds
 //   expect-exit CODE        the program ends with exit code CODE
 
-#include <windows.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -40,6 +38,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -105,9 +104,7 @@ std::string Unescaped(const std::string& text)
         case 'r': out += '\r'; break;
         case '"': out += '"'; break;
         case '\\': out += '\\'; break;
-        default:
-            out += '\\';
-            out += text[i];
+        default: out += '\\'; out += text[i];
         }
     }
     return out;
@@ -151,16 +148,18 @@ DWORD_PTR Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
     return result;
 }
 
+// Enumeration callbacks are named functions: a lambda has the wrong calling
+// convention for 32-bit Windows.
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
 std::vector<HWND> ChildrenOf(HWND parent)
 {
     std::vector<HWND> children;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&children));
+    EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&children));
     return children;
 }
 
@@ -290,21 +289,15 @@ private:
 
 std::vector<HWND> Session::TopWindows() const
 {
-    struct Search {
-        DWORD processId;
-        std::vector<HWND> found;
-    } search{process_.dwProcessId, {}};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == s.processId && IsWindowVisible(window))
-                s.found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    std::vector<HWND> all, found;
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&all));
+    for (HWND window : all) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process_.dwProcessId && IsWindowVisible(window))
+            found.push_back(window);
+    }
+    return found;
 }
 
 HWND Session::FindMainWindow() const
@@ -562,8 +555,8 @@ void Session::ExpectLayout()
     const int top = (screenHeight - height) / 2;
     if (outer.left != left || outer.top != top)
         throw StepFailed("window at (" + std::to_string(outer.left) + "," +
-                         std::to_string(outer.top) + "), expected (" + std::to_string(left) +
-                         "," + std::to_string(top) + ")");
+                         std::to_string(outer.top) + "), expected (" + std::to_string(left) + "," +
+                         std::to_string(top) + ")");
     const LONG style = GetWindowLongA(window, GWL_STYLE);
     if (!(style & WS_CAPTION) || !(style & WS_SYSMENU) || (style & WS_THICKFRAME) ||
         (style & WS_MINIMIZEBOX) || (style & WS_MAXIMIZEBOX))
@@ -657,9 +650,8 @@ void Session::DumpWindows() const
         Say("     window " + ClassOf(window) + " " + Shown(TextOf(window)) + " " +
             Describe(ScreenRectOf(window)));
         for (HWND child : ChildrenOf(window))
-            Say("       child " + ClassOf(child) + " id " +
-                std::to_string(GetDlgCtrlID(child)) + " " + Shown(TextOf(child)) + " " +
-                Describe(ClientRectOf(child)));
+            Say("       child " + ClassOf(child) + " id " + std::to_string(GetDlgCtrlID(child)) +
+                " " + Shown(TextOf(child)) + " " + Describe(ClientRectOf(child)));
     }
 }
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by e2e/run-e2e.sh and scripts/run.sh: lays out a made-up mod folder
 # and a made-up game folder, the way a player has them on disk. Every file here
 # is invented for testing and for the demo.

@@ -14,6 +14,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=e2e/fixtures.sh
 source "$here/fixtures.sh"
 
 work='' shots='' driver='' program='' action=''
@@ -23,7 +24,6 @@ while [ $# -gt 0 ]; do
   --shots) shots=$2; shift 2 ;;
   --driver) driver=$2; shift 2 ;;
   --program) program=$2; shift 2 ;;
-  -*) action=$1; shift ;;
   *) action=$1; shift ;;
   esac
 done
@@ -34,6 +34,7 @@ fi
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 session_file=$work/session.env
+# shellcheck source=scripts/wine-env.sh
 source "$here/../scripts/wine-env.sh" "$work/wine"
 
 fail() {
@@ -59,14 +60,15 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" \
     </dev/null >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  local i
-  for i in $(seq 100); do
+  local _
+  for _ in $(seq 100); do
     [ -s "$number_file" ] && break
     is_process "$xvfb_pid" Xvfb || fail "Xvfb did not start (see $work/xvfb.log)"
     sleep 0.1
   done
   [ -s "$number_file" ] || fail "Xvfb gave no display number"
-  export DISPLAY=":$(tr -d '\n' <"$number_file")"
+  DISPLAY=":$(tr -d '\n' <"$number_file")"
+  export DISPLAY
 }
 
 # Starts a wineserver that stays up between Wine programs; sets
@@ -77,10 +79,12 @@ start_wineserver() {
   wineserver_pid=$!
   # A Wine program started before the server listens would start a server
   # of its own; the server holds its lock, then its socket, once it is ready.
-  local i
-  for i in $(seq 100); do
+  local _ fd
+  for _ in $(seq 100); do
     is_process "$wineserver_pid" wineserver || break
-    ls -l "/proc/$wineserver_pid/fd" 2>/dev/null | grep -q 'socket:' && break
+    for fd in "/proc/$wineserver_pid/fd/"*; do
+      [[ $(readlink "$fd" 2>/dev/null) == socket:* ]] && break 2
+    done
     sleep 0.05
   done
   sleep 0.1
@@ -93,8 +97,8 @@ start_wineserver() {
 stop_own() {
   if is_process "${wineserver_pid:-}" wineserver; then
     wineserver -k </dev/null >/dev/null 2>&1 || true
-    local i
-    for i in $(seq 50); do
+    local _
+    for _ in $(seq 50); do
       is_process "$wineserver_pid" wineserver || break
       sleep 0.1
     done
@@ -122,6 +126,7 @@ session_start() {
 
 session_stop() {
   [ -f "$session_file" ] || return 0
+  # shellcheck source=/dev/null
   source "$session_file"
   xvfb_pid=$KS_SESSION_XVFB wineserver_pid=$KS_SESSION_WINESERVER
   stop_own
@@ -132,6 +137,7 @@ session_stop() {
 # its own and ends them on the way out.
 join_or_start() {
   if [ -f "$session_file" ]; then
+    # shellcheck source=/dev/null
     source "$session_file"
     if is_process "$KS_SESSION_XVFB" Xvfb && is_process "$KS_SESSION_WINESERVER" wineserver; then
       export DISPLAY=$KS_SESSION_DISPLAY
@@ -160,7 +166,7 @@ drive() {
   cat >"$steps"
   echo "--- driver: $1"
   local line
-  if ! timeout 120 wine "$driver" "$(ks_windows_path "$program")" "$(ks_windows_path "$mod")" \
+  if ! timeout 90 wine "$driver" "$(ks_windows_path "$program")" "$(ks_windows_path "$mod")" \
     "$(ks_windows_path "$steps")" "$(ks_windows_path "$case_dir")" \
     </dev/null 2>>"$case_dir/wine.log" | while IFS= read -r line; do
     # Read straight from the pipe: a filter in between would hold the
@@ -289,8 +295,8 @@ shot main-window
 click-close-box
 expect-exit 0
 start
-expect-no-box
 expect-label StatusLabel Unactive
+expect-no-box
 close
 expect-exit 0
 EOF
@@ -305,7 +311,7 @@ scenario_first-start-cancel() {
   drive first-run <<EOF
 start
 expect-input
-type D:\\Games\\
+type $(esc 'D:\Games\')
 cancel
 expect-label StatusLabel Unactive
 expect-no-box
@@ -527,7 +533,9 @@ case $action in
 *)
   scenario=$action
   declare -F "scenario_$scenario" >/dev/null || fail "no scenario $scenario"
-  [ -f "$driver" ] && [ -f "$program" ] || fail "driver or program missing: $driver $program"
+  if [ ! -f "$driver" ] || [ ! -f "$program" ]; then
+    fail "driver or program missing: $driver $program"
+  fi
   [ -n "$shots" ] || fail "no --shots folder"
   mkdir -p "$shots"
   case_dir=$work/scenarios/$scenario

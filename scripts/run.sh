@@ -10,9 +10,10 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
+# shellcheck source=scripts/deps.sh
 source scripts/deps.sh
 ks_require_packages cmake ninja-build googletest g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
-  wine wine64 xvfb imagemagick
+  wine wine64 xvfb x11-utils imagemagick
 
 echo "Building KSActivator.exe (preset win64)..."
 cmake --preset win64 >/dev/null
@@ -24,6 +25,7 @@ exe=$root/build/win64/src/KSActivator.exe
 }
 
 demo=$root/build/demo
+# shellcheck source=e2e/fixtures.sh
 source e2e/fixtures.sh
 rm -rf "$demo/mod" "$demo/game"
 ks_lay_out_game_folder "$demo/game"
@@ -33,10 +35,12 @@ game_w=$(ks_windows_path "$demo/game/")
 
 # Wine's state is the one the end-to-end tests use, so the prefix is made once.
 wine_state=$root/build/win64/e2e/wine
-if [ -f "$root/build/win64/e2e/session.env" ]; then
+session=$root/build/win64/e2e/session.env
+if [ -f "$session" ] && [ -d "/proc/$(sed -n 's/^KS_SESSION_WINESERVER=//p' "$session")" ]; then
   echo "The end-to-end tests are running on this build folder; start this again when they are done." >&2
   exit 1
 fi
+# shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh "$wine_state"
 
 cat <<EOF
@@ -77,7 +81,8 @@ done
   echo "Xvfb did not start (see $demo/xvfb.log)" >&2
   exit 1
 }
-export DISPLAY=":$(tr -d '\n' <"$demo/xvfb.display")"
+DISPLAY=":$(tr -d '\n' <"$demo/xvfb.display")"
+export DISPLAY
 echo "Preparing Wine (the first time takes a minute)..."
 wine_ensure_prefix
 
@@ -88,11 +93,16 @@ app_pid=$!
 # window a moment to paint.
 shot=$demo/KSActivator.png
 for _ in $(seq 60); do
-  import -silent -window 'Emperor folder?' "$shot" 2>/dev/null && break
+  xwininfo -root -tree 2>/dev/null | grep -q '"Emperor folder?"' && break
   kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.5
 done
 sleep 1
+if ! kill -0 "$app_pid" 2>/dev/null; then
+  echo "KSActivator.exe ended early; its output:" >&2
+  cat "$demo/wine.log" >&2
+  exit 1
+fi
 import -window root "$shot"
 echo "Screenshot of the window: $shot"
 echo "Ending the program."
