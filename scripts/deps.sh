@@ -21,6 +21,6 @@ ks_require_packages() {
 
 # What building and testing for both platforms needs.
 KS_BUILD_PACKAGES=(cmake ninja-build g++ googletest g++-mingw-w64-x86-64 g++-mingw-w64-i686
-  wine wine64 fonts-wine fonts-liberation xvfb xauth imagemagick)
+  wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils imagemagick)
 # Sanitizers, the fuzzer and memcheck for the native tests.
-KS_CHECK_PACKAGES=(clang libclang-rt-14-dev valgrind)
+KS_CHECK_PACKAGES=(clang clang-format libclang-rt-14-dev valgrind git)

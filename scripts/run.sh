@@ -12,8 +12,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
 # shellcheck source=scripts/deps.sh
 source scripts/deps.sh
-ks_require_packages cmake ninja-build googletest g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
-  wine wine64 xvfb x11-utils imagemagick
+ks_require_packages "${KS_BUILD_PACKAGES[@]}"
 
 echo "Building KSActivator.exe (preset win64)..."
 cmake --preset win64 >/dev/null

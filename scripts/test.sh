@@ -11,6 +11,9 @@ ks_require_packages "${KS_BUILD_PACKAGES[@]}" "${KS_CHECK_PACKAGES[@]}"
 jobs=$(nproc)
 step() { printf '\n=== %s\n' "$*"; }
 
+step "Formatting (clang-format)"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 step "Native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"

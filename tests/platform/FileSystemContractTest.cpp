@@ -119,6 +119,49 @@ TEST_F(FileSystemContract, MoveFindsNamesInAnyCaseAndKeepsTheNewName)
     EXPECT_EQ(Tree(), "Game/=\nGame/Data/=\nMod/=\nMod/Back.bin=u\n");
 }
 
+// Another program's names in a folder we looked at already stop a move or a
+// new folder as much as our own do.
+TEST_F(FileSystemContract, NamesMadeSinceTheLastLookAreNeverReplaced)
+{
+    WriteBytes("a.txt", "A");
+    WriteBytes("b.txt", "B");
+    MakeFolder("Dir");
+    ASSERT_EQ(MoveOneFile("a.txt", "Dir\\First.txt"), kErrorSuccess);
+    WriteBytes("Dir/Taken.txt", "other program");
+    MakeFolder("Dir/Sub");
+    const std::string before = Tree();
+
+    EXPECT_EQ(MoveOneFile("b.txt", "dir\\FIRST.TXT"), kErrorAlreadyExists);
+    EXPECT_EQ(MoveOneFile("b.txt", "DIR\\Taken.txt"), kErrorAlreadyExists);
+    EXPECT_EQ(MoveOneFile("b.txt", "Dir\\Sub"), kErrorAlreadyExists);
+    EXPECT_EQ(CreateFolder("dir\\Sub"), kErrorAlreadyExists);
+    EXPECT_EQ(Tree(), before);
+}
+
+// A relative path is taken from the working folder of the moment, also when
+// that changes between calls, to a folder made where another one was removed.
+TEST_F(FileSystemContract, RelativePathsFollowTheWorkingFolder)
+{
+    WriteBytes("One/File.txt", "1");
+    MakeFolder("Two");
+    fs::current_path("One");
+    EXPECT_TRUE(FileExists("file.TXT"));
+    EXPECT_EQ(MoveOneFile("FILE.txt", "..\\two\\Moved.txt"), kErrorSuccess);
+    fs::current_path("../Two");
+    EXPECT_TRUE(FileExists("moved.TXT"));
+    EXPECT_FALSE(FileExists("file.txt"));
+
+    fs::current_path(folder_.Path());
+    fs::remove_all("Two");
+    WriteBytes("Three/Here.txt", "3");
+    fs::current_path("Three");
+    EXPECT_TRUE(FileExists("HERE.txt"));
+    EXPECT_EQ(MoveOneFile("here.txt", "There.txt"), kErrorSuccess);
+    EXPECT_EQ(CreateFolder("New"), kErrorSuccess);
+    fs::current_path(folder_.Path());
+    EXPECT_EQ(Tree(), "One/=\nThree/=\nThree/New/=\nThree/There.txt=3\n");
+}
+
 TEST_F(FileSystemContract, MoveCopiesAcrossFileSystems)
 {
     const std::string root = OtherFileSystemFolder();

@@ -6,26 +6,34 @@
 // ("C:...") names nothing here and fails with kErrorPathNotFound (FileExists
 // and FolderExists say false). A path is made absolute against the working
 // folder and "." and ".." are resolved by name, as Windows does, before it is
-// looked up; its absolute length is what the path limit applies to.
+// looked up; its absolute length is what the path limit applies to. The
+// working folder's path is kept and checked once per operation (see
+// WorkingFolder).
 //
 // Letter case: each name is first tried exactly as given (one stat). Only on a
 // miss is it resolved through the names of its folder, folded to lower case
-// (ASCII letters only). The names of a folder are read once and kept, keyed by
-// the folder's path; our own creations, moves and deletions update them. A
-// folder's kept names are read again whenever its inode, size or change times
-// differ from what we recorded after our last look at it, so changes made by
-// other programs are seen. The one gap: another program's change that lands
-// within the same timestamp tick as our last look, and leaves the folder's
-// size alone, goes unseen until the folder changes again. Kernels from 6.13 on
-// give such a change a later fine-grained time (we have just asked for the
-// time), which closes the gap on ext4 and tmpfs. Names found are checked with
-// a stat, so only a name in another case created in that tick can be missed.
+// (ASCII letters only). A name that should be new (a move's target, a folder
+// to create) goes the other way: its folder's kept names are asked first, and
+// when they hold it in no case it needs no stat of its own. The names of a
+// folder are read once and kept, keyed by the folder's path; our own
+// creations, moves and deletions update them. A folder's kept names are read
+// again whenever its inode, size or change times differ from what we
+// recorded after our last look at it, so changes made by other programs are
+// seen. The one gap: another program's change that lands within the same
+// timestamp tick as our last look, and leaves the folder's size alone, goes
+// unseen until the folder changes again. Kernels from 6.13 on give such a
+// change a later fine-grained time (we have just asked for the time), which
+// closes the gap on ext4 and tmpfs. Names found are checked with a stat, and
+// an exact name stops a rename or mkdir by itself, so only a name in another
+// case created in that tick can be missed.
 //
 // Moving: renameat2 with RENAME_NOREPLACE, so an existing target is never
-// overwritten. Across file systems the file is copied (bytes, mode and
-// times), synced, and then the source is deleted; a failed copy removes what
-// it wrote and leaves the source. A folder is moved within its file system
-// only (kErrorNotSameDevice otherwise).
+// overwritten. Onto a name that is new in any case, the source is not looked
+// up first: the rename fails, changing nothing, when it is not there as
+// spelled, and the full lookup then decides (see MovedAsSpelled). Across file systems the file is
+// copied (bytes, mode and times), synced, and then the source is deleted; a failed copy removes
+// what it wrote and leaves the source. A folder is moved within its file system only
+// (kErrorNotSameDevice otherwise).
 //
 // Not modelled: sharing modes (a file open elsewhere can still be deleted or
 // replaced), trailing dots and spaces that Windows strips from names, and
@@ -139,15 +147,23 @@ struct FolderNames {
     unsigned long long checkedIn = 0; // the operation that last confirmed `stamp`
     bool spellingsClash = false;      // two names on disk fold alike
     std::unordered_map<std::string, std::string> byFolded;
+
+    // The name on disk that folds like `name`, or nullptr.
+    const std::string* Spelling(const std::string& name) const
+    {
+        const auto it = byFolded.find(Fold(name));
+        return it == byFolded.end() ? nullptr : &it->second;
+    }
 };
 
 class NameCache {
 public:
     void BeginOperation() { ++operation_; }
+    unsigned long long Operation() const { return operation_; }
 
-    // The name on disk that folds like `folded`, or nullptr.
-    const std::string* Find(const std::string& folder, const struct stat& info,
-                            const std::string& folded)
+    // The names of `folder`, whose stat is `info`, read again when it
+    // changed since our last look; nullptr when it cannot be read.
+    const FolderNames* Find(const std::string& folder, const struct stat& info)
     {
         auto it = folders_.find(folder);
         const FolderStamp stamp = StampOf(info);
@@ -166,44 +182,48 @@ public:
             it = folders_.insert_or_assign(folder, std::move(names)).first;
         }
         it->second.checkedIn = operation_;
-        const auto name = it->second.byFolded.find(folded);
-        return name == it->second.byFolded.end() ? nullptr : &name->second;
+        return &it->second;
     }
 
     // Our own change of a folder. Kept names that this operation has not
     // confirmed may be stale; they are dropped rather than patched.
     void Added(const std::string& folder, const std::string& name)
     {
-        if (FolderNames* names = Confirmed(folder)) {
-            names->byFolded.emplace(Fold(name), name);
-            Restamp(folder);
-        }
+        const auto it = Confirmed(folder);
+        if (it == folders_.end())
+            return;
+        it->second.byFolded.emplace(Fold(name), name);
+        Restamp(it);
     }
 
     void Removed(const std::string& folder, const std::string& name)
     {
-        if (FolderNames* names = Confirmed(folder)) {
-            const auto it = names->byFolded.find(Fold(name));
-            if (names->spellingsClash) {
-                folders_.erase(folder); // another spelling may still be there
-                return;
-            }
-            if (it != names->byFolded.end() && it->second == name)
-                names->byFolded.erase(it);
-            Restamp(folder);
+        const auto it = Confirmed(folder);
+        if (it == folders_.end())
+            return;
+        if (it->second.spellingsClash) {
+            folders_.erase(it); // another spelling may still be there
+            return;
         }
+        const auto entry = it->second.byFolded.find(Fold(name));
+        if (entry != it->second.byFolded.end() && entry->second == name)
+            it->second.byFolded.erase(entry);
+        Restamp(it);
     }
 
     // A folder that was removed or moved, with everything below it.
     void Forget(const std::string& folder)
     {
-        const std::string below = folder + "/";
         std::erase_if(folders_, [&](const auto& entry) {
-            return entry.first == folder || entry.first.starts_with(below);
+            const std::string& kept = entry.first;
+            return kept.starts_with(folder) &&
+                   (kept.size() == folder.size() || kept[folder.size()] == '/');
         });
     }
 
 private:
+    using Folders = std::unordered_map<std::string, FolderNames>;
+
     static constexpr std::size_t kMaxFolders = 64;
 
     static bool Scan(const std::string& folder, FolderNames& names)
@@ -226,28 +246,25 @@ private:
         return true;
     }
 
-    FolderNames* Confirmed(const std::string& folder)
+    Folders::iterator Confirmed(const std::string& folder)
     {
         const auto it = folders_.find(folder);
-        if (it == folders_.end())
-            return nullptr;
-        if (it->second.checkedIn != operation_) {
-            folders_.erase(it);
-            return nullptr;
-        }
-        return &it->second;
+        if (it == folders_.end() || it->second.checkedIn == operation_)
+            return it;
+        folders_.erase(it);
+        return folders_.end();
     }
 
-    void Restamp(const std::string& folder)
+    void Restamp(Folders::iterator it)
     {
         struct stat info {};
-        if (stat(folder.c_str(), &info) == 0)
-            folders_[folder].stamp = StampOf(info);
+        if (stat(it->first.c_str(), &info) == 0)
+            it->second.stamp = StampOf(info);
         else
-            folders_.erase(folder);
+            folders_.erase(it);
     }
 
-    std::unordered_map<std::string, FolderNames> folders_;
+    Folders folders_;
     unsigned long long operation_ = 0;
 };
 
@@ -255,6 +272,91 @@ NameCache& Names()
 {
     static NameCache cache;
     return cache;
+}
+
+// ---------------------------------------------------------------------------
+// The working folder.
+
+// Asking the system for the working folder's path on every relative path
+// would cost a call each time. Instead the path is kept with an open handle
+// on that folder, and each operation checks once that "." is still the
+// folder held: the handle keeps its inode from being reused, so the same
+// device and inode mean the same folder. Our own moves and removals of
+// folders drop what is kept, as the working folder may be among them (a move
+// that did not look at its source decides by path, so a folder above the
+// working folder moved through a symbolic link is missed). Windows refuses to
+// rename or remove a folder that a program works in, or one above it; another
+// program that does so here goes unseen.
+class WorkingFolder {
+public:
+    WorkingFolder() = default;
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+    ~WorkingFolder() { Forget(); }
+
+    // The working folder's path in `path`; `info`, a stat of it taken in this
+    // operation, or nullptr when there is none.
+    ErrorCode Check(unsigned long long operation, const std::string*& path,
+                    const struct stat*& info)
+    {
+        path = &path_;
+        info = &info_;
+        if (handle_ >= 0 && checkedIn_ == operation)
+            return kErrorSuccess;
+        struct stat now {};
+        const bool looked = stat(".", &now) == 0 && now.st_nlink > 0;
+        if (looked && handle_ >= 0 && now.st_dev == info_.st_dev && now.st_ino == info_.st_ino) {
+            info_ = now;
+            checkedIn_ = operation;
+            return kErrorSuccess;
+        }
+        Forget();
+        std::array<char, PATH_MAX> buffer{};
+        if (getcwd(buffer.data(), buffer.size()) == nullptr)
+            return FromErrno(errno);
+        path_ = buffer.data();
+        // Without a look at "." the path is still good for this operation,
+        // but it is asked for again by the next.
+        const int handle = looked ? open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+        if (handle >= 0 && fstat(handle, &info_) == 0) {
+            handle_ = handle;
+            checkedIn_ = operation;
+        } else {
+            if (handle >= 0)
+                close(handle);
+            info = nullptr;
+        }
+        return kErrorSuccess;
+    }
+
+    // A folder we moved: by its path, it may have been the working folder or
+    // one above it.
+    void Moved(const std::string& folder)
+    {
+        if (path_.starts_with(folder) &&
+            (path_.size() == folder.size() || path_[folder.size()] == '/'))
+            Forget();
+    }
+
+    void Forget()
+    {
+        if (handle_ >= 0)
+            close(handle_);
+        handle_ = -1;
+        checkedIn_ = 0;
+    }
+
+private:
+    std::string path_;
+    int handle_ = -1;
+    struct stat info_ {};
+    unsigned long long checkedIn_ = 0;
+};
+
+WorkingFolder& Working()
+{
+    static WorkingFolder folder;
+    return folder;
 }
 
 // ---------------------------------------------------------------------------
@@ -273,63 +375,176 @@ struct Location {
     bool IsReadOnly() const { return exists && (info.st_mode & S_IWUSR) == 0; }
 };
 
-// Resolves `path` as Windows would: fails with kErrorPathNotFound when a
-// folder on the way is missing, kErrorFilenameTooLong when the full path
-// reaches `limit`; a missing last name is no failure (`exists` is false).
-ErrorCode Locate(const std::string& path, std::size_t limit, Location& where)
+// What the caller expects of the last name. A new name is looked up in the
+// kept names of its folder first: when they hold no such name in any case,
+// the name needs no look of its own. An exact name that appears meanwhile
+// still stops the rename or mkdir that follows, as neither replaces.
+enum class Expect { Existing, NewName };
+
+// A path in POSIX form, "/a/b/c", with "." and ".." resolved by name, and
+// where each of its names starts (the offset of the "/" before it).
+class PathNames {
+public:
+    PathNames()
+    {
+        text_.reserve(kMaxPath);
+        starts_.reserve(16);
+    }
+
+    // Appends the names in `path`: a path in Windows form ("\" and "/"
+    // separate names) or, from the system, in POSIX form ("/" only).
+    void Append(const std::string& path, bool windowsForm)
+    {
+        const auto isDelimiter = [windowsForm](char c) {
+            return c == '/' || (windowsForm && c == '\\');
+        };
+        const std::size_t size = path.size();
+        std::size_t begin = 0;
+        while (begin < size) {
+            if (isDelimiter(path[begin])) {
+                ++begin;
+                continue;
+            }
+            std::size_t end = begin + 1;
+            while (end < size && !isDelimiter(path[end]))
+                ++end;
+            const std::size_t length = end - begin;
+            if (length == 2 && path[begin] == '.' && path[begin + 1] == '.') {
+                if (!starts_.empty()) {
+                    text_.resize(starts_.back());
+                    starts_.pop_back();
+                }
+            } else if (length != 1 || path[begin] != '.') {
+                starts_.push_back(text_.size());
+                text_ += '/';
+                text_.append(path, begin, length);
+            }
+            begin = end;
+        }
+    }
+
+    const std::string& Text() const { return text_; }
+    std::size_t Count() const { return starts_.size(); }
+
+    // The folder of the first `count` names: "/" for none.
+    std::string Folder(std::size_t count) const
+    {
+        return count == 0 ? std::string(1, '/') : text_.substr(0, starts_[count]);
+    }
+
+    // The `index`-th name.
+    std::string Name(std::size_t index) const
+    {
+        const std::size_t begin = starts_[index] + 1;
+        const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] : text_.size();
+        return text_.substr(begin, end - begin);
+    }
+
+private:
+    std::string text_;
+    std::vector<std::size_t> starts_;
+};
+
+// The last name of `where`, looked up in the kept names of its folder
+// (nullptr when they could not be read): names found are checked with a stat.
+void SettleLast(const std::string& folder, const FolderNames* names, const std::string& asked,
+                Location& where)
+{
+    where.parent = folder;
+    if (const std::string* onDisk = names ? names->Spelling(asked) : nullptr) {
+        std::string candidate = Join(folder, *onDisk);
+        if (stat(candidate.c_str(), &where.info) == 0) {
+            where.name = *onDisk;
+            where.full = std::move(candidate);
+            where.exists = true;
+            return;
+        }
+    }
+    where.info = {};
+    where.name = asked;
+    where.full = Join(folder, asked);
+    where.exists = false;
+}
+
+// A path as asked, made absolute and resolved by name; nothing looked up yet.
+struct Spelled {
+    PathNames names;
+    bool trailingDelimiter = false;
+    const std::string* working = nullptr;     // the working folder, for a relative path
+    const struct stat* workingInfo = nullptr; // a stat of it from this operation, if any
+};
+
+// Fails with kErrorPathNotFound for a drive, kErrorFilenameTooLong when the
+// full path reaches `limit`.
+ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled)
 {
     if (path.empty() || (path.size() >= 2 && path[1] == ':'))
         return kErrorPathNotFound;
-
-    std::string absolute;
     if (!IsDelimiter(path.front())) {
-        std::array<char, PATH_MAX> cwd{};
-        if (getcwd(cwd.data(), cwd.size()) == nullptr)
-            return FromErrno(errno);
-        absolute = cwd.data();
-        absolute += '/';
+        if (const ErrorCode error =
+                Working().Check(Names().Operation(), spelled.working, spelled.workingInfo))
+            return error;
+        spelled.names.Append(*spelled.working, false);
     }
-    absolute += path;
+    spelled.names.Append(path, true);
+    spelled.trailingDelimiter = IsDelimiter(path.back());
 
-    std::vector<std::string> names;
-    std::string name;
-    for (std::size_t i = 0; i <= absolute.size(); ++i) {
-        if (i < absolute.size() && !IsDelimiter(absolute[i])) {
-            name += absolute[i];
-            continue;
-        }
-        if (name == "..") {
-            if (!names.empty())
-                names.pop_back();
-        } else if (!name.empty() && name != ".") {
-            names.push_back(std::move(name));
-        }
-        name.clear();
-    }
-    where.trailingDelimiter = IsDelimiter(path.back());
+    const std::size_t count = spelled.names.Count();
+    const std::size_t length = (count == 0 ? 1 : spelled.names.Text().size()) +
+                               (spelled.trailingDelimiter && count > 0 ? 1 : 0);
+    return length >= limit ? kErrorFilenameTooLong : kErrorSuccess;
+}
 
-    std::string exact;
-    for (const auto& part : names)
-        exact += "/" + part;
-    const std::size_t length =
-        (exact.empty() ? 1 : exact.size()) + (where.trailingDelimiter && !names.empty() ? 1 : 0);
-    if (length >= limit)
-        return kErrorFilenameTooLong;
+// Resolves `path` as Windows would: fails with kErrorPathNotFound when a
+// folder on the way is missing, kErrorFilenameTooLong when the full path
+// reaches `limit`; a missing last name is no failure (`exists` is false).
+ErrorCode Locate(const std::string& path, std::size_t limit, Location& where,
+                 Expect expect = Expect::Existing)
+{
+    Spelled spelled;
+    if (const ErrorCode error = Spell(path, limit, spelled))
+        return error;
+    const PathNames& names = spelled.names;
+    const std::string& exact = names.Text();
+    const std::size_t count = names.Count();
+    where.trailingDelimiter = spelled.trailingDelimiter;
 
-    if (names.empty()) {
-        where.full = where.parent = "/";
-        where.exists = stat("/", &where.info) == 0;
+    if (count == 0) {
+        where.full = names.Folder(0);
+        where.parent = where.full;
+        where.exists = stat(where.full.c_str(), &where.info) == 0;
         return kErrorSuccess;
     }
-    where.asked = names.back();
+    where.asked = names.Name(count - 1);
+
+    // A stat of a folder on the way, the working folder's from this
+    // operation when it is that one.
+    const auto statFolder = [&](const std::string& folder, struct stat& info) {
+        if (spelled.workingInfo != nullptr && folder == *spelled.working)
+            info = *spelled.workingInfo;
+        else if (stat(folder.c_str(), &info) != 0)
+            return false;
+        return S_ISDIR(info.st_mode);
+    };
+
+    std::string folder = names.Folder(count - 1);
+    struct stat folderInfo {};
+    bool parentChecked = false; // `folderInfo` is the parent's, looked at already
+    if (expect == Expect::NewName) {
+        parentChecked = statFolder(folder, folderInfo);
+        if (parentChecked) {
+            if (const FolderNames* kept = Names().Find(folder, folderInfo)) {
+                SettleLast(folder, kept, where.asked, where);
+                return kErrorSuccess;
+            }
+        }
+    }
 
     // The common case: the path exists as spelled.
     if (stat(exact.c_str(), &where.info) == 0) {
         where.full = exact;
-        where.parent = exact.substr(0, exact.size() - names.back().size() - 1);
-        if (where.parent.empty())
-            where.parent = "/";
-        where.name = names.back();
+        where.parent = std::move(folder);
+        where.name = where.asked;
         where.exists = true;
         return kErrorSuccess;
     }
@@ -338,48 +553,26 @@ ErrorCode Locate(const std::string& path, std::size_t limit, Location& where)
 
     // The deepest folder on the way that exists as spelled; the rest of the
     // names are resolved through the kept names of their folders.
-    std::size_t known = names.size() - 1;
-    std::string folder;
-    struct stat folderInfo {};
-    for (;; --known) {
-        folder.clear();
-        for (std::size_t i = 0; i < known; ++i)
-            folder += "/" + names[i];
-        if (folder.empty())
-            folder = "/";
-        if (stat(folder.c_str(), &folderInfo) == 0 && S_ISDIR(folderInfo.st_mode))
-            break;
-        if (known == 0)
-            return kErrorPathNotFound;
-    }
-    for (std::size_t i = known; i < names.size(); ++i) {
-        const bool last = i + 1 == names.size();
-        const std::string* onDisk = Names().Find(folder, folderInfo, Fold(names[i]));
-        struct stat info {};
-        const std::string candidate = onDisk ? Join(folder, *onDisk) : std::string();
-        if (onDisk == nullptr || stat(candidate.c_str(), &info) != 0) {
-            if (!last)
+    std::size_t known = count - 1;
+    if (!parentChecked) {
+        while (!statFolder(folder, folderInfo)) {
+            if (known == 0)
                 return kErrorPathNotFound;
-            where.parent = folder;
-            where.name = names[i];
-            where.full = Join(folder, names[i]);
-            where.exists = false;
-            return kErrorSuccess;
+            folder = names.Folder(--known);
         }
-        if (last) {
-            where.parent = folder;
-            where.name = *onDisk;
-            where.full = candidate;
-            where.info = info;
-            where.exists = true;
-            return kErrorSuccess;
-        }
-        if (!S_ISDIR(info.st_mode))
-            return kErrorPathNotFound;
-        folder = candidate;
-        folderInfo = info;
     }
-    return kErrorPathNotFound; // not reached: the loop returns at the last name
+    for (; known + 1 < count; ++known) {
+        const FolderNames* kept = Names().Find(folder, folderInfo);
+        const std::string* onDisk = kept ? kept->Spelling(names.Name(known)) : nullptr;
+        if (onDisk == nullptr)
+            return kErrorPathNotFound;
+        std::string candidate = Join(folder, *onDisk);
+        if (stat(candidate.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
+            return kErrorPathNotFound;
+        folder = std::move(candidate);
+    }
+    SettleLast(folder, Names().Find(folder, folderInfo), where.asked, where);
+    return kErrorSuccess;
 }
 
 // Locates a file to act on: a trailing delimiter cannot name a file.
@@ -500,17 +693,45 @@ bool FolderExists(const std::string& path)
     return Locate(path, kMaxPath, where) == kErrorSuccess && where.IsFolder();
 }
 
+// The common move: to a name that is new in any case in a folder whose kept
+// names are current, from a source spelled as on disk. The rename itself
+// tells whether the source is there, and never replaces an exact name that
+// appeared meanwhile. False when anything else happened (nothing changed
+// then): the full lookup decides.
+bool MovedAsSpelled(const std::string& from, const std::string& to)
+{
+    Location target;
+    if (Locate(to, kMaxPath, target, Expect::NewName) != kErrorSuccess || target.exists)
+        return false;
+    Spelled source;
+    if (Spell(from, kMaxPath, source) != kErrorSuccess || source.names.Count() == 0 ||
+        source.trailingDelimiter)
+        return false;
+    const std::string& full = source.names.Text();
+    if (RenameNoReplace(full, target.full) != 0)
+        return false;
+    // Whether it was a folder is not known; forgetting is cheap.
+    Names().Forget(full);
+    Working().Moved(full);
+    const std::size_t count = source.names.Count();
+    Names().Removed(source.names.Folder(count - 1), source.names.Name(count - 1));
+    Names().Added(target.parent, target.asked);
+    return true;
+}
+
 ErrorCode MoveOneFile(const std::string& from, const std::string& to)
 {
     if (const ErrorCode fault = BeginOperation(FaultOp::Move))
         return fault;
+    if (MovedAsSpelled(from, to))
+        return kErrorSuccess;
     Location source;
     if (const ErrorCode error = Locate(from, kMaxPath, source))
         return error;
     if (!source.exists)
         return kErrorFileNotFound;
     Location target;
-    if (const ErrorCode error = Locate(to, kMaxPath, target))
+    if (const ErrorCode error = Locate(to, kMaxPath, target, Expect::NewName))
         return error;
     // A new spelling of the same name is a rename, as on Windows.
     if (target.exists && !SameEntry(source, target))
@@ -534,8 +755,10 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to)
             return FromErrno(errno);
         }
     }
-    if (S_ISDIR(source.info.st_mode))
+    if (S_ISDIR(source.info.st_mode)) {
         Names().Forget(source.full);
+        Working().Forget();
+    }
     Names().Removed(source.parent, source.name);
     Names().Added(target.parent, target.asked);
     return kErrorSuccess;
@@ -590,7 +813,7 @@ ErrorCode CreateFolder(const std::string& path)
     if (const ErrorCode fault = BeginOperation(FaultOp::CreateFolder))
         return fault;
     Location where;
-    if (const ErrorCode error = Locate(path, kMaxFolderPath, where))
+    if (const ErrorCode error = Locate(path, kMaxFolderPath, where, Expect::NewName))
         return error;
     if (where.exists)
         return kErrorAlreadyExists;
@@ -614,6 +837,7 @@ ErrorCode RemoveFolder(const std::string& path)
     if (rmdir(where.full.c_str()) != 0)
         return errno == EEXIST ? kErrorDirNotEmpty : FromErrno(errno);
     Names().Forget(where.full);
+    Working().Forget();
     Names().Removed(where.parent, where.name);
     return kErrorSuccess;
 }
