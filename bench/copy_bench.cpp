@@ -63,7 +63,12 @@ void Generate(const fs::path& path, std::uintmax_t size)
 
 std::string Quoted(const fs::path& path)
 {
-    return "'" + path.string() + "'";
+    // Appended rather than "'" + ...: GCC 12 at -O3 warns falsely
+    // (-Wrestrict) about the insert that the latter makes.
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
 }
 
 // Runs a command through the shell; returns its wall-clock seconds.

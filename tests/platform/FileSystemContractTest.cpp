@@ -443,7 +443,13 @@ TEST_F(FileSystemContract, ReplaceOneFilePutsTheSourceInTheTargetsPlace)
 // changes anything; the operations before and after it run as usual.
 TEST_F(FileSystemContract, ArmedFaultFailsExactlyTheNthOperation)
 {
-    const auto name = [](const char* stem, int i) { return stem + std::to_string(i); };
+    // Appended rather than "stem + to_string": GCC 12 at -O3 warns falsely
+    // (-Wrestrict) about the insert that the latter makes.
+    const auto name = [](const char* stem, int i) {
+        std::string result = stem;
+        result += std::to_string(i);
+        return result;
+    };
     const struct {
         FaultOp op;
         ErrorCode failure;

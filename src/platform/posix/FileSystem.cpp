@@ -30,10 +30,11 @@
 // Moving: renameat2 with RENAME_NOREPLACE, so an existing target is never
 // overwritten. Onto a name that is new in any case, the source is not looked
 // up first: the rename fails, changing nothing, when it is not there as
-// spelled, and the full lookup then decides (see MovedAsSpelled). Across file systems the file is
-// copied (bytes, mode and times), synced, and then the source is deleted; a failed copy removes
-// what it wrote and leaves the source. A folder is moved within its file system only
-// (kErrorNotSameDevice otherwise).
+// spelled, and the full lookup then decides (see MovedAsSpelled). Across
+// file systems the file is copied (bytes, mode and times), synced, and then
+// the source is deleted; a failed copy removes what it wrote and leaves the
+// source. A folder is moved within its file system only (kErrorNotSameDevice
+// otherwise).
 //
 // Not modelled: sharing modes (a file open elsewhere can still be deleted or
 // replaced), trailing dots and spaces that Windows strips from names, and
@@ -426,7 +427,9 @@ public:
     const std::string& Text() const { return text_; }
     std::size_t Count() const { return starts_.size(); }
 
-    // The folder of the first `count` names: "/" for none.
+    // The folder of the first `count` names: "/" for none. (Made here, not
+    // assigned from a "/" literal at each use: GCC 12 at -O3 warns falsely,
+    // with -Wrestrict, on such assignments in this file.)
     std::string Folder(std::size_t count) const
     {
         return count == 0 ? std::string(1, '/') : text_.substr(0, starts_[count]);
@@ -675,29 +678,11 @@ long RenameNoReplace(const std::string& from, const std::string& to)
     return syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kRenameNoReplace);
 }
 
-} // namespace
-
-bool FileExists(const std::string& path)
-{
-    if (BeginOperation(FaultOp::Exists) != kErrorSuccess)
-        return false;
-    Location where;
-    return LocateFile(path, where) == kErrorSuccess && where.exists && !where.IsFolder();
-}
-
-bool FolderExists(const std::string& path)
-{
-    if (BeginOperation(FaultOp::Exists) != kErrorSuccess)
-        return false;
-    Location where;
-    return Locate(path, kMaxPath, where) == kErrorSuccess && where.IsFolder();
-}
-
-// The common move: to a name that is new in any case in a folder whose kept
-// names are current, from a source spelled as on disk. The rename itself
-// tells whether the source is there, and never replaces an exact name that
-// appeared meanwhile. False when anything else happened (nothing changed
-// then): the full lookup decides.
+// The common move: to a name that the target's lookup found new in any case,
+// from a source spelled as on disk. The rename itself tells whether the
+// source is there, and never replaces an exact name that appeared meanwhile.
+// False when anything else happened (nothing changed then): the full lookup
+// decides, in the order Windows checks things.
 bool MovedAsSpelled(const std::string& from, const std::string& to)
 {
     Location target;
@@ -717,6 +702,24 @@ bool MovedAsSpelled(const std::string& from, const std::string& to)
     Names().Removed(source.names.Folder(count - 1), source.names.Name(count - 1));
     Names().Added(target.parent, target.asked);
     return true;
+}
+
+} // namespace
+
+bool FileExists(const std::string& path)
+{
+    if (BeginOperation(FaultOp::Exists) != kErrorSuccess)
+        return false;
+    Location where;
+    return LocateFile(path, where) == kErrorSuccess && where.exists && !where.IsFolder();
+}
+
+bool FolderExists(const std::string& path)
+{
+    if (BeginOperation(FaultOp::Exists) != kErrorSuccess)
+        return false;
+    Location where;
+    return Locate(path, kMaxPath, where) == kErrorSuccess && where.IsFolder();
 }
 
 ErrorCode MoveOneFile(const std::string& from, const std::string& to)
