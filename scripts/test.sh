@@ -17,8 +17,9 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 step "Native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
-ctest --preset native --output-log build/native/ctest.log
-grep -ho 'fault sweep: .*' build/native/ctest.log || true
+ctest --preset native
+# ctest keeps a passing test's output to itself: show how much the sweep did.
+build/native/tests/mainunit_tests --gtest_filter='FaultSweep*' | grep 'fault sweep'
 
 step "Native tests under valgrind memcheck"
 for program in build/native/tests/*_tests; do
@@ -40,11 +41,6 @@ scripts/fuzz.sh 60
 step "Windows x86_64 build; its tests under Wine"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j"$jobs"
-# One persistent wineserver for the whole run saves seconds per test.
-source scripts/wine-env.sh build/win64/wine
-wine_ensure_prefix
-wineserver -p </dev/null >/dev/null 2>&1
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 ctest --preset win64
 
 step "Windows i686 build (compiled only)"

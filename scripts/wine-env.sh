@@ -18,11 +18,26 @@ wine_ensure_prefix() {
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.ks-ready" ]; then
-      wine wineboot -i </dev/null >/dev/null 2>&1 || true
+      wine wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
       # No window manager on a virtual display: Wine draws the frames itself.
-      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 9>&-
       timeout 60 wineserver -w || true
       touch "$WINEPREFIX/.ks-ready"
     fi
   ) 9>"$ks_wine_state/prefix.lock"
+}
+
+# Makes sure a wineserver is up, and when this call starts it, starts Wine's
+# background services too, with standard input and output on /dev/null:
+# started by a test program instead, they would inherit its output pipe, and
+# ctest would wait for that pipe to close long after the program ended. The
+# server ends by itself a while after its last program.
+wine_ensure_session() {
+  (
+    flock 9
+    # The lock's descriptor stays out of the processes that outlive this.
+    if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then
+      wine wineboot </dev/null >/dev/null 2>&1 9>&- || true
+    fi
+  ) 9>"$ks_wine_state/session.lock"
 }

@@ -7,6 +7,7 @@ state=$1
 shift
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh" "$state"
 wine_ensure_prefix
+wine_ensure_session
 # Wine's console turns "\n" into "\r\n"; ctest and gtest's test listing want "\n".
 set +e
 wine "$@" 2> >(tr -d '\r' >&2) | tr -d '\r'
