@@ -324,7 +324,7 @@ void TextFile::ClearState() noexcept
     end_ = 0;
 }
 
-void CopyTextFile(const std::string& source, const std::string& target)
+bool CopyTextFile(const std::string& source, const std::string& target)
 {
     // Whether the source is there is decided by opening it, not by a test
     // beforehand: a test that fails for another reason (no access, a sharing
@@ -332,12 +332,13 @@ void CopyTextFile(const std::string& source, const std::string& target)
     // copy that later steps rely on, such as the backup of a sound list.
     TextFile from;
     if (!from.ResetIfExists(source))
-        return;
+        return false;
     TextFile to;
     to.Rewrite(target);
     from.CopyLinesTo(to);
     from.Close();
     to.Close();
+    return true;
 }
 
 } // namespace ks

@@ -55,7 +55,7 @@ public:
 
 private:
     ErrorCode OpenForReading(const std::string& path);
-    friend void CopyTextFile(const std::string& source, const std::string& target);
+    friend bool CopyTextFile(const std::string& source, const std::string& target);
 
     // Copies every line left to `target`, with the same outcome as
     // `while (!Eof()) target.WriteLine(ReadLine());`, but a block at a time:
@@ -81,7 +81,7 @@ private:
 
 // Copies a text file line by line, source first and target second. Does
 // nothing when the source is not an existing file. Streams: only the line
-// being copied is held in memory.
-void CopyTextFile(const std::string& source, const std::string& target);
+// being copied is held in memory. Returns whether there was a source to copy.
+bool CopyTextFile(const std::string& source, const std::string& target);
 
 } // namespace ks

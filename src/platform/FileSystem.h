@@ -13,8 +13,8 @@
 //   write bit). These operations refuse to write, replace or delete a
 //   read-only file with kErrorAccessDenied themselves, whoever runs them.
 // - A path whose full form reaches the Windows path limit (260 characters,
-//   248 for a folder to create) fails with kErrorFilenameTooLong; such a
-//   file never exists.
+//   248 for a folder to create) fails with kErrorFilenameTooLong, and one
+//   holding a NUL byte with kErrorInvalidName; such a file never exists.
 // - Failures are reported as Windows error codes (platform/Errors.h): a
 //   missing file is kErrorFileNotFound, a missing folder on the way
 //   kErrorPathNotFound.

@@ -6,7 +6,6 @@
 #include "transfer/Transfer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -47,6 +46,10 @@ constexpr RestoreRow kRestoreRows[] = {
      "data\\backup of sfx\\OrdosSFX.txt"},
 };
 
+// The four lists by name, letter case aside.
+constexpr const char* kSoundListNames[] = {"AtreidesSFX.txt", "GeneralSFX.txt", "HarkonnenSFX.txt",
+                                           "OrdosSFX.txt"};
+
 constexpr const char* kBackupFolder = "data\\backup of sfx";
 
 // Deletes a half-made saved copy on the way out; a complete one has been
@@ -74,24 +77,17 @@ void BackupSoundLists()
         // replaces a saved copy that is already there: that one holds the
         // game's own list from an activation not yet undone, while the list
         // in the sound folder may now be the mod's.
+        // A temporary copy left by an interrupted backup is no saved list: it
+        // is written over, or removed on the way out.
         const PartialCopy partial(GamePath + row.savedCopy + ".new");
-        CopyTextFile(GamePath + row.gameCopy, partial.Path());
+        if (!CopyTextFile(GamePath + row.gameCopy, partial.Path()))
+            continue; // the game has no such list
         const ErrorCode moved = platform::MoveOneFile(partial.Path(), GamePath + row.savedCopy);
-        // No list to save, or a saved copy already there: nothing to do.
-        // Anything else leaves the list unsaved, and activation must not
-        // go on to replace it.
-        if (moved != kErrorSuccess && moved != kErrorFileNotFound && moved != kErrorAlreadyExists)
+        // Anything but a saved copy already there leaves the list unsaved,
+        // and activation must not go on to replace it.
+        if (moved != kErrorSuccess && moved != kErrorAlreadyExists)
             throw EInOutError(moved);
     }
-}
-
-bool IsUnsavedSoundList(const std::string& entry)
-{
-    const bool isSoundList =
-        std::any_of(std::begin(kRestoreRows), std::end(kRestoreRows), [&](const RestoreRow& row) {
-            return platform::SameFileName(entry, row.to + std::strlen(kSoundFolder));
-        });
-    return isSoundList && !platform::FolderExists(GamePath + kBackupFolder);
 }
 
 void RestoreSoundLists()
@@ -107,6 +103,15 @@ void RestoreSoundLists()
         platform::RemoveFolder(GamePath + "data\\backup of sfx\\");
     } catch (const std::exception&) {
     }
+}
+
+bool IsUnsavedSoundList(const std::string& entry)
+{
+    const std::string name = ResolvedEntry(entry);
+    const bool isSoundList =
+        std::any_of(std::begin(kSoundListNames), std::end(kSoundListNames),
+                    [&](const char* listName) { return platform::SameFileName(name, listName); });
+    return isSoundList && !platform::FolderExists(GamePath + kBackupFolder);
 }
 
 } // namespace ks

@@ -6,7 +6,9 @@
 #include "transfer/SoundLists.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
+#include <vector>
 
 namespace ks {
 namespace {
@@ -73,6 +75,43 @@ template <typename Action> void WalkSoundSection(Action act)
     }
 }
 
+bool IsDelimiter(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// The names of a path, split at "\" and "/".
+std::vector<std::string> NamesOf(const std::string& path)
+{
+    std::vector<std::string> names(1);
+    for (char c : path) {
+        if (IsDelimiter(c))
+            names.emplace_back();
+        else
+            names.back() += c;
+    }
+    return names;
+}
+
+std::string WithoutTrailingDotsAndBlanks(const std::string& name)
+{
+    return name.substr(0, name.find_last_not_of(". ") + 1);
+}
+
+// Windows' reserved device names, which stand for a device whatever their
+// extension ("con.txt") and wherever they stand in a path.
+bool IsDeviceName(const std::string& name)
+{
+    std::string base = name.substr(0, name.find('.'));
+    base.erase(base.find_last_not_of(' ') + 1);
+    std::transform(base.begin(), base.end(), base.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+        return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
 void OpenInfoFile()
 {
     InfoFile.Reset(kInfoFileName);
@@ -82,31 +121,34 @@ void OpenInfoFile()
 
 } // namespace
 
+std::string ResolvedEntry(const std::string& entry)
+{
+    std::string resolved;
+    for (const std::string& name : NamesOf(entry))
+        if (name != ".")
+            resolved += (resolved.empty() ? "" : "\\") + WithoutTrailingDotsAndBlanks(name);
+    return resolved;
+}
+
 bool IsSafeEntry(const std::string& entry)
 {
-    // A ":" is a drive ("C:x") or an alternate data stream ("x:stream").
-    if (entry.find(':') != std::string::npos)
+    // A ":" is a drive ("C:x") or an alternate data stream ("x:stream"); a
+    // NUL byte would cut the path short.
+    if (entry.find_first_of(std::string(":\0", 2)) != std::string::npos)
         return false;
-    if (!entry.empty() && (entry.front() == '\\' || entry.front() == '/'))
+    if (!entry.empty() && IsDelimiter(entry.front()))
         return false;
-    // The entry as Windows reads it: "." names dropped, and trailing dots and
-    // blanks cut from each name.
-    std::string resolved;
-    std::string::size_type start = 0;
-    for (;;) {
-        const auto end = entry.find_first_of("\\/", start);
-        const std::string name = entry.substr(start, end == std::string::npos ? end : end - start);
-        const std::string trimmed = name.substr(0, name.find_last_not_of(". ") + 1);
+    for (const std::string& name : NamesOf(entry)) {
         // "..", "..." or ". ." climbs out of the folder.
-        if (trimmed.empty() && std::count(name.begin(), name.end(), '.') > 1)
+        if (WithoutTrailingDotsAndBlanks(name).empty() &&
+            std::count(name.begin(), name.end(), '.') > 1)
             return false;
-        if (name != ".")
-            resolved += (resolved.empty() ? "" : "\\") + trimmed;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
+        // Opening "COM1" would wait for a serial port.
+        if (IsDeviceName(name))
+            return false;
     }
     // The mod's own record must stay where the program reads it.
+    const std::string resolved = ResolvedEntry(entry);
     return !platform::SameFileName(resolved, kInfoFileName) &&
            !platform::SameFileName(resolved, kInfoTempFileName);
 }

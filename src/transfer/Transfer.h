@@ -17,9 +17,13 @@ inline constexpr const char* kStringsFolder = "data\\strings\\";
 
 // Whether the transfers may act on an entry: it stays inside the folder it
 // is joined onto (not absolute, not drive-qualified, no ".." component, no
-// ":" anywhere) and is not the mod information file or its temporary copy,
-// as Windows reads names (trailing dots and blanks dropped).
+// ":" or NUL anywhere), names no device ("CON", "COM1", ...) and is not the
+// mod information file or its temporary copy, as Windows reads names.
 bool IsSafeEntry(const std::string& entry);
+
+// An entry as Windows reads it: "." names dropped, trailing dots and blanks
+// cut from each name ("a\\.\\b.txt. " is "a\\b.txt").
+std::string ResolvedEntry(const std::string& entry);
 
 // The section walks. Each reads on through InfoFile from where the previous
 // one stopped, keeps the line read in CurrentLine, and appends an error entry

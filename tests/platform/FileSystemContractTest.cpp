@@ -363,6 +363,21 @@ TEST_F(FileSystemContract, PathsReachingTheLimitFail)
     EXPECT_FALSE(FolderExists(std::string(248 - base, 'e')));
 }
 
+TEST_F(FileSystemContract, ANulByteIsNeverCutShort)
+{
+    // Handed on as it stands, "a.txt\0x" would act on "a.txt".
+    WriteBytes("a.txt", "a");
+    const std::string cut("a.txt\0x", 7);
+    File file;
+    EXPECT_FALSE(FileExists(cut));
+    EXPECT_EQ(File::OpenRead(cut, file), kErrorInvalidName);
+    EXPECT_EQ(File::OpenWrite(cut, file), kErrorInvalidName);
+    EXPECT_EQ(MoveOneFile(cut, "b.txt"), kErrorInvalidName);
+    EXPECT_EQ(MoveOneFile("a.txt", std::string("b.txt\0", 6)), kErrorInvalidName);
+    EXPECT_EQ(DeleteOneFile(cut), kErrorInvalidName);
+    EXPECT_EQ(Tree(), "a.txt=a\n");
+}
+
 TEST_F(FileSystemContract, OpenReportsWhyItFailed)
 {
     MakeFolder("Folder");

@@ -188,13 +188,31 @@ TEST_F(SoundListsTest, BackupFolderFollowsGamePathAsItStands)
 
 TEST_F(SoundListsTest, ASoundListIsUnsavedOnlyWhileThereIsNoBackup)
 {
-    for (const char* name : {"AtreidesSFX.txt", "ordossfx.TXT", "OrdosSFX.txt"})
+    // Windows reads "GeneralSFX.txt. " as "GeneralSFX.txt".
+    for (const char* name : {"AtreidesSFX.txt", "ordossfx.TXT", "OrdosSFX.txt", "GeneralSFX.txt. ",
+                             ".\\HarkonnenSFX.txt"})
         EXPECT_TRUE(IsUnsavedSoundList(name)) << name;
     for (const char* name : {"Kestrane.wav", "sub\\AtreidesSFX.txt", "AtreidesSFX.txt.bak"})
         EXPECT_FALSE(IsUnsavedSoundList(name)) << name;
 
     MakeFolder(kBackup);
     EXPECT_FALSE(IsUnsavedSoundList("AtreidesSFX.txt"));
+}
+
+TEST_F(SoundListsTest, BackupWithNothingToSaveNeedsNoBackupFolder)
+{
+    // A file where the backup folder should go: it cannot be made, but with
+    // no list to save there is nothing to report.
+    WriteBytes("game/data/backup of sfx", "in the way");
+    EXPECT_EQ(IoErrorOf(BackupSoundLists), "");
+}
+
+TEST_F(SoundListsTest, ALeftOverTemporaryCopyIsNoSavedList)
+{
+    WriteGameLists({"GeneralSFX.txt"});
+    WriteBytes(kBackup + std::string("AtreidesSFX.txt.new"), "half a list");
+    BackupSoundLists();
+    EXPECT_EQ(ListFolder(kBackup), "GeneralSFX.txt");
 }
 
 TEST_F(SoundListsTest, BackupThatCannotSaveAListStopsBeforeAnythingIsReplaced)

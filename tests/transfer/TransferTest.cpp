@@ -230,11 +230,17 @@ TEST_F(TransferTest, UnsafeEntriesAreRecognised)
                               "ksinfo.DAT",
                               ".\\KSinfo.dat",
                               "KSinfo.dat. ",
-                              "KSInfo2.dat"})
+                              "KSInfo2.dat",
+                              "con",
+                              "COM1.wav",
+                              "sub\\lpt9",
+                              "Aux .txt"})
         EXPECT_FALSE(IsSafeEntry(entry)) << entry;
     for (const char* entry : {"", "x", "a\\b.txt", "a/b", "..x", "x..", ".\\x", "a..\\b", "<sfx> ",
-                              "sub\\KSinfo.dat", "KSinfo.dat.bak"})
+                              "sub\\KSinfo.dat", "KSinfo.dat.bak", "com10", "console.txt"})
         EXPECT_TRUE(IsSafeEntry(entry)) << entry;
+    // A NUL byte would cut the path short at the system call.
+    EXPECT_FALSE(IsSafeEntry(std::string("KSinfo.dat\0x", 12)));
 }
 
 TEST_F(TransferTest, UnsafeEntriesAreRefusedInEverySection)

@@ -477,12 +477,15 @@ struct Spelled {
     const struct stat* workingInfo = nullptr; // a stat of it from this operation, if any
 };
 
-// Fails with kErrorPathNotFound for a drive, kErrorFilenameTooLong when the
-// full path reaches `limit`.
+// Fails with kErrorPathNotFound for a drive, kErrorInvalidName for a NUL
+// byte, kErrorFilenameTooLong when the full path reaches `limit`.
 ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled)
 {
     if (path.empty() || (path.size() >= 2 && path[1] == ':'))
         return kErrorPathNotFound;
+    // A NUL byte would cut the path short at the system call.
+    if (path.find('\0') != std::string::npos)
+        return kErrorInvalidName;
     if (!IsDelimiter(path.front())) {
         if (const ErrorCode error =
                 Working().Check(Names().Operation(), spelled.working, spelled.workingInfo))
@@ -791,7 +794,10 @@ ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
         return FromErrno(errno);
     Names().Removed(source.parent, source.name);
     Names().Added(target.parent, target.name);
-    return SyncFolder(target.parent);
+    // The replacement has happened: making the folder's record durable too
+    // is worth a try, but its failure must not report the replace as failed.
+    SyncFolder(target.parent);
+    return kErrorSuccess;
 }
 
 ErrorCode DeleteOneFile(const std::string& path)

@@ -38,9 +38,19 @@ bool TooLong(const std::string& path, DWORD limit)
     return length >= limit;
 }
 
+// Why a path cannot be used as given: a NUL byte would cut it short at the
+// system call (kErrorInvalidName), or its full form reaches `limit`.
+ErrorCode PathError(const std::string& path, DWORD limit)
+{
+    if (path.find('\0') != std::string::npos)
+        return kErrorInvalidName;
+    return TooLong(path, limit) ? kErrorFilenameTooLong : kErrorSuccess;
+}
+
 DWORD AttributesOf(const std::string& path)
 {
-    return TooLong(path, kMaxPath) ? kNoAttributes : GetFileAttributesA(path.c_str());
+    return PathError(path, kMaxPath) != kErrorSuccess ? kNoAttributes
+                                                      : GetFileAttributesA(path.c_str());
 }
 
 bool IsSet(DWORD attributes, DWORD flags)
@@ -86,8 +96,10 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to)
 {
     if (const ErrorCode fault = CheckFault(FaultOp::Move))
         return fault;
-    if (TooLong(from, kMaxPath) || TooLong(to, kMaxPath))
-        return kErrorFilenameTooLong;
+    if (const ErrorCode error = PathError(from, kMaxPath))
+        return error;
+    if (const ErrorCode error = PathError(to, kMaxPath))
+        return error;
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED) ? kErrorSuccess
                                                                         : LastError();
 }
@@ -96,8 +108,10 @@ ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
 {
     if (const ErrorCode fault = CheckFault(FaultOp::Replace))
         return fault;
-    if (TooLong(from, kMaxPath) || TooLong(to, kMaxPath))
-        return kErrorFilenameTooLong;
+    if (const ErrorCode error = PathError(from, kMaxPath))
+        return error;
+    if (const ErrorCode error = PathError(to, kMaxPath))
+        return error;
     const DWORD source = GetFileAttributesA(from.c_str());
     if (source == kNoAttributes)
         return LastError();
@@ -112,8 +126,8 @@ ErrorCode DeleteOneFile(const std::string& path)
 {
     if (const ErrorCode fault = CheckFault(FaultOp::Delete))
         return fault;
-    if (TooLong(path, kMaxPath))
-        return kErrorFilenameTooLong;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
     if (Refused(path))
         return kErrorAccessDenied;
     return DeleteFileA(path.c_str()) ? kErrorSuccess : LastError();
@@ -123,8 +137,8 @@ ErrorCode CreateFolder(const std::string& path)
 {
     if (const ErrorCode fault = CheckFault(FaultOp::CreateFolder))
         return fault;
-    if (TooLong(path, kMaxFolderPath))
-        return kErrorFilenameTooLong;
+    if (const ErrorCode error = PathError(path, kMaxFolderPath))
+        return error;
     return CreateDirectoryA(path.c_str(), nullptr) ? kErrorSuccess : LastError();
 }
 
@@ -132,15 +146,15 @@ ErrorCode RemoveFolder(const std::string& path)
 {
     if (const ErrorCode fault = CheckFault(FaultOp::RemoveFolder))
         return fault;
-    if (TooLong(path, kMaxPath))
-        return kErrorFilenameTooLong;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
     return RemoveDirectoryA(path.c_str()) ? kErrorSuccess : LastError();
 }
 
 ErrorCode SetReadOnly(const std::string& path, bool readOnly)
 {
-    if (TooLong(path, kMaxPath))
-        return kErrorFilenameTooLong;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == kNoAttributes)
         return LastError();
@@ -180,8 +194,8 @@ ErrorCode File::OpenRead(const std::string& path, File& file)
 {
     if (const ErrorCode fault = CheckFault(FaultOp::Open))
         return fault;
-    if (TooLong(path, kMaxPath))
-        return kErrorFilenameTooLong;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
     const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -195,8 +209,8 @@ ErrorCode File::OpenWrite(const std::string& path, File& file)
 {
     if (const ErrorCode fault = CheckFault(FaultOp::Open))
         return fault;
-    if (TooLong(path, kMaxPath))
-        return kErrorFilenameTooLong;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
     if (Refused(path))
         return kErrorAccessDenied;
     const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
