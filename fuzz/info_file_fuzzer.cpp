@@ -7,6 +7,7 @@
 #include "MainUnit.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/ScriptedDialogs.h"
+#include "support/TestFolder.h"
 #include "transfer/SharedState.h"
 
 #include <algorithm>
@@ -63,35 +64,6 @@ void Write(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-// A file's bytes, each name on its path matched without regard to letter
-// case, as Windows matches them: a file moved by an entry spelt in another
-// case comes back under that spelling.
-std::optional<std::string> ReadIgnoringCase(const fs::path& folder, const fs::path& relative)
-{
-    fs::path here = folder;
-    for (const auto& part : relative) {
-        std::error_code error;
-        bool found = false;
-        for (const auto& entry : fs::directory_iterator(here, error)) {
-            if (Lower(entry.path().filename().string()) == Lower(part.string())) {
-                here = entry.path();
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            return std::nullopt;
-    }
-    return Read(here);
 }
 
 // The lines of a text file by the program's rules, written independently
@@ -169,15 +141,16 @@ struct World {
     void Check(const std::string& infoBefore, const std::string& infoAfter) const
     {
         for (const auto& [name, bytes] : kModFiles) {
-            bool found = ReadIgnoringCase(mod, name) == bytes;
+            bool found = ks::test::ReadIgnoringCase(mod.string(), name) == bytes;
             for (const char* folder : kGameFolders)
-                found = found || ReadIgnoringCase(game / folder, name) == bytes;
+                found =
+                    found || ks::test::ReadIgnoringCase((game / folder).string(), name) == bytes;
             if (!found)
                 Broken("mod file lost: " + name);
         }
         for (const auto& [name, bytes] : kSoundLists)
-            if (ReadIgnoringCase(game / "data/sfx", name) != bytes &&
-                ReadIgnoringCase(game / "data/backup of sfx", name) != bytes)
+            if (ks::test::ReadIgnoringCase((game / "data/sfx").string(), name) != bytes &&
+                ks::test::ReadIgnoringCase((game / "data/backup of sfx").string(), name) != bytes)
                 Broken("sound list lost: " + name);
         const auto info = Read(mod / "KSinfo.dat");
         if (info != infoBefore && info != infoAfter)

@@ -12,7 +12,7 @@ mkdir -p "$corpus" build/fuzz/findings
 cp -n fuzz/corpus/* "$corpus"/
 log=build/fuzz/last-run.log
 status=0
-build/fuzz/fuzz/info_file_fuzzer -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+build/fuzz/fuzz/info_file_fuzzer -max_total_time="$seconds" -max_len=8192 -timeout=10 -dict=fuzz/info.dict \
   -print_final_stats=1 -artifact_prefix=build/fuzz/findings/ "$corpus" >"$log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   tail -n 40 "$log"

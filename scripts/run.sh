@@ -32,13 +32,9 @@ ks_lay_out_mod_folder "$demo/mod" "[Empty]"
 cp "$exe" "$demo/mod/"
 game_w=$(ks_windows_path "$demo/game/")
 
-# Wine's state is the one the end-to-end tests use, so the prefix is made once.
-wine_state=$root/build/win64/e2e/wine
-session=$root/build/win64/e2e/session.env
-if [ -f "$session" ] && [ -d "/proc/$(sed -n 's/^KS_SESSION_WINESERVER=//p' "$session")" ]; then
-  echo "The end-to-end tests are running on this build folder; start this again when they are done." >&2
-  exit 1
-fi
+# Wine's state of its own (made once, a minute the first time), so that
+# ending the demo ends nothing else.
+wine_state=$demo/wine
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh "$wine_state"
 

@@ -9,8 +9,12 @@ int main()
     using ks::ui::Application;
     Application.Initialize(ks::ui::win32::NativeBackend());
     Application.SetTitle(ks::kApplicationTitle);
-    Application.CreateForm(ks::MainForm);
-    Application.Run();
+    // An error that stops the window from being made is shown like any
+    // other; the program then ends, with exit code 0 all the same.
+    Application.HandleEvent([] {
+        Application.CreateForm(ks::MainForm);
+        Application.Run();
+    });
     Application.Terminate();
     return 0;
 }

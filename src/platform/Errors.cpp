@@ -11,7 +11,7 @@ std::string InOutErrorMessage(ErrorCode code)
     case kErrorAccessDenied: return "File access denied";
     case kErrorReadBeyondEnd: return "Read beyond end of file";
     case kErrorDiskWriteFailed: return "Disk full";
-    case 106: return "Invalid numeric input";
+    case kErrorInvalidNumericInput: return "Invalid numeric input";
     default: return "I/O error " + std::to_string(code);
     }
 }

@@ -16,7 +16,6 @@ inline constexpr ErrorCode kErrorTooManyOpenFiles = 4;
 inline constexpr ErrorCode kErrorAccessDenied = 5;
 inline constexpr ErrorCode kErrorSharingViolation = 32;
 inline constexpr ErrorCode kErrorHandleDiskFull = 39;
-inline constexpr ErrorCode kErrorFileExists = 80;
 inline constexpr ErrorCode kErrorDiskFull = 112;
 inline constexpr ErrorCode kErrorInvalidName = 123;
 inline constexpr ErrorCode kErrorDirNotEmpty = 145;
@@ -26,6 +25,7 @@ inline constexpr ErrorCode kErrorFilenameTooLong = 206;
 // Run-time I/O error codes that are not Windows codes.
 inline constexpr ErrorCode kErrorReadBeyondEnd = 100;
 inline constexpr ErrorCode kErrorDiskWriteFailed = 101;
+inline constexpr ErrorCode kErrorInvalidNumericInput = 106;
 
 // The message the user sees for an I/O failure with this code:
 // "File not found", "Invalid filename", ..., or "I/O error <code>".

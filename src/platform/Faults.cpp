@@ -58,11 +58,6 @@ bool FaultFired()
     return State().fired;
 }
 
-int FaultOpCount(FaultOp op)
-{
-    return State().counts[static_cast<int>(op)];
-}
-
 ErrorCode CheckFault(FaultOp op)
 {
     FaultState& state = State();

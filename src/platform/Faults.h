@@ -30,8 +30,6 @@ void ArmFault(FaultOp op, int n, ErrorCode code);
 void DisarmFaults();
 // Whether an armed fault has fired since it was armed.
 bool FaultFired();
-// How many operations of this kind ran since the last ArmFault/DisarmFaults.
-int FaultOpCount(FaultOp op);
 
 // Called by the platform implementations at the start of each operation:
 // returns the injected error code, or kErrorSuccess to go on.

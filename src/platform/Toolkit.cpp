@@ -107,13 +107,6 @@ void TLabel::SetCaption(const std::string& caption)
     NotifyChanged();
 }
 
-void TLabel::AdjustSize()
-{
-    const TSize size = CaptionSize();
-    SetSize(size.cx, size.cy);
-    NotifyChanged();
-}
-
 void TSpeedButton::Click()
 {
     if (OnClick)

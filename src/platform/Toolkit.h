@@ -110,7 +110,6 @@ public:
     TLabel(TForm& owner, std::string name, int left, int top, int width, int height,
            std::string caption);
     void SetCaption(const std::string& caption) override;
-    void AdjustSize();
 
 private:
     TSize CaptionSize() const;

@@ -7,9 +7,6 @@
 #include "mainunit/ModFixture.h"
 #include "platform/Faults.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <optional>
@@ -40,24 +37,6 @@ const Fault kFaults[] = {
 
 const std::string kActivated = "Mod activated succesfully!";
 const std::string kDeactivated = "Mod deactivated!";
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// A file's bytes, its name matched without regard to letter case.
-std::optional<std::string> ReadIgnoringCase(const std::string& folder, const std::string& name)
-{
-    if (!IsFolder(folder))
-        return std::nullopt;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (Lower(entry.path().filename().string()) == Lower(name))
-            return ReadBytes(entry.path().string());
-    return std::nullopt;
-}
 
 class FaultSweepTest : public ModFixture {
 protected:

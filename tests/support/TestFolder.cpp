@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,28 @@ std::optional<std::string> ReadBytes(const std::string& path)
         return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> ReadIgnoringCase(const std::string& folder, const std::string& relative)
+{
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    fs::path here = folder;
+    for (const auto& part : fs::path(relative)) {
+        std::error_code error;
+        auto it = fs::directory_iterator(here, error);
+        const auto match =
+            std::find_if(fs::begin(it), fs::end(it), [&](const fs::directory_entry& entry) {
+                return lower(entry.path().filename().string()) == lower(part.string());
+            });
+        if (error || match == fs::end(it))
+            return std::nullopt;
+        here = match->path();
+    }
+    return ReadBytes(here.string());
 }
 
 bool IsFile(const std::string& path)

@@ -31,6 +31,9 @@ private:
 void WriteBytes(const std::string& path, const std::string& bytes);
 // The file's bytes, or nothing when it is not an existing file.
 std::optional<std::string> ReadBytes(const std::string& path);
+// The same, each name on `relative` matched without regard to letter case,
+// as Windows matches names.
+std::optional<std::string> ReadIgnoringCase(const std::string& folder, const std::string& relative);
 bool IsFile(const std::string& path);
 bool IsFolder(const std::string& path);
 void MakeFolder(const std::string& path);

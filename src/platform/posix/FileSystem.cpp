@@ -614,8 +614,9 @@ ErrorCode WriteAll(int fd, const char* data, std::size_t size)
             continue;
         if (written < 0)
             return FromErrno(errno);
+        // Nothing written and no error: the disk took no more ("Disk full").
         if (written == 0)
-            return kErrorDiskFull;
+            return kErrorDiskWriteFailed;
         data += written;
         size -= static_cast<std::size_t>(written);
     }

@@ -254,8 +254,9 @@ ErrorCode File::Write(const void* buffer, std::size_t size)
         DWORD written = 0;
         if (!WriteFile(AsHandle(handle_), data, chunk, &written, nullptr))
             return LastError();
+        // Nothing written and no error: the disk took no more ("Disk full").
         if (written == 0)
-            return kErrorDiskFull;
+            return kErrorDiskWriteFailed;
         data += written;
         size -= written;
     }
