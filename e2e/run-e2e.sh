@@ -268,6 +268,19 @@ snapshot() {
 # Texts as the boxes show them: the program shows each "\n\r" of its texts as
 # the usual line break "\r\n", so the expected texts below hold "\r\n" there.
 
+# Activates in a run of the program of its own, as a player would before
+# coming back to it later.
+activate_in_a_run_of_its_own() {
+  drive activate <<EOF
+start
+click Activate
+expect-message Mod activated succesfully!
+ok
+close
+expect-exit 0
+EOF
+}
+
 sound_report_header='The following errors occured: \r\n'
 missing_entry() { printf 'Could not move: \\"%s\\". File not found!\\r\\n' "$1"; }
 game_folder_message() {
@@ -366,14 +379,7 @@ EOF
 # as they were.
 scenario_round-trip() {
   lay_out
-  drive activate <<EOF
-start
-click Activate
-expect-message Mod activated succesfully!
-ok
-close
-expect-exit 0
-EOF
+  activate_in_a_run_of_its_own
   cp -a "$case_dir/orig" "$case_dir/expected"
   expect_activated "$case_dir/expected/mod" "$case_dir/expected/game"
   same_tree "$case_dir/expected/mod" "$mod"
@@ -396,14 +402,7 @@ EOF
 # goes back and the state is recorded as not active.
 scenario_deactivate-missing-file() {
   lay_out
-  drive activate <<EOF
-start
-click Activate
-expect-message Mod activated succesfully!
-ok
-close
-expect-exit 0
-EOF
+  activate_in_a_run_of_its_own
   rm "$game/data/3ddata/units/KS_Sardaukar.xbf"
   drive deactivate <<EOF
 start
