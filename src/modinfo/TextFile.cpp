@@ -1,5 +1,6 @@
 #include "modinfo/TextFile.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -43,6 +44,64 @@ std::size_t FindLineByte(const char* data, std::size_t from, std::size_t to)
     }
     while (from < to && !IsLineByte(data[from]))
         ++from;
+    return from;
+}
+
+// The high bit of each byte of `word` that equals `c`, exactly.
+std::uint64_t BytesEqualTo(std::uint64_t word, unsigned char c)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint64_t diff = word ^ (kOnes * c);
+    return ~(((diff & kLow7) + kLow7) | diff | kLow7);
+}
+
+// Whether the only LF, CR and 26 bytes in a word (read in memory order, low
+// byte first) are whole CR LF pairs inside it. Decided without a branch per
+// byte: each line of ordinary text puts a pair into a word or two.
+bool OnlyCrLfPairs(std::uint64_t word)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return false; // the pair test below needs the first byte lowest
+    const std::uint64_t cr = BytesEqualTo(word, '\r');
+    const std::uint64_t lf = BytesEqualTo(word, '\n');
+    constexpr std::uint64_t kLastByte = 0x8000000000000000u;
+    return BytesEqualTo(word, kCtrlZ) == 0 && (cr & kLastByte) == 0 && lf == cr << 8;
+}
+
+// The index of the first byte in [from, to) that a copy must act on, or `to`:
+// a LF alone, a CR not followed by LF in the data, or a byte 26. CR LF pairs,
+// the common line break, pass without a stop, which keeps a copy of ordinary
+// text close to the speed of the disk.
+std::size_t FindCopyAction(const char* data, std::size_t from, std::size_t to)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    while (to - from >= sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, data + from, sizeof word);
+        if (((word - kOnes * 27) & ~word & kHighBits) == 0 || OnlyCrLfPairs(word)) {
+            from += sizeof word;
+            continue;
+        }
+        const std::size_t wordEnd = from + sizeof word;
+        while (from < wordEnd) {
+            if (data[from] == '\r' && from + 1 < to && data[from + 1] == '\n')
+                from += 2; // may step into the next word, which is then read from there
+            else if (IsLineByte(data[from]))
+                return from;
+            else
+                ++from;
+        }
+    }
+    while (from < to) {
+        if (data[from] == '\r' && from + 1 < to && data[from + 1] == '\n')
+            from += 2;
+        else if (IsLineByte(data[from]))
+            return from;
+        else
+            ++from;
+    }
     return from;
 }
 
@@ -216,31 +275,26 @@ void TextFile::CopyLinesTo(TextFile& target)
             return;
         }
         const char* data = buffer_.get();
-        // Bytes from `run` on are copied unchanged; CR LF pairs stay in it.
+        // Bytes from `run` on are copied unchanged, CR LF pairs included.
         std::size_t run = begin_;
-        std::size_t i = begin_;
         for (;;) {
-            const std::size_t j = FindLineByte(data, i, end_);
-            if (j > i)
-                inLine = true;
+            const std::size_t j = FindCopyAction(data, run, end_);
+            // A LF in the bytes passed over ended a CR LF pair; a lone one
+            // would have stopped the scan.
+            if (j > run)
+                inLine = data[j - 1] != '\n';
             if (j == end_) {
                 target.Put(data + run, end_ - run);
                 begin_ = end_;
                 break;
             }
+            target.Put(data + run, j - run);
             if (data[j] == kCtrlZ) {
-                target.Put(data + run, j - run);
                 if (inLine)
                     target.Put("\r\n", 2);
                 begin_ = j;
                 return;
             }
-            if (data[j] == '\r' && j + 1 < end_ && data[j + 1] == '\n') {
-                inLine = false;
-                i = j + 2;
-                continue;
-            }
-            target.Put(data + run, j - run);
             if (data[j] == '\n') {
                 target.Put("\r\n", 2);
                 inLine = false;
@@ -249,7 +303,7 @@ void TextFile::CopyLinesTo(TextFile& target)
                 // too, and a LF after it ends the line on its own.
                 inLine = true;
             }
-            run = i = j + 1;
+            run = j + 1;
         }
     }
 }
