@@ -56,17 +56,23 @@ std::uint64_t BytesEqualTo(std::uint64_t word, unsigned char c)
     return ~(((diff & kLow7) + kLow7) | diff | kLow7);
 }
 
-// Whether the only LF, CR and 26 bytes in a word (read in memory order, low
-// byte first) are whole CR LF pairs inside it. Decided without a branch per
-// byte: each line of ordinary text puts a pair into a word or two.
-bool OnlyCrLfPairs(std::uint64_t word)
+// Whether a word (read in memory order, low byte first) can be passed as it
+// stands: its only LF, CR and 26 bytes are CR LF pairs, one of which may have
+// begun in the word before (`crBefore`) or go on in the word after (then
+// `crBefore` is set for that one). Decided without a branch per byte: each
+// line of ordinary text puts a pair into a word or two.
+bool PassesAsPairs(std::uint64_t word, bool& crBefore)
 {
     if constexpr (std::endian::native != std::endian::little)
         return false; // the pair test below needs the first byte lowest
+    constexpr std::uint64_t kFirstByte = 0x80u;
+    constexpr std::uint64_t kLastByte = 0x8000000000000000u;
     const std::uint64_t cr = BytesEqualTo(word, '\r');
     const std::uint64_t lf = BytesEqualTo(word, '\n');
-    constexpr std::uint64_t kLastByte = 0x8000000000000000u;
-    return BytesEqualTo(word, kCtrlZ) == 0 && (cr & kLastByte) == 0 && lf == cr << 8;
+    if (BytesEqualTo(word, kCtrlZ) != 0 || lf != ((cr << 8) | (crBefore ? kFirstByte : 0)))
+        return false;
+    crBefore = (cr & kLastByte) != 0;
+    return true;
 }
 
 // The index of the first byte in [from, to) that a copy must act on, or `to`:
@@ -77,12 +83,20 @@ std::size_t FindCopyAction(const char* data, std::size_t from, std::size_t to)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    // Whether the last byte passed is a CR whose LF is still to come.
+    bool crBefore = false;
     while (to - from >= sizeof(std::uint64_t)) {
         std::uint64_t word;
         std::memcpy(&word, data + from, sizeof word);
-        if (((word - kOnes * 27) & ~word & kHighBits) == 0 || OnlyCrLfPairs(word)) {
+        const bool plain = !crBefore && ((word - kOnes * 27) & ~word & kHighBits) == 0;
+        if (plain || PassesAsPairs(word, crBefore)) {
             from += sizeof word;
             continue;
+        }
+        // Byte by byte from here, the pending CR included.
+        if (crBefore) {
+            --from;
+            crBefore = false;
         }
         const std::size_t wordEnd = from + sizeof word;
         while (from < wordEnd) {
@@ -94,6 +108,8 @@ std::size_t FindCopyAction(const char* data, std::size_t from, std::size_t to)
                 ++from;
         }
     }
+    if (crBefore)
+        --from;
     while (from < to) {
         if (data[from] == '\r' && from + 1 < to && data[from + 1] == '\n')
             from += 2;
