@@ -125,7 +125,7 @@ std::string ResolvedEntry(const std::string& entry)
 {
     std::string resolved;
     for (const std::string& name : NamesOf(entry))
-        if (name != ".")
+        if (name != "." && !name.empty())
             resolved += (resolved.empty() ? "" : "\\") + WithoutTrailingDotsAndBlanks(name);
     return resolved;
 }

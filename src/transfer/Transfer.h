@@ -21,8 +21,8 @@ inline constexpr const char* kStringsFolder = "data\\strings\\";
 // mod information file or its temporary copy, as Windows reads names.
 bool IsSafeEntry(const std::string& entry);
 
-// An entry as Windows reads it: "." names dropped, trailing dots and blanks
-// cut from each name ("a\\.\\b.txt. " is "a\\b.txt").
+// An entry as Windows reads it: "." and empty names dropped, trailing dots
+// and blanks cut from each name ("a\\.\\b.txt. \\" is "a\\b.txt").
 std::string ResolvedEntry(const std::string& entry);
 
 // The section walks. Each reads on through InfoFile from where the previous

@@ -190,7 +190,7 @@ TEST_F(SoundListsTest, ASoundListIsUnsavedOnlyWhileThereIsNoBackup)
 {
     // Windows reads "GeneralSFX.txt. " as "GeneralSFX.txt".
     for (const char* name : {"AtreidesSFX.txt", "ordossfx.TXT", "OrdosSFX.txt", "GeneralSFX.txt. ",
-                             ".\\HarkonnenSFX.txt"})
+                             ".\\HarkonnenSFX.txt", "GeneralSFX.txt\\"})
         EXPECT_TRUE(IsUnsavedSoundList(name)) << name;
     for (const char* name : {"Kestrane.wav", "sub\\AtreidesSFX.txt", "AtreidesSFX.txt.bak"})
         EXPECT_FALSE(IsUnsavedSoundList(name)) << name;

@@ -230,6 +230,8 @@ TEST_F(TransferTest, UnsafeEntriesAreRecognised)
                               "ksinfo.DAT",
                               ".\\KSinfo.dat",
                               "KSinfo.dat. ",
+                              "KSinfo.dat\\",
+                              ".\\\\KSinfo.dat",
                               "KSInfo2.dat",
                               "con",
                               "COM1.wav",
