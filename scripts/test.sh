@@ -36,7 +36,7 @@ ctest --preset asan
 step "Fuzzing KSinfo.dat for a minute (libFuzzer, ASan+UBSan)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs"
-scripts/fuzz.sh 60
+KS_FUZZ_SEED=1 scripts/fuzz.sh 60
 
 step "Windows x86_64 build; its tests under Wine"
 cmake --preset win64 >/dev/null
