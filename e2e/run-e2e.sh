@@ -231,6 +231,14 @@ expect_activated() {
   set_state "$m" Active
 }
 
+# The mod and game folders are as activating the copies under TREE (its mod
+# and game folders, changed in place) makes them: expect_folders_activated TREE
+expect_folders_activated() {
+  expect_activated "$1/mod" "$1/game"
+  same_tree "$1/mod" "$mod"
+  same_tree "$1/game" "$game"
+}
+
 # set_state MOD STATE: KSinfo.dat with another line 1, every other line kept.
 set_state() {
   local rest
@@ -281,7 +289,7 @@ expect-exit 0
 EOF
 }
 
-sound_report_header='The following errors occured: \r\n'
+report_header='The following errors occured: \r\n'
 missing_entry() { printf 'Could not move: \\"%s\\". File not found!\\r\\n' "$1"; }
 game_folder_message() {
   printf 'Could not find the game folder \\"%s\\". Nothing was changed.\\r\\nTo choose the game folder again, put \\"[Empty]\\" on line 2 of \\"KSinfo.dat\\" and start this program again.' \
@@ -349,9 +357,7 @@ expect-label StatusLabel Active
 close
 expect-exit 0
 EOF
-  expect_activated "$case_dir/orig/mod" "$case_dir/orig/game"
-  same_tree "$case_dir/orig/mod" "$mod"
-  same_tree "$case_dir/orig/game" "$game"
+  expect_folders_activated "$case_dir/orig"
 }
 
 # Activate with two listed files missing: both are reported, in the order of
@@ -363,16 +369,14 @@ scenario_activate-missing-files() {
   drive activate <<EOF
 start
 click Activate
-expect-message ${sound_report_header}$(missing_entry KS_Palace.xbf)$(missing_entry KS_Sardaukar.xbf)
+expect-message ${report_header}$(missing_entry KS_Palace.xbf)$(missing_entry KS_Sardaukar.xbf)
 shot report
 ok
 expect-label StatusLabel Active
 close
 expect-exit 0
 EOF
-  expect_activated "$case_dir/orig/mod" "$case_dir/orig/game"
-  same_tree "$case_dir/orig/mod" "$mod"
-  same_tree "$case_dir/orig/game" "$game"
+  expect_folders_activated "$case_dir/orig"
 }
 
 # Activate in one run, Deactivate in the next: both folders come back exactly
@@ -381,9 +385,7 @@ scenario_round-trip() {
   lay_out
   activate_in_a_run_of_its_own
   cp -a "$case_dir/orig" "$case_dir/expected"
-  expect_activated "$case_dir/expected/mod" "$case_dir/expected/game"
-  same_tree "$case_dir/expected/mod" "$mod"
-  same_tree "$case_dir/expected/game" "$game"
+  expect_folders_activated "$case_dir/expected"
   drive deactivate <<EOF
 start
 expect-label StatusLabel Active
@@ -407,7 +409,7 @@ scenario_deactivate-missing-file() {
   drive deactivate <<EOF
 start
 click Deactivate
-expect-message ${sound_report_header}$(missing_entry KS_Sardaukar.xbf)
+expect-message ${report_header}$(missing_entry KS_Sardaukar.xbf)
 ok
 expect-label StatusLabel Unactive
 close
@@ -434,9 +436,7 @@ expect-label StatusLabel Active
 close
 expect-exit 0
 EOF
-  expect_activated "$case_dir/orig/mod" "$case_dir/orig/game"
-  same_tree "$case_dir/orig/mod" "$mod"
-  same_tree "$case_dir/orig/game" "$game"
+  expect_folders_activated "$case_dir/orig"
 }
 
 # Deactivate while not active changes nothing: before any activation, and

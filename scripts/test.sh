@@ -10,13 +10,16 @@ ks_require_packages "${KS_BUILD_PACKAGES[@]}" "${KS_CHECK_PACKAGES[@]}"
 
 jobs=$(nproc)
 step() { printf '\n=== %s\n' "$*"; }
+configure_and_build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j"$jobs"
+}
 
 step "Formatting (clang-format)"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 step "Native build and tests"
-cmake --preset native >/dev/null
-cmake --build --preset native -j"$jobs"
+configure_and_build native
 ctest --preset native
 # ctest keeps a passing test's output to itself: show how much the sweep did.
 build/native/tests/mainunit_tests --gtest_filter='FaultSweep*' | grep 'fault sweep'
@@ -29,22 +32,18 @@ for program in build/native/tests/*_tests; do
 done
 
 step "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j"$jobs"
+configure_and_build asan
 ctest --preset asan
 
 step "Fuzzing KSinfo.dat for a minute (libFuzzer, ASan+UBSan)"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$jobs"
+configure_and_build fuzz
 KS_FUZZ_SEED=1 scripts/fuzz.sh 60
 
 step "Windows x86_64 build; its tests under Wine"
-cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j"$jobs"
+configure_and_build win64
 ctest --preset win64
 
 step "Windows i686 build (compiled only)"
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j"$jobs"
+configure_and_build win32
 
 step "All test tiers passed"

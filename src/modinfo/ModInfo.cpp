@@ -20,25 +20,6 @@ constexpr const char* kGamePathPrompt =
     "Files\\Emperor\\\") end with a \"\\\". This is only asked once";
 constexpr const char* kGamePathDefault = "C:\\";
 
-// Removes the temporary copy unless the rewrite put it in place: a failed
-// rewrite leaves nothing behind.
-class TempCopyGuard {
-public:
-    explicit TempCopyGuard(const char* path) : path_(path) {}
-    ~TempCopyGuard()
-    {
-        if (path_ != nullptr)
-            platform::DeleteOneFile(path_);
-    }
-    TempCopyGuard(const TempCopyGuard&) = delete;
-    TempCopyGuard& operator=(const TempCopyGuard&) = delete;
-
-    void Dismiss() { path_ = nullptr; }
-
-private:
-    const char* path_;
-};
-
 } // namespace
 
 bool IsModActive()
@@ -86,8 +67,8 @@ void SetInfoValue(const std::string& key, const std::string& value)
         throw EInOutError(kErrorAccessDenied);
 
     // Declared before the copy's file, so that the copy is closed by the time
-    // the guard removes it.
-    TempCopyGuard guard(kInfoTempFileName);
+    // it is removed.
+    platform::TemporaryFile temporaryCopy(kInfoTempFileName);
     TextFile copy;
     copy.Rewrite(kInfoTempFileName);
 
@@ -114,7 +95,7 @@ void SetInfoValue(const std::string& key, const std::string& value)
     const ErrorCode replaced = platform::ReplaceOneFile(kInfoTempFileName, kInfoFileName);
     if (replaced != kErrorSuccess)
         throw EInOutError(replaced);
-    guard.Dismiss();
+    temporaryCopy.Keep();
 }
 
 std::string WithFinalBackslash(const std::string& gamePath)

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace ks::platform {
 
@@ -67,6 +68,27 @@ bool SameFileName(const std::string& a, const std::string& b);
 // Sets or clears the read-only attribute of a file.
 ErrorCode SetReadOnly(const std::string& path, bool readOnly);
 bool IsReadOnly(const std::string& path);
+
+// A file that must not outlive a scope: deleted on the way out, an error
+// included, unless Keep() was called (the file was put to use).
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile()
+    {
+        if (!kept_)
+            DeleteOneFile(path_);
+    }
+
+    const std::string& Path() const { return path_; }
+    void Keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    bool kept_ = false;
+};
 
 // An open file handle. Move-only; the destructor closes without reporting.
 class File {

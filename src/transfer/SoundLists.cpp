@@ -9,7 +9,6 @@
 #include <exception>
 #include <iterator>
 #include <string>
-#include <utility>
 
 namespace ks {
 namespace {
@@ -52,20 +51,6 @@ constexpr const char* kSoundListNames[] = {"AtreidesSFX.txt", "GeneralSFX.txt", 
 
 constexpr const char* kBackupFolder = "data\\backup of sfx";
 
-// Deletes a half-made saved copy on the way out; a complete one has been
-// moved to its own name by then.
-class PartialCopy {
-public:
-    explicit PartialCopy(std::string path) : path_(std::move(path)) {}
-    PartialCopy(const PartialCopy&) = delete;
-    PartialCopy& operator=(const PartialCopy&) = delete;
-    ~PartialCopy() { platform::DeleteOneFile(path_); }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 } // namespace
 
 void BackupSoundLists()
@@ -79,7 +64,7 @@ void BackupSoundLists()
         // in the sound folder may now be the mod's.
         // A temporary copy left by an interrupted backup is no saved list: it
         // is written over, or removed on the way out.
-        const PartialCopy partial(GamePath + row.savedCopy + ".new");
+        const platform::TemporaryFile partial(GamePath + row.savedCopy + ".new");
         if (!CopyTextFile(GamePath + row.gameCopy, partial.Path()))
             continue; // the game has no such list
         const ErrorCode moved = platform::MoveOneFile(partial.Path(), GamePath + row.savedCopy);
