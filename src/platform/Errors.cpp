@@ -23,4 +23,11 @@ EInOutError::EInOutError(ErrorCode code, const std::string& message)
 {
 }
 
+void EInOutError::AddNote(const std::string& line)
+{
+    if (!notes_.empty())
+        notes_ += "\n\r";
+    notes_ += line;
+}
+
 } // namespace ks

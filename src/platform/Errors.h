@@ -32,7 +32,8 @@ inline constexpr ErrorCode kErrorInvalidNumericInput = 106;
 std::string InOutErrorMessage(ErrorCode code);
 
 // The one error type for failed file operations. It ends the running event
-// handler; the application object shows its message in the error box.
+// handler; the application object shows its message in the error box, and
+// below it the notes that the handlers it passed through added.
 class EInOutError : public std::runtime_error {
 public:
     explicit EInOutError(ErrorCode code);
@@ -40,8 +41,14 @@ public:
 
     ErrorCode Code() const noexcept { return code_; }
 
+    // Lines for the player below the message, "\n\r" between them: what the
+    // error left behind and what to do next.
+    const std::string& Notes() const noexcept { return notes_; }
+    void AddNote(const std::string& line);
+
 private:
     ErrorCode code_;
+    std::string notes_;
 };
 
 } // namespace ks

@@ -1,5 +1,7 @@
 #include "platform/Toolkit.h"
 
+#include "platform/Errors.h"
+
 #include <cstdint>
 #include <stdexcept>
 
@@ -198,16 +200,19 @@ void TApplication::HandleEvent(const std::function<void()>& handler)
 {
     // An error ends the handler, not the program: the user sees it and the
     // window goes on taking commands.
-    std::string message;
+    std::string text;
     try {
         handler();
         return;
+    } catch (const ks::EInOutError& error) {
+        text = platform::ErrorBoxText(error.what());
+        if (!error.Notes().empty())
+            text += "\n\r" + error.Notes();
     } catch (const std::exception& error) {
-        message = error.what();
+        text = platform::ErrorBoxText(error.what());
     } catch (...) {
-        message = "Unknown error";
+        text = platform::ErrorBoxText("Unknown error");
     }
-    const std::string text = platform::ErrorBoxText(message);
     if (backend_ != nullptr)
         backend_->ShowError(text);
     else

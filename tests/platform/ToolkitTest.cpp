@@ -142,6 +142,17 @@ TEST_F(ToolkitTest, AnErrorLeavingAHandlerIsShownAndTheProgramGoesOn)
     Application.HandleEvent([] { throw std::runtime_error("Nothing to add."); });
     Application.HandleEvent([] {});
     EXPECT_EQ(dialogs_.Messages(), (std::vector<std::string>{"I/O error 32.", "Nothing to add."}));
+
+    // Notes stand below the message, which keeps its full stop.
+    dialogs_.Clear();
+    Application.HandleEvent([] {
+        EInOutError error(kErrorAccessDenied);
+        error.AddNote("First note.");
+        error.AddNote("Second note");
+        throw error;
+    });
+    EXPECT_EQ(dialogs_.Messages(),
+              std::vector<std::string>{"File access denied.\n\rFirst note.\n\rSecond note"});
 }
 
 TEST_F(ToolkitTest, ActivateRunsTheHandlerEachTimeAndCatchesItsErrors)
