@@ -13,11 +13,27 @@ struct FaultState {
     bool fired = false;
 };
 
+struct KillPoint {
+    int n = 0; // 0: none armed
+    int attempts = 0;
+    KillMode mode = KillMode::Kill;
+    unsigned long long arming = 0;
+};
+
 FaultState& State()
 {
     static FaultState state;
     return state;
 }
+
+KillPoint& Kill()
+{
+    static KillPoint point;
+    return point;
+}
+
+// Numbers the armings of power cuts; never reset, so never reused.
+unsigned long long armings = 0;
 
 } // namespace
 
@@ -35,6 +51,7 @@ const char* FaultOpName(FaultOp op)
     case FaultOp::Write: return "Write";
     case FaultOp::Flush: return "Flush";
     case FaultOp::Close: return "Close";
+    case FaultOp::Check: return "Check";
     case FaultOp::Count: break;
     }
     return "?";
@@ -51,6 +68,7 @@ void ArmFault(FaultOp op, int n, ErrorCode code)
 void DisarmFaults()
 {
     State() = FaultState{};
+    Kill() = KillPoint{};
 }
 
 bool FaultFired()
@@ -66,6 +84,22 @@ ErrorCode CheckFault(FaultOp op)
         return kErrorSuccess;
     state.fired = true;
     return state.code;
+}
+
+void ArmKillPoint(int n, KillMode mode)
+{
+    Kill() = KillPoint{n, 0, mode, mode == KillMode::PowerCut ? ++armings : 0};
+}
+
+bool AtKillPoint()
+{
+    KillPoint& point = Kill();
+    return point.n > 0 && ++point.attempts == point.n;
+}
+
+unsigned long long PowerCutArming()
+{
+    return Kill().arming;
 }
 
 } // namespace ks::platform

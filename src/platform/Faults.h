@@ -3,6 +3,10 @@
 // Fault injection for tests: makes the N-th platform operation of one kind
 // fail with a given error code, so a test can prove what happens when any
 // single step of a command fails. Disarmed, it costs one counter increment.
+//
+// Kill points go further: the process ends at the N-th change to disk, as if
+// the player pulled the plug there, so a test can prove what a command leaves
+// behind when it never gets to finish.
 
 #include "platform/Errors.h"
 
@@ -20,6 +24,7 @@ enum class FaultOp {
     Write,        // File::Write
     Flush,        // File::Flush
     Close,        // File::Close
+    Check,        // CheckCanChange
     Count
 };
 
@@ -27,6 +32,7 @@ const char* FaultOpName(FaultOp op);
 
 // Fail the `n`-th (1-based) operation of kind `op` from now on with `code`.
 void ArmFault(FaultOp op, int n, ErrorCode code);
+// Disarms the fault and the kill point.
 void DisarmFaults();
 // Whether an armed fault has fired since it was armed.
 bool FaultFired();
@@ -34,5 +40,37 @@ bool FaultFired();
 // Called by the platform implementations at the start of each operation:
 // returns the injected error code, or kErrorSuccess to go on.
 ErrorCode CheckFault(FaultOp op);
+
+enum class KillMode {
+    Kill,     // the process ends; what it wrote stays, as after a crash
+    PowerCut, // ... and what was written but not flushed is lost as well
+};
+
+// The exit code of a process ended at its kill point.
+inline constexpr int kKilledExitCode = 86;
+
+// From now on, the `n`-th (1-based) attempted change to disk ends the process
+// at once with _exit(kKilledExitCode): no destructors, no clean-up, before
+// the change is made. The changes are those that ChangesMade counts, each
+// attempt counted whether it would succeed or not. File::Write is the one
+// that goes part of the way: it writes the first half of its bytes (rounded
+// down) and then ends.
+//
+// PowerCut: before the process ends, every file that received bytes from
+// File::Write since its last successful File::Flush is cut back to the length
+// it had then (the length before those bytes), also when it has been closed,
+// moved or renamed since.
+//
+// Only the POSIX layer stops at kill points (tests fork to use them); on
+// Windows arming one has no effect.
+void ArmKillPoint(int n, KillMode mode);
+
+// For the POSIX layer, before each change to disk: counts the attempt and
+// tells whether it is the one to end the process at.
+bool AtKillPoint();
+// Zero while no power cut is armed; otherwise a number that is new with each
+// ArmKillPoint(..., KillMode::PowerCut), so that what was kept for an earlier
+// arming is known to be stale.
+unsigned long long PowerCutArming();
 
 } // namespace ks::platform

@@ -18,6 +18,14 @@
 // - Failures are reported as Windows error codes (platform/Errors.h): a
 //   missing file is kErrorFileNotFound, a missing folder on the way
 //   kErrorPathNotFound.
+// - Open files are shared as Windows shares them. A File lets others read
+//   its file and nothing else: while it is open, the file is not opened for
+//   writing, deleted, moved or replaced (kErrorSharingViolation; a replace
+//   onto it fails with kErrorAccessDenied, as Windows replaces no open file),
+//   nor opened for reading while the File writes (the reader would not share
+//   the writing). On POSIX this holds between the handles of this process;
+//   on Windows other programs' handles count too (a running game holds its
+//   files open).
 
 #include "platform/Errors.h"
 
@@ -65,6 +73,29 @@ bool ForceFolders(const std::string& path);
 // regard to case (ASCII).
 bool SameFileName(const std::string& a, const std::string& b);
 
+// Whether an existing file could be written, replaced, moved away or deleted
+// right now; changes nothing. kErrorFileNotFound or kErrorPathNotFound when
+// it is missing; kErrorAccessDenied when it is read-only, a folder, or not
+// ours to change; kErrorSharingViolation when an open handle (another
+// program's, on Windows) holds it without sharing writing and deleting.
+ErrorCode CheckCanChange(const std::string& path);
+
+// What a path is for: the path limit of a folder to create is shorter.
+enum class PathUse { File, NewFolder };
+
+// Whether the full form of `path` (a relative path resolved against the
+// working folder, as the operations resolve it) is within the limit they
+// apply: shorter than 260 characters for a file, 248 for a folder to create.
+// A path holding a NUL byte never fits.
+bool FitsPathLimit(const std::string& path, PathUse use = PathUse::File);
+
+// How many changes to disk have succeeded since the process started: each
+// File::OpenWrite (it creates or empties a file), File::Write, MoveOneFile,
+// ReplaceOneFile, DeleteOneFile, CreateFolder, RemoveFolder and SetReadOnly
+// counts one. A command that stopped on an error changed nothing when the
+// count is what it was when the command began.
+unsigned long long ChangesMade();
+
 // Sets or clears the read-only attribute of a file.
 ErrorCode SetReadOnly(const std::string& path, bool readOnly);
 bool IsReadOnly(const std::string& path);
@@ -102,7 +133,8 @@ public:
 
     // Opens an existing file for reading (sharing read access).
     static ErrorCode OpenRead(const std::string& path, File& file);
-    // Creates the file, or empties an existing one, for writing.
+    // Creates the file, or empties an existing one, for writing (sharing
+    // read access).
     static ErrorCode OpenWrite(const std::string& path, File& file);
 
     bool IsOpen() const noexcept;

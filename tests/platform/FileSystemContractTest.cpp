@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "support/TestFolder.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -487,6 +488,8 @@ TEST_F(FileSystemContract, ArmedFaultFailsExactlyTheNthOperation)
              File file;
              return File::OpenWrite(name("w", i), file);
          }},
+        {FaultOp::Check, kErrorSharingViolation,
+         [&](int i) { return CheckCanChange(name("g", i)); }},
     };
     for (int i = 1; i <= 3; ++i)
         WriteBytes(name("f", i), name("bytes", i));
@@ -534,6 +537,240 @@ TEST_F(FileSystemContract, ArmedFaultFailsOneStepOfAnOpenFile)
     EXPECT_EQ(done, 0u);
     EXPECT_EQ(in.Read(&byte, 1, done), kErrorSuccess);
     EXPECT_EQ(byte, 'c');
+}
+
+// A running game holds its files open; so does a File. While one is open,
+// the file may be read but not written, deleted, moved or replaced; a File
+// that writes lets no one else open the file at all. Once it is closed,
+// everything goes again.
+TEST_F(FileSystemContract, AnOpenFileIsSharedForReadingOnly)
+{
+    const struct {
+        const char* what;
+        std::function<ErrorCode()> step;
+        ErrorCode whileRead;
+        ErrorCode whileWritten;
+    } cases[] = {
+        {"read it",
+         [] {
+             File file;
+             return File::OpenRead("HELD.txt", file);
+         },
+         kErrorSuccess, kErrorSharingViolation},
+        {"write it",
+         [] {
+             File file;
+             return File::OpenWrite("held.TXT", file);
+         },
+         kErrorSharingViolation, kErrorSharingViolation},
+        {"delete it", [] { return DeleteOneFile("held.txt"); }, kErrorSharingViolation,
+         kErrorSharingViolation},
+        {"move it", [] { return MoveOneFile("Held.txt", "Moved.txt"); }, kErrorSharingViolation,
+         kErrorSharingViolation},
+        {"move it, named in another case", [] { return MoveOneFile("HELD.TXT", "Moved.txt"); },
+         kErrorSharingViolation, kErrorSharingViolation},
+        {"move it onto another file", [] { return ReplaceOneFile("held.txt", "new.txt"); },
+         kErrorSharingViolation, kErrorSharingViolation},
+        // Windows replaces no file that is open, whatever it shares.
+        {"put another file in its place", [] { return ReplaceOneFile("new.txt", "held.txt"); },
+         kErrorAccessDenied, kErrorAccessDenied},
+        {"ask whether it can change", [] { return CheckCanChange("Held.TXT"); },
+         kErrorSharingViolation, kErrorSharingViolation},
+    };
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "held by a writer" : "held by a reader");
+        WriteBytes("Held.txt", "game");
+        WriteBytes("New.txt", "new");
+        {
+            File held;
+            ASSERT_EQ(writing ? File::OpenWrite("held.txt", held)
+                              : File::OpenRead("held.txt", held),
+                      kErrorSuccess);
+            const std::string before = Tree();
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.what);
+                EXPECT_EQ(c.step(), writing ? c.whileWritten : c.whileRead);
+                EXPECT_EQ(Tree(), before);
+            }
+            if (!writing) {
+                // Both readers see the whole file.
+                File second;
+                ASSERT_EQ(File::OpenRead("held.txt", second), kErrorSuccess);
+                for (File* reader : {&held, &second}) {
+                    char bytes[8];
+                    std::size_t done = 0;
+                    EXPECT_EQ(reader->Read(bytes, sizeof bytes, done), kErrorSuccess);
+                    EXPECT_EQ(std::string(bytes, done), "game");
+                }
+            }
+        }
+        EXPECT_EQ(CheckCanChange("held.txt"), kErrorSuccess);
+        File file;
+        EXPECT_EQ(File::OpenRead("held.txt", file), kErrorSuccess);
+        EXPECT_EQ(file.Close(), kErrorSuccess);
+        EXPECT_EQ(File::OpenWrite("held.txt", file), kErrorSuccess);
+        EXPECT_EQ(file.Write("again", 5), kErrorSuccess);
+        EXPECT_EQ(file.Close(), kErrorSuccess);
+        EXPECT_EQ(ReplaceOneFile("held.txt", "new.txt"), kErrorSuccess);
+        EXPECT_EQ(MoveOneFile("new.txt", "Held.txt"), kErrorSuccess);
+        EXPECT_EQ(Tree(), "Held.txt=again\n");
+        EXPECT_EQ(DeleteOneFile("held.txt"), kErrorSuccess);
+        EXPECT_EQ(Tree(), "");
+    }
+}
+
+TEST_F(FileSystemContract, CheckCanChangeAnswersAndChangesNothing)
+{
+    const std::size_t base = folder_.Path().size();
+    ASSERT_LT(base, 200u);
+    WriteBytes("Fine.txt", "fine");
+    WriteBytes("Locked.txt", "locked");
+    MakeFolder("Folder");
+    ASSERT_EQ(SetReadOnly("locked.txt", true), kErrorSuccess);
+    // Set back an hour, so that a change within the clock's tick shows too.
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time("Fine.txt", past);
+    fs::last_write_time("Locked.txt", past);
+    const auto times = [] {
+        return std::vector{fs::last_write_time("Fine.txt"), fs::last_write_time("Locked.txt")};
+    };
+    const auto timesBefore = times();
+    const std::string before = Tree();
+
+    const struct {
+        std::string path;
+        ErrorCode code;
+    } cases[] = {
+        {"FINE.txt", kErrorSuccess},
+        {"fine.txt", kErrorSuccess},
+        {"locked.TXT", kErrorAccessDenied},
+        {"folder", kErrorAccessDenied},
+        {"missing.txt", kErrorFileNotFound},
+        {"nofolder\\fine.txt", kErrorPathNotFound},
+        {std::string(260 - base, 'f'), kErrorFilenameTooLong},
+        {std::string("fine.txt\0x", 10), kErrorInvalidName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CheckCanChange(c.path), c.code);
+        EXPECT_EQ(Tree(), before);
+        EXPECT_EQ(times(), timesBefore);
+        EXPECT_TRUE(IsReadOnly("locked.txt"));
+    }
+}
+
+// FitsPathLimit answers what the operations would find: a path that fits is
+// used, one that does not fails.
+TEST_F(FileSystemContract, FitsPathLimitAgreesWithTheOperations)
+{
+    const std::size_t base = folder_.Path().size();
+    ASSERT_LT(base, 200u);
+    MakeFolder("Sub");
+    const auto name = [base](std::size_t fullLength) {
+        return std::string(fullLength - base, 'n');
+    };
+    const struct {
+        std::string path;
+        PathUse use;
+        bool fits;
+    } cases[] = {
+        {name(259), PathUse::File, true},
+        {name(260), PathUse::File, false},
+        {"Sub\\..\\" + name(259), PathUse::File, true},
+        {folder_.Path() + name(259), PathUse::File, true},
+        {folder_.Path() + name(260), PathUse::File, false},
+        {name(247), PathUse::NewFolder, true},
+        {name(248), PathUse::NewFolder, false},
+        {".\\" + name(248), PathUse::NewFolder, false},
+        {std::string("a\0b", 3), PathUse::File, false},
+        {std::string("a\0b", 3), PathUse::NewFolder, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FitsPathLimit(c.path, c.use), c.fits);
+        if (c.use == PathUse::File) {
+            File file;
+            EXPECT_EQ(File::OpenWrite(c.path, file) == kErrorSuccess, c.fits);
+            file = File();
+            if (c.fits) {
+                EXPECT_EQ(DeleteOneFile(c.path), kErrorSuccess);
+            }
+        } else {
+            EXPECT_EQ(CreateFolder(c.path) == kErrorSuccess, c.fits);
+            if (c.fits) {
+                EXPECT_EQ(RemoveFolder(c.path), kErrorSuccess);
+            }
+        }
+        EXPECT_EQ(Tree(), "Sub/=\n");
+    }
+    EXPECT_TRUE(FitsPathLimit(name(248)));
+}
+
+// Each change that was made counts one; reads, questions and failures none.
+TEST_F(FileSystemContract, ChangesMadeCountsTheChangesThatWereMade)
+{
+    WriteBytes("Old.txt", "old");
+    File out;
+    File in;
+    char byte = 0;
+    std::size_t done = 0;
+    const struct {
+        const char* what;
+        std::function<ErrorCode()> step;
+        ErrorCode result;
+        unsigned long long made;
+    } steps[] = {
+        {"create a file", [&] { return File::OpenWrite("New.txt", out); }, kErrorSuccess, 1},
+        {"write", [&] { return out.Write("new", 3); }, kErrorSuccess, 1},
+        {"flush", [&] { return out.Flush(); }, kErrorSuccess, 0},
+        {"close", [&] { return out.Close(); }, kErrorSuccess, 0},
+        {"empty a file", [&] { return File::OpenWrite("new.txt", out); }, kErrorSuccess, 1},
+        {"write again", [&] { return out.Write("NEW", 3); }, kErrorSuccess, 1},
+        {"close again", [&] { return out.Close(); }, kErrorSuccess, 0},
+        {"write a closed file", [&] { return out.Write("x", 1); }, 6, 0},
+        {"open for reading", [&] { return File::OpenRead("new.txt", in); }, kErrorSuccess, 0},
+        {"read", [&] { return in.Read(&byte, 1, done); }, kErrorSuccess, 0},
+        {"open a file being read for writing", [&] { return File::OpenWrite("new.txt", out); },
+         kErrorSharingViolation, 0},
+        {"delete a file being read", [&] { return DeleteOneFile("new.txt"); },
+         kErrorSharingViolation, 0},
+        {"close the reader", [&] { return in.Close(); }, kErrorSuccess, 0},
+        {"ask whether it exists",
+         [&] { return FileExists("new.txt") ? kErrorSuccess : kErrorFileNotFound; }, kErrorSuccess,
+         0},
+        {"ask whether it can change", [&] { return CheckCanChange("new.txt"); }, kErrorSuccess, 0},
+        {"move", [&] { return MoveOneFile("new.txt", "Moved.txt"); }, kErrorSuccess, 1},
+        {"move onto a name in use", [&] { return MoveOneFile("moved.txt", "old.txt"); },
+         kErrorAlreadyExists, 0},
+        {"replace", [&] { return ReplaceOneFile("moved.txt", "old.txt"); }, kErrorSuccess, 1},
+        {"make it read-only", [&] { return SetReadOnly("old.txt", true); }, kErrorSuccess, 1},
+        {"delete a read-only file", [&] { return DeleteOneFile("old.txt"); }, kErrorAccessDenied,
+         0},
+        {"make it writable", [&] { return SetReadOnly("old.txt", false); }, kErrorSuccess, 1},
+        {"delete", [&] { return DeleteOneFile("old.txt"); }, kErrorSuccess, 1},
+        {"delete a missing file", [&] { return DeleteOneFile("old.txt"); }, kErrorFileNotFound, 0},
+        {"create a folder", [&] { return CreateFolder("Folder"); }, kErrorSuccess, 1},
+        {"create it again", [&] { return CreateFolder("folder"); }, kErrorAlreadyExists, 0},
+        {"create two folders",
+         [&] { return ForceFolders("folder\\a\\b") ? kErrorSuccess : kErrorPathNotFound; },
+         kErrorSuccess, 2},
+        {"remove a folder that is not empty", [&] { return RemoveFolder("folder"); },
+         kErrorDirNotEmpty, 0},
+        {"remove a folder", [&] { return RemoveFolder("folder\\a\\b"); }, kErrorSuccess, 1},
+        {"fail by injection",
+         [&] {
+             ArmFault(FaultOp::RemoveFolder, 1, kErrorAccessDenied);
+             return RemoveFolder("folder\\a");
+         },
+         kErrorAccessDenied, 0},
+    };
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.what);
+        const unsigned long long before = ChangesMade();
+        EXPECT_EQ(c.step(), c.result);
+        EXPECT_EQ(ChangesMade() - before, c.made);
+    }
+    EXPECT_EQ(Tree(), "Folder/=\nFolder/a/=\n");
 }
 
 } // namespace

@@ -36,8 +36,27 @@
 // source. A folder is moved within its file system only (kErrorNotSameDevice
 // otherwise).
 //
-// Not modelled: sharing modes (a file open elsewhere can still be deleted or
-// replaced), trailing dots and spaces that Windows strips from names, and
+// Sharing: Windows lets no handle use a file in a way that another open
+// handle does not share, and a game that is running holds its files open.
+// This layer keeps the same rules between its own handles, so that tests meet
+// the sharing violations natively that the program meets on Windows. Each
+// open File records its file's identity (device and inode), what it does
+// (read or write) and what it shares (read); an operation that would change
+// the file asks for its own access (write, delete) and shares everything, and
+// fails with kErrorSharingViolation when either side does what the other does
+// not share. A replace onto a file that any handle holds fails with
+// kErrorAccessDenied, as on Windows and Wine. The record is a short list,
+// walked only when it is not empty. Other programs' handles are not seen,
+// and the common move, which does not look at its source, knows a held
+// source by the path it was opened by (not through another link to it).
+//
+// Kill points (Faults.h): each change to disk first asks whether it is the
+// one to end the process at. For a power cut, the files written since their
+// last flush are kept with a duplicate descriptor each, and only while one is
+// armed, so that they can be cut back to their flushed length at the end
+// whatever happened to their names and handles meanwhile.
+//
+// Not modelled: trailing dots and spaces that Windows strips from names, and
 // folding of non-ASCII letters. The program runs on one thread; so does this
 // layer (no locks).
 
@@ -45,6 +64,7 @@
 
 #include "platform/Faults.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -273,6 +293,216 @@ NameCache& Names()
 {
     static NameCache cache;
     return cache;
+}
+
+// ---------------------------------------------------------------------------
+// Open files, shared as Windows shares them.
+
+// What a handle does with its file, and what it lets other handles do.
+enum Access : unsigned {
+    kRead = 1,
+    kWrite = 2,
+    kDelete = 4,
+    kAnyAccess = kRead | kWrite | kDelete
+};
+
+class OpenHandles {
+public:
+    // Whether using the file `info` with `access`, sharing `share`, clashes
+    // with a handle held: either does what the other does not share.
+    bool Clash(const struct stat& info, unsigned access, unsigned share) const
+    {
+        for (const Handle& held : handles_) {
+            if (held.dev == info.st_dev && held.ino == info.st_ino &&
+                ((access & ~held.share) != 0 || (held.access & ~share) != 0))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether any handle holds the file `info`.
+    bool Held(const struct stat& info) const
+    {
+        return std::any_of(handles_.begin(), handles_.end(), [&](const Handle& held) {
+            return held.dev == info.st_dev && held.ino == info.st_ino;
+        });
+    }
+
+    // Whether a handle was opened by the path `full`, as found on disk.
+    bool HeldAt(const std::string& full) const
+    {
+        return std::any_of(handles_.begin(), handles_.end(),
+                           [&](const Handle& held) { return held.path == full; });
+    }
+
+    void Add(int fd, const struct stat& info, const std::string& full, unsigned access,
+             unsigned share)
+    {
+        handles_.push_back(Handle{fd, info.st_dev, info.st_ino, full, access, share});
+    }
+
+    void Remove(int fd)
+    {
+        std::erase_if(handles_, [fd](const Handle& held) { return held.fd == fd; });
+    }
+
+private:
+    struct Handle {
+        int fd;
+        dev_t dev;
+        ino_t ino;
+        std::string path;
+        unsigned access;
+        unsigned share;
+    };
+
+    std::vector<Handle> handles_;
+};
+
+OpenHandles& Handles()
+{
+    static OpenHandles handles;
+    return handles;
+}
+
+// ---------------------------------------------------------------------------
+// Changes to disk: counted, and the kill point.
+
+unsigned long long changesMade = 0;
+
+// A change to disk made: counted, and reported as done.
+ErrorCode Changed()
+{
+    ++changesMade;
+    return kErrorSuccess;
+}
+
+// The files written since their last flush, while a power cut is armed: each
+// with a descriptor of its own (its File may be closed, its name moved) and
+// the length it had before those bytes.
+class Unflushed {
+public:
+    Unflushed() = default;
+    Unflushed(const Unflushed&) = delete;
+    Unflushed& operator=(const Unflushed&) = delete;
+    ~Unflushed() { Drop(); }
+
+    // Drops what was kept for an earlier arming, or when none is armed.
+    void Refresh()
+    {
+        const unsigned long long arming = PowerCutArming();
+        if (arming != arming_) {
+            Drop();
+            arming_ = arming;
+        }
+    }
+
+    // Before bytes are written through `fd`.
+    void Writing(int fd)
+    {
+        Refresh();
+        if (arming_ == 0)
+            return;
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || Find(info) != files_.end())
+            return;
+        const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy >= 0)
+            files_.push_back(Kept{info.st_dev, info.st_ino, copy, info.st_size});
+    }
+
+    // After a successful flush through `fd`: nothing of the file is at risk.
+    void Flushed(int fd)
+    {
+        Refresh();
+        struct stat info {};
+        if (arming_ == 0 || fstat(fd, &info) != 0)
+            return;
+        if (const auto it = Find(info); it != files_.end()) {
+            close(it->copy);
+            files_.erase(it);
+        }
+    }
+
+    // The power cut: each file loses what was not flushed.
+    void CutBack()
+    {
+        Refresh();
+        for (const Kept& file : files_) {
+            if (ftruncate(file.copy, file.flushedLength) != 0) {
+                // Nothing to do about it: the process ends next.
+            }
+        }
+    }
+
+private:
+    struct Kept {
+        dev_t dev;
+        ino_t ino;
+        int copy;
+        off_t flushedLength;
+    };
+
+    std::vector<Kept>::iterator Find(const struct stat& info)
+    {
+        return std::find_if(files_.begin(), files_.end(), [&](const Kept& file) {
+            return file.dev == info.st_dev && file.ino == info.st_ino;
+        });
+    }
+
+    void Drop()
+    {
+        for (const Kept& file : files_)
+            close(file.copy);
+        files_.clear();
+    }
+
+    std::vector<Kept> files_;
+    unsigned long long arming_ = 0;
+};
+
+Unflushed& Pending()
+{
+    static Unflushed files;
+    return files;
+}
+
+[[noreturn]] void EndAtKillPoint()
+{
+    if (PowerCutArming() != 0)
+        Pending().CutBack();
+    _exit(kKilledExitCode);
+}
+
+// Before each change to disk.
+void KillPointHere()
+{
+    if (AtKillPoint())
+        EndAtKillPoint();
+}
+
+// A File's new descriptor, opened by the path `full`, recorded as a handle
+// that does `access` and shares reading (FILE_SHARE_READ). Its identity is
+// taken from the descriptor, not from the lookup: the name may have changed
+// hands in between. Closed when that fails.
+ErrorCode Record(int fd, const std::string& full, unsigned access)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        const ErrorCode error = FromErrno(errno);
+        close(fd);
+        return error;
+    }
+    Handles().Add(fd, info, full, access, kRead);
+    return kErrorSuccess;
+}
+
+// Closes a File's descriptor and forgets its handle.
+int Release(int fd)
+{
+    Handles().Remove(fd);
+    Pending().Refresh();
+    return close(fd);
 }
 
 // ---------------------------------------------------------------------------
@@ -674,7 +904,15 @@ ErrorCode CopyThenDelete(const Location& from, const std::string& to)
 ErrorCode BeginOperation(FaultOp op)
 {
     Names().BeginOperation();
+    Pending().Refresh();
     return CheckFault(op);
+}
+
+// ... and every change to disk here: the kill point comes before all else.
+ErrorCode BeginChange(FaultOp op)
+{
+    KillPointHere();
+    return BeginOperation(op);
 }
 
 long RenameNoReplace(const std::string& from, const std::string& to)
@@ -697,6 +935,10 @@ bool MovedAsSpelled(const std::string& from, const std::string& to)
         source.trailingDelimiter)
         return false;
     const std::string& full = source.names.Text();
+    // A held source is left to the full lookup, which reports it. Known by
+    // its path here, as the source is not looked at.
+    if (Handles().HeldAt(full))
+        return false;
     if (RenameNoReplace(full, target.full) != 0)
         return false;
     // Whether it was a folder is not known; forgetting is cheap.
@@ -728,15 +970,17 @@ bool FolderExists(const std::string& path)
 
 ErrorCode MoveOneFile(const std::string& from, const std::string& to)
 {
-    if (const ErrorCode fault = BeginOperation(FaultOp::Move))
+    if (const ErrorCode fault = BeginChange(FaultOp::Move))
         return fault;
     if (MovedAsSpelled(from, to))
-        return kErrorSuccess;
+        return Changed();
     Location source;
     if (const ErrorCode error = Locate(from, kMaxPath, source))
         return error;
     if (!source.exists)
         return kErrorFileNotFound;
+    if (Handles().Clash(source.info, kDelete, kAnyAccess))
+        return kErrorSharingViolation;
     Location target;
     if (const ErrorCode error = Locate(to, kMaxPath, target, Expect::NewName))
         return error;
@@ -745,7 +989,7 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to)
         return kErrorAlreadyExists;
     const std::string destination = Join(target.parent, target.asked);
     if (destination == source.full)
-        return kErrorSuccess;
+        return Changed();
 
     if (RenameNoReplace(source.full, destination) != 0) {
         if (errno == EXDEV) {
@@ -768,12 +1012,12 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to)
     }
     Names().Removed(source.parent, source.name);
     Names().Added(target.parent, target.asked);
-    return kErrorSuccess;
+    return Changed();
 }
 
 ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
 {
-    if (const ErrorCode fault = BeginOperation(FaultOp::Replace))
+    if (const ErrorCode fault = BeginChange(FaultOp::Replace))
         return fault;
     Location source;
     if (const ErrorCode error = LocateFile(from, source))
@@ -782,13 +1026,17 @@ ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
         return kErrorFileNotFound;
     if (source.IsFolder())
         return kErrorAccessDenied;
+    if (Handles().Clash(source.info, kDelete, kAnyAccess))
+        return kErrorSharingViolation;
     Location target;
     if (const ErrorCode error = LocateFile(to, target))
         return error;
     if (target.IsFolder() || target.IsReadOnly())
         return kErrorAccessDenied;
     if (SameEntry(source, target))
-        return kErrorSuccess;
+        return Changed();
+    if (target.exists && Handles().Held(target.info))
+        return kErrorAccessDenied;
     // Over an existing file its spelling stays: no second spelling appears.
     const std::string destination = target.exists ? target.full : Join(target.parent, target.asked);
     if (rename(source.full.c_str(), destination.c_str()) != 0)
@@ -798,12 +1046,12 @@ ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
     // The replacement has happened: making the folder's record durable too
     // is worth a try, but its failure must not report the replace as failed.
     SyncFolder(target.parent);
-    return kErrorSuccess;
+    return Changed();
 }
 
 ErrorCode DeleteOneFile(const std::string& path)
 {
-    if (const ErrorCode fault = BeginOperation(FaultOp::Delete))
+    if (const ErrorCode fault = BeginChange(FaultOp::Delete))
         return fault;
     Location where;
     if (const ErrorCode error = LocateFile(path, where))
@@ -812,15 +1060,17 @@ ErrorCode DeleteOneFile(const std::string& path)
         return kErrorFileNotFound;
     if (where.IsFolder() || where.IsReadOnly())
         return kErrorAccessDenied;
+    if (Handles().Clash(where.info, kDelete, kAnyAccess))
+        return kErrorSharingViolation;
     if (unlink(where.full.c_str()) != 0)
         return FromErrno(errno);
     Names().Removed(where.parent, where.name);
-    return kErrorSuccess;
+    return Changed();
 }
 
 ErrorCode CreateFolder(const std::string& path)
 {
-    if (const ErrorCode fault = BeginOperation(FaultOp::CreateFolder))
+    if (const ErrorCode fault = BeginChange(FaultOp::CreateFolder))
         return fault;
     Location where;
     if (const ErrorCode error = Locate(path, kMaxFolderPath, where, Expect::NewName))
@@ -830,12 +1080,12 @@ ErrorCode CreateFolder(const std::string& path)
     if (mkdir(where.full.c_str(), 0777) != 0)
         return FromErrno(errno);
     Names().Added(where.parent, where.name);
-    return kErrorSuccess;
+    return Changed();
 }
 
 ErrorCode RemoveFolder(const std::string& path)
 {
-    if (const ErrorCode fault = BeginOperation(FaultOp::RemoveFolder))
+    if (const ErrorCode fault = BeginChange(FaultOp::RemoveFolder))
         return fault;
     Location where;
     if (const ErrorCode error = Locate(path, kMaxPath, where))
@@ -849,11 +1099,12 @@ ErrorCode RemoveFolder(const std::string& path)
     Names().Forget(where.full);
     Working().Forget();
     Names().Removed(where.parent, where.name);
-    return kErrorSuccess;
+    return Changed();
 }
 
 ErrorCode SetReadOnly(const std::string& path, bool readOnly)
 {
+    KillPointHere();
     Names().BeginOperation();
     Location where;
     if (const ErrorCode error = Locate(path, kMaxPath, where))
@@ -864,7 +1115,7 @@ ErrorCode SetReadOnly(const std::string& path, bool readOnly)
                                  : where.info.st_mode | S_IWUSR;
     if (chmod(where.full.c_str(), mode & 07777) != 0)
         return FromErrno(errno);
-    return kErrorSuccess;
+    return Changed();
 }
 
 bool IsReadOnly(const std::string& path)
@@ -872,6 +1123,42 @@ bool IsReadOnly(const std::string& path)
     Names().BeginOperation();
     Location where;
     return Locate(path, kMaxPath, where) == kErrorSuccess && where.IsReadOnly();
+}
+
+ErrorCode CheckCanChange(const std::string& path)
+{
+    if (const ErrorCode fault = BeginOperation(FaultOp::Check))
+        return fault;
+    Location where;
+    if (const ErrorCode error = LocateFile(path, where))
+        return error;
+    if (!where.exists)
+        return kErrorFileNotFound;
+    if (where.IsFolder() || where.IsReadOnly())
+        return kErrorAccessDenied;
+    if (Handles().Clash(where.info, kWrite | kDelete, kAnyAccess))
+        return kErrorSharingViolation;
+    // Writing needs the right to the file; moving or deleting it, to its
+    // folder.
+    if (access(where.full.c_str(), W_OK) != 0 || access(where.parent.c_str(), W_OK | X_OK) != 0)
+        return FromErrno(errno);
+    return kErrorSuccess;
+}
+
+bool FitsPathLimit(const std::string& path, PathUse use)
+{
+    // Checked here, as a drive path fails before its NUL bytes are looked at.
+    if (path.find('\0') != std::string::npos)
+        return false;
+    Names().BeginOperation();
+    Spelled spelled;
+    return Spell(path, use == PathUse::NewFolder ? kMaxFolderPath : kMaxPath, spelled) !=
+           kErrorFilenameTooLong;
+}
+
+unsigned long long ChangesMade()
+{
+    return changesMade;
 }
 
 // ---------------------------------------------------------------------------
@@ -882,7 +1169,7 @@ File& File::operator=(File&& other) noexcept
 {
     if (this != &other) {
         if (fd_ >= 0)
-            close(fd_);
+            Release(fd_);
         fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
@@ -891,7 +1178,7 @@ File& File::operator=(File&& other) noexcept
 File::~File()
 {
     if (fd_ >= 0)
-        close(fd_);
+        Release(fd_);
 }
 
 ErrorCode File::OpenRead(const std::string& path, File& file)
@@ -905,9 +1192,13 @@ ErrorCode File::OpenRead(const std::string& path, File& file)
         return kErrorFileNotFound;
     if (where.IsFolder())
         return kErrorAccessDenied;
+    if (Handles().Clash(where.info, kRead, kRead))
+        return kErrorSharingViolation;
     const int fd = open(where.full.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return FromErrno(errno);
+    if (const ErrorCode error = Record(fd, where.full, kRead))
+        return error;
     file = File();
     file.fd_ = fd;
     return kErrorSuccess;
@@ -915,6 +1206,7 @@ ErrorCode File::OpenRead(const std::string& path, File& file)
 
 ErrorCode File::OpenWrite(const std::string& path, File& file)
 {
+    KillPointHere();
     if (const ErrorCode fault = BeginOperation(FaultOp::Open))
         return fault;
     Location where;
@@ -922,15 +1214,19 @@ ErrorCode File::OpenWrite(const std::string& path, File& file)
         return error;
     if (where.IsFolder() || where.IsReadOnly())
         return kErrorAccessDenied;
+    if (where.exists && Handles().Clash(where.info, kWrite, kRead))
+        return kErrorSharingViolation;
     const int flags = O_WRONLY | O_TRUNC | O_CLOEXEC | (where.exists ? 0 : O_CREAT);
     const int fd = open(where.full.c_str(), flags, 0666);
     if (fd < 0)
         return FromErrno(errno);
     if (!where.exists)
         Names().Added(where.parent, where.name);
+    if (const ErrorCode error = Record(fd, where.full, kWrite))
+        return error;
     file = File();
     file.fd_ = fd;
-    return kErrorSuccess;
+    return Changed();
 }
 
 bool File::IsOpen() const noexcept
@@ -958,11 +1254,23 @@ ErrorCode File::Read(void* buffer, std::size_t size, std::size_t& done)
 
 ErrorCode File::Write(const void* buffer, std::size_t size)
 {
+    const char* data = static_cast<const char*>(buffer);
+    if (AtKillPoint()) {
+        // Cut short in the middle, as a crash would cut it.
+        if (fd_ >= 0) {
+            Pending().Writing(fd_);
+            WriteAll(fd_, data, size / 2);
+        }
+        EndAtKillPoint();
+    }
     if (const ErrorCode fault = CheckFault(FaultOp::Write))
         return fault;
     if (fd_ < 0)
         return kErrorInvalidHandle;
-    return WriteAll(fd_, static_cast<const char*>(buffer), size);
+    Pending().Writing(fd_);
+    if (const ErrorCode error = WriteAll(fd_, data, size))
+        return error;
+    return Changed();
 }
 
 ErrorCode File::Flush()
@@ -971,7 +1279,10 @@ ErrorCode File::Flush()
         return fault;
     if (fd_ < 0)
         return kErrorInvalidHandle;
-    return fsync(fd_) == 0 ? kErrorSuccess : FromErrno(errno);
+    if (fsync(fd_) != 0)
+        return FromErrno(errno);
+    Pending().Flushed(fd_);
+    return kErrorSuccess;
 }
 
 ErrorCode File::Close()
@@ -982,7 +1293,7 @@ ErrorCode File::Close()
         return kErrorInvalidHandle;
     const int fd = std::exchange(fd_, -1);
     // Linux releases the descriptor even when close reports EINTR.
-    if (close(fd) != 0 && errno != EINTR)
+    if (Release(fd) != 0 && errno != EINTR)
         return FromErrno(errno);
     return kErrorSuccess;
 }

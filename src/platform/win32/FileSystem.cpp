@@ -2,7 +2,9 @@
 // passed on as given. Two rules are checked here before the call, because
 // Wine run as root lets both through while Windows refuses: a read-only file
 // is not written, replaced or deleted (kErrorAccessDenied), and a path whose
-// full form reaches the path limit fails (kErrorFilenameTooLong).
+// full form reaches the path limit fails (kErrorFilenameTooLong). Sharing is
+// the system's own (wineserver keeps it under Wine). Kill points are not
+// kept here: the tests that use them fork, natively.
 
 #include "platform/FileSystem.h"
 
@@ -75,6 +77,17 @@ void* FromHandle(HANDLE handle)
     return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
+unsigned long long changesMade = 0;
+
+// The result of a change to disk, counted when it was made.
+ErrorCode Counted(BOOL done)
+{
+    if (!done)
+        return LastError();
+    ++changesMade;
+    return kErrorSuccess;
+}
+
 } // namespace
 
 bool FileExists(const std::string& path)
@@ -100,8 +113,7 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to)
         return error;
     if (const ErrorCode error = PathError(to, kMaxPath))
         return error;
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED) ? kErrorSuccess
-                                                                        : LastError();
+    return Counted(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED));
 }
 
 ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
@@ -117,9 +129,8 @@ ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
         return LastError();
     if ((source & FILE_ATTRIBUTE_DIRECTORY) != 0 || Refused(to))
         return kErrorAccessDenied;
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? kErrorSuccess
-               : LastError();
+    return Counted(
+        MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
 ErrorCode DeleteOneFile(const std::string& path)
@@ -130,7 +141,7 @@ ErrorCode DeleteOneFile(const std::string& path)
         return error;
     if (Refused(path))
         return kErrorAccessDenied;
-    return DeleteFileA(path.c_str()) ? kErrorSuccess : LastError();
+    return Counted(DeleteFileA(path.c_str()));
 }
 
 ErrorCode CreateFolder(const std::string& path)
@@ -139,7 +150,7 @@ ErrorCode CreateFolder(const std::string& path)
         return fault;
     if (const ErrorCode error = PathError(path, kMaxFolderPath))
         return error;
-    return CreateDirectoryA(path.c_str(), nullptr) ? kErrorSuccess : LastError();
+    return Counted(CreateDirectoryA(path.c_str(), nullptr));
 }
 
 ErrorCode RemoveFolder(const std::string& path)
@@ -148,7 +159,7 @@ ErrorCode RemoveFolder(const std::string& path)
         return fault;
     if (const ErrorCode error = PathError(path, kMaxPath))
         return error;
-    return RemoveDirectoryA(path.c_str()) ? kErrorSuccess : LastError();
+    return Counted(RemoveDirectoryA(path.c_str()));
 }
 
 ErrorCode SetReadOnly(const std::string& path, bool readOnly)
@@ -162,12 +173,41 @@ ErrorCode SetReadOnly(const std::string& path, bool readOnly)
                           : attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
     if (attributes == 0)
         attributes = FILE_ATTRIBUTE_NORMAL;
-    return SetFileAttributesA(path.c_str(), attributes) ? kErrorSuccess : LastError();
+    return Counted(SetFileAttributesA(path.c_str(), attributes));
 }
 
 bool IsReadOnly(const std::string& path)
 {
     return IsSet(AttributesOf(path), FILE_ATTRIBUTE_READONLY);
+}
+
+ErrorCode CheckCanChange(const std::string& path)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Check))
+        return fault;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    if (Refused(path))
+        return kErrorAccessDenied;
+    // The access every change needs, sharing everything: only another
+    // handle's refusal to share, or a lack of rights, makes it fail.
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    CloseHandle(handle);
+    return kErrorSuccess;
+}
+
+bool FitsPathLimit(const std::string& path, PathUse use)
+{
+    return PathError(path, use == PathUse::NewFolder ? kMaxFolderPath : kMaxPath) == kErrorSuccess;
+}
+
+unsigned long long ChangesMade()
+{
+    return changesMade;
 }
 
 // ---------------------------------------------------------------------------
@@ -219,7 +259,7 @@ ErrorCode File::OpenWrite(const std::string& path, File& file)
         return LastError();
     file = File();
     file.handle_ = FromHandle(handle);
-    return kErrorSuccess;
+    return Counted(TRUE);
 }
 
 bool File::IsOpen() const noexcept
@@ -260,7 +300,7 @@ ErrorCode File::Write(const void* buffer, std::size_t size)
         data += written;
         size -= written;
     }
-    return kErrorSuccess;
+    return Counted(TRUE);
 }
 
 ErrorCode File::Flush()
