@@ -3,6 +3,7 @@
 #include "modinfo/ModInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "transfer/Checks.h"
 #include "transfer/SharedState.h"
 #include "transfer/SoundLists.h"
 #include "transfer/Transfer.h"
@@ -28,9 +29,52 @@ ui::TFormLayout MainFormLayout()
     return layout;
 }
 
-void ReportErrors()
+const std::string kErrorsHeader = "The following errors occured: \n\r";
+
+// "1,204"
+std::string WithThousands(int number)
 {
-    platform::ShowMessage("The following errors occured: \n\r" + ErrorText);
+    std::string digits = std::to_string(number);
+    for (auto at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+// The command's closing message: `success`, or the failures, and below
+// either the files an earlier, interrupted run had already put in place.
+void Report(const std::string& success)
+{
+    std::string text = ErrorText.empty() ? success : kErrorsHeader + ErrorText;
+    if (FilesInPlace > 0) {
+        if (ErrorText.empty())
+            text += "\n\r";
+        text += WithThousands(FilesInPlace) + (FilesInPlace == 1 ? " file was" : " files were") +
+                " already in place: an earlier run had moved them.";
+    }
+    platform::ShowMessage(text);
+}
+
+// Each command starts afresh: its report holds its own failures only.
+void StartCommand()
+{
+    ErrorText.clear();
+    SumUpFilesInPlace = false;
+    FilesInPlace = 0;
+    FilesStillToUndo = 0;
+}
+
+// Runs a command's steps. An error that stops them after they changed
+// something says so, and what to do next.
+template <typename Steps> void RunSteps(const std::string& whatNext, Steps steps)
+{
+    const auto changesBefore = platform::ChangesMade();
+    try {
+        steps();
+    } catch (EInOutError& error) {
+        if (platform::ChangesMade() != changesBefore)
+            error.AddNote(whatNext);
+        throw;
+    }
 }
 
 // The commands move files only into a game folder that is there: without it
@@ -84,40 +128,59 @@ void TMainForm::FormActivate()
 
 void TMainForm::InstallButtonClick()
 {
-    ErrorText.clear();
+    StartCommand();
     if (!GameFolderIsThere())
         return;
     if (ReadIsModActive()) {
         platform::ShowMessage("Mod is already active!");
         return;
     }
-    BackupSoundLists();
-    MoveModFilesIn();
-    SetInfoValue(kStatusKey, kActive);
+    // Files an interrupted activation had moved in are in place already.
+    SumUpFilesInPlace = ActivationNotUndone();
+    CheckBeforeActivating();
+    RunSteps("The activation stopped part-way. Press Activate again once the cause is gone, or "
+             "Deactivate to undo it.",
+             [] {
+                 BackupSoundLists();
+                 MoveModFilesIn();
+                 SetInfoValue(kStatusKey, kActive);
+             });
     MainForm->StatusLabel.SetCaption(kActive);
-    if (ErrorText.empty())
-        platform::ShowMessage("Mod activated succesfully!");
-    else
-        ReportErrors();
+    Report("Mod activated succesfully!");
 }
 
 void TMainForm::UninstallButtonClick()
 {
-    ErrorText.clear();
+    StartCommand();
     if (!GameFolderIsThere())
         return;
-    if (!ReadIsModActive()) {
+    // An activation that stopped part-way is undone too: its backup folder
+    // tells that it was started.
+    if (!ReadIsModActive() && !ActivationNotUndone()) {
         platform::ShowMessage("Mod is not active!");
         return;
     }
-    MoveModFilesOut();
-    RestoreSoundLists();
-    SetInfoValue(kStatusKey, kUnactive);
+    SumUpFilesInPlace = true;
+    CheckBeforeDeactivating();
+    const std::string again = "The deactivation stopped part-way. Press Deactivate again once the "
+                              "cause is gone.";
+    RunSteps(again, [] {
+        FinishUnfinishedBackup();
+        MoveModFilesOut();
+        RestoreSoundLists();
+        if (FilesStillToUndo == 0)
+            SetInfoValue(kStatusKey, kUnactive);
+    });
+    if (FilesStillToUndo > 0) {
+        // The game keeps files of the mod's: it is still active, and the
+        // backup stays for the next try.
+        platform::ShowMessage(kErrorsHeader + ErrorText +
+                              "Some of the mod's files are still in the game. " + again);
+        return;
+    }
+    RemoveSoundBackup();
     MainForm->StatusLabel.SetCaption(kUnactive);
-    if (ErrorText.empty())
-        platform::ShowMessage("Mod deactivated!");
-    else
-        ReportErrors();
+    Report("Mod deactivated!");
 }
 
 } // namespace ks

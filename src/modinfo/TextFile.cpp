@@ -1,5 +1,8 @@
 #include "modinfo/TextFile.h"
 
+#include "modinfo/ByteCopy.h"
+
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -133,7 +136,8 @@ TextFile::TextFile() = default;
 
 TextFile::TextFile(TextFile&& other) noexcept
     : file_(std::move(other.file_)), writing_(other.writing_), atEnd_(other.atEnd_),
-      buffer_(std::move(other.buffer_)), begin_(other.begin_), end_(other.end_)
+      comparing_(other.comparing_), differs_(other.differs_), buffer_(std::move(other.buffer_)),
+      begin_(other.begin_), end_(other.end_)
 {
     other.ClearState();
 }
@@ -144,6 +148,8 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept
         file_ = std::move(other.file_);
         writing_ = other.writing_;
         atEnd_ = other.atEnd_;
+        comparing_ = other.comparing_;
+        differs_ = other.differs_;
         buffer_ = std::move(other.buffer_);
         begin_ = other.begin_;
         end_ = other.end_;
@@ -177,18 +183,11 @@ void TextFile::Reset(const std::string& path)
 bool TextFile::ResetIfExists(const std::string& path)
 {
     const ErrorCode error = OpenForReading(path);
-    switch (error) {
-    case kErrorSuccess: return true;
-    case kErrorFileNotFound:
-    case kErrorPathNotFound:
-    case kErrorInvalidName:
-    case kErrorFilenameTooLong: return false;
-    case kErrorAccessDenied:
-        if (platform::FolderExists(path))
-            return false;
-        [[fallthrough]];
-    default: throw EInOutError(error);
-    }
+    if (error == kErrorSuccess)
+        return true;
+    if (MeansNotThere(error, path))
+        return false;
+    throw EInOutError(error);
 }
 
 void TextFile::Rewrite(const std::string& path)
@@ -280,7 +279,8 @@ void TextFile::Close()
 void TextFile::CopyLinesTo(TextFile& target)
 {
     RequireReading();
-    target.RequireWriting();
+    if (!target.comparing_)
+        target.RequireWriting();
     // Whether bytes of the current line were read: then the end of the data
     // or a byte 26 still ends it with a line break.
     bool inLine = false;
@@ -364,6 +364,10 @@ bool TextFile::FillBuffer()
 
 void TextFile::Put(const char* bytes, std::size_t size)
 {
+    if (comparing_) {
+        Compare(bytes, size);
+        return;
+    }
     // A block at least half the buffer's size goes out as it stands, once
     // what is held before it is out: copying it into the buffer first would
     // only cost time.
@@ -386,15 +390,45 @@ void TextFile::FlushBuffer()
     Check(file_.Write(buffer_.get(), held));
 }
 
+void TextFile::StartComparing()
+{
+    RequireReading();
+    comparing_ = true;
+    differs_ = false;
+}
+
+void TextFile::Compare(const char* bytes, std::size_t size)
+{
+    while (size > 0 && !differs_) {
+        if (begin_ == end_ && !FillBuffer()) {
+            differs_ = true; // the file is shorter
+            return;
+        }
+        const std::size_t n = std::min(size, end_ - begin_);
+        if (std::memcmp(buffer_.get() + begin_, bytes, n) != 0)
+            differs_ = true;
+        begin_ += n;
+        bytes += n;
+        size -= n;
+    }
+}
+
+bool TextFile::ComparedWhole()
+{
+    return !differs_ && begin_ == end_ && !FillBuffer();
+}
+
 void TextFile::ClearState() noexcept
 {
     writing_ = false;
     atEnd_ = false;
+    comparing_ = false;
+    differs_ = false;
     begin_ = 0;
     end_ = 0;
 }
 
-bool CopyTextFile(const std::string& source, const std::string& target)
+bool CopyText(const std::string& source, const std::string& target, bool toDisk)
 {
     // Whether the source is there is decided by opening it, not by a test
     // beforehand: a test that fails for another reason (no access, a sharing
@@ -407,8 +441,31 @@ bool CopyTextFile(const std::string& source, const std::string& target)
     to.Rewrite(target);
     from.CopyLinesTo(to);
     from.Close();
+    if (toDisk)
+        to.Flush();
     to.Close();
     return true;
+}
+
+bool CopyTextFile(const std::string& source, const std::string& target)
+{
+    return CopyText(source, target, false);
+}
+
+bool CopyTextFileToDisk(const std::string& source, const std::string& target)
+{
+    return CopyText(source, target, true);
+}
+
+bool SameAsTextCopy(const std::string& source, const std::string& copy)
+{
+    TextFile from;
+    TextFile to;
+    if (!from.ResetIfExists(source) || !to.ResetIfExists(copy))
+        return false;
+    to.StartComparing();
+    from.CopyLinesTo(to);
+    return to.ComparedWhole();
 }
 
 } // namespace ks

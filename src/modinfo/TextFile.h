@@ -55,7 +55,8 @@ public:
 
 private:
     ErrorCode OpenForReading(const std::string& path);
-    friend bool CopyTextFile(const std::string& source, const std::string& target);
+    friend bool CopyText(const std::string& source, const std::string& target, bool toDisk);
+    friend bool SameAsTextCopy(const std::string& source, const std::string& copy);
 
     // Copies every line left to `target`, with the same outcome as
     // `while (!Eof()) target.WriteLine(ReadLine());`, but a block at a time:
@@ -64,6 +65,11 @@ private:
 
     void RequireReading() const;
     void RequireWriting() const;
+    // A file open for reading whose bytes the lines put to it are compared
+    // with instead of written (SameAsTextCopy).
+    void StartComparing();
+    void Compare(const char* bytes, std::size_t size);
+    bool ComparedWhole();
     void AllocateBuffer();
     // Refills the read buffer; false when the data is exhausted.
     bool FillBuffer();
@@ -74,6 +80,8 @@ private:
     platform::File file_;
     bool writing_ = false;
     bool atEnd_ = false; // reading: the file gave no more bytes
+    bool comparing_ = false;
+    bool differs_ = false; // comparing: a byte put did not match
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0; // reading: next unread byte; writing: unused
     std::size_t end_ = 0;   // reading: end of valid data; writing: bytes held
@@ -83,5 +91,13 @@ private:
 // nothing when the source is not an existing file. Streams: only the line
 // being copied is held in memory. Returns whether there was a source to copy.
 bool CopyTextFile(const std::string& source, const std::string& target);
+
+// The same, and the target is on the disk when it returns: for a copy that is
+// then moved into place, so that a power cut cannot leave it empty there.
+bool CopyTextFileToDisk(const std::string& source, const std::string& target);
+
+// Whether `copy` holds exactly the bytes that CopyTextFile(source, copy) would
+// write. False when either is not an existing file. Streams like the copy.
+bool SameAsTextCopy(const std::string& source, const std::string& copy);
 
 } // namespace ks

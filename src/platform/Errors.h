@@ -15,6 +15,7 @@ inline constexpr ErrorCode kErrorPathNotFound = 3;
 inline constexpr ErrorCode kErrorTooManyOpenFiles = 4;
 inline constexpr ErrorCode kErrorAccessDenied = 5;
 inline constexpr ErrorCode kErrorSharingViolation = 32;
+inline constexpr ErrorCode kErrorLockViolation = 33;
 inline constexpr ErrorCode kErrorHandleDiskFull = 39;
 inline constexpr ErrorCode kErrorDiskFull = 112;
 inline constexpr ErrorCode kErrorInvalidName = 123;

@@ -1,17 +1,79 @@
 #pragma once
 
-// The game's four sound list files, saved into "data\backup of sfx" of the
-// game folder before activation and put back after deactivation.
+// The game files that activation replaces, saved in the game folder's backup
+// folder "data\backup of sfx" before the mod's sound files are copied in, and
+// put back by deactivation: the game's four sound lists (always, as text
+// copies) and every other game file that the sound section replaces (moved
+// there, byte for byte).
+//
+// While "data\backup of sfx" exists it is a complete record of what the game
+// had: a sound file the sound section names has a saved copy there exactly
+// when the game had its own file of that name. That is what lets
+// deactivation tell the mod's copies from the game's own files, after an
+// interruption at any point too. So the folder only ever appears whole and
+// goes whole: a backup is made in "data\backup of sfx.tmp" and renamed when
+// it is complete, and a backup that is no longer needed is renamed back to
+// that name before its files are deleted. A "data\backup of sfx.tmp" found
+// at the start of a command is the trace of an interrupted run; it is
+// finished before anything else (FinishUnfinishedBackup).
 
 #include <string>
+#include <vector>
 
 namespace ks {
 
+inline constexpr const char* kBackupFolder = "data\\backup of sfx";
+inline constexpr const char* kUnfinishedBackupFolder = "data\\backup of sfx.tmp";
+
+// A file the program writes into the game folder is written first under this
+// name, in the game's sound folder or in the backup folder, forced to the
+// disk, and then moved into place in one step: it is whole or not there. One
+// short name for all keeps the paths short, and a copy an interruption left
+// behind is easy to find.
+inline constexpr const char* kPartialName = "KSActivator.tmp";
+
+// Saves the game's four sound lists and the game's own files that the sound
+// section is about to replace. A saved copy already there is kept: it holds
+// the game's file from an activation not yet undone.
 void BackupSoundLists();
+
+// Puts every saved file back in the game's sound folder where it is not
+// already there as saved; the saved copies stay until RemoveSoundBackup.
 void RestoreSoundLists();
 
-// Whether `entry` names one of the four sound lists while there is no backup
-// folder: the sound folder then holds the game's own list under that name.
-bool IsUnsavedSoundList(const std::string& entry);
+// Removes the backup folder and its saved copies once every one is back.
+// Best effort: what cannot go stays, and nothing is reported.
+void RemoveSoundBackup();
+
+// Puts back the game files an interrupted backup had moved and removes
+// "data\backup of sfx.tmp", if there is one.
+void FinishUnfinishedBackup();
+
+// Whether an activation was started and not undone: a backup folder, or an
+// unfinished one, is in the game folder.
+bool ActivationNotUndone();
+
+// Whether the backup folder, the record of what the game had, is there.
+bool BackupRecordExists();
+
+// The game's four sound lists, as the restore writes them.
+std::vector<std::string> SoundListFiles();
+
+// Whether `entry` of the sound section names one of the four sound lists.
+bool IsSoundList(const std::string& entry);
+
+// Where the game's own file replaced by `entry` of the sound section is
+// saved, whether or not it is there.
+std::string SavedCopyOf(const std::string& entry);
+
+// Every path in the game folder that a backup, a restore or their clean-up
+// may use (the folders, the saved copies, unfinished or not, and their
+// partial copies), folders first: to check them against the path limit
+// before a command starts.
+struct BackupPath {
+    std::string path;
+    bool isFolder;
+};
+std::vector<BackupPath> BackupPaths();
 
 } // namespace ks

@@ -1,7 +1,9 @@
 #include "transfer/Transfer.h"
 
+#include "modinfo/ByteCopy.h"
 #include "modinfo/ModInfo.h"
 #include "platform/FileSystem.h"
+#include "transfer/Checks.h"
 #include "transfer/SharedState.h"
 #include "transfer/SoundLists.h"
 
@@ -19,6 +21,10 @@ constexpr const char* kModelMarker = "<model>";
 constexpr const char* kSoundMarker = "<sfx>";
 constexpr const char* kStringsMarker = "<strings>";
 
+// The marker that ends each section but the last.
+constexpr const char* kSectionMarkers[] = {kTexturesMarker, kUnitsMarker, kModelMarker,
+                                           kSoundMarker, kStringsMarker};
+
 // The state line, the game folder line and the free line: the transfers use
 // GamePath as resolved at start-up, not what the file says now.
 constexpr int kHeaderLines = 3;
@@ -28,6 +34,12 @@ void AddErrorEntry(const std::string& entry)
     ErrorText += "Could not move: \"";
     ErrorText += entry;
     ErrorText += "\". File not found!\n\r";
+}
+
+// A sound file deactivation leaves in the game, with the reason.
+void AddLeftEntry(const std::string& path, const std::string& why)
+{
+    ErrorText += "Left in the game: \"" + path + "\": " + why + "\n\r";
 }
 
 // Reads the next line into CurrentLine; false, reading nothing, at the end of
@@ -46,9 +58,17 @@ bool ReadNextLine()
 void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
                const std::string& entry)
 {
-    if (entry.empty() || !IsSafeEntry(entry) ||
-        platform::MoveOneFile(sourcePrefix + entry, targetPrefix + entry) != kErrorSuccess)
-        AddErrorEntry(entry);
+    if (!entry.empty() && IsSafeEntry(entry)) {
+        const std::string source = sourcePrefix + entry;
+        const std::string target = targetPrefix + entry;
+        if (platform::MoveOneFile(source, target) == kErrorSuccess)
+            return;
+        if (SumUpFilesInPlace && !platform::FileExists(source) && platform::FileExists(target)) {
+            ++FilesInPlace;
+            return;
+        }
+    }
+    AddErrorEntry(entry);
 }
 
 // Closes InfoFile on the way out of a transfer, an error included: the same
@@ -121,6 +141,59 @@ void OpenInfoFile()
 
 } // namespace
 
+ListedFiles ReadListedFiles()
+{
+    ListedFiles listed;
+    TextFile info;
+    if (!info.ResetIfExists(kInfoFileName))
+        return listed;
+    std::string line;
+    for (int i = 0; i < kHeaderLines; ++i)
+        info.ReadLine(line);
+    // The same rules as the walks: the end test before each read, and a
+    // section ends at its own marker only.
+    const auto next = [&] {
+        if (info.Eof())
+            return false;
+        info.ReadLine(line);
+        return true;
+    };
+    for (std::size_t section = 0; section + 1 < listed.size(); ++section)
+        while (next() && line != kSectionMarkers[section])
+            listed[section].push_back(line);
+    while (next())
+        listed.back().push_back(line);
+    info.Close();
+    return listed;
+}
+
+std::vector<std::string> ListedSoundFiles()
+{
+    const ListedFiles listed = ReadListedFiles();
+    std::vector<std::string> entries;
+    for (const std::string& entry : listed[kSoundSection])
+        if (!entry.empty() && IsSafeEntry(entry))
+            entries.push_back(entry);
+    return entries;
+}
+
+bool CopyIntoPlace(const std::string& source, const std::string& target,
+                   const std::string& partialPath, CopyAs how)
+{
+    platform::TemporaryFile partial(partialPath);
+    const bool copied = how == CopyAs::Text ? CopyTextFileToDisk(source, partial.Path())
+                                            : CopyBytesToDisk(source, partial.Path());
+    if (!copied) {
+        partial.Keep(); // never made
+        return false;
+    }
+    const ErrorCode replaced = platform::ReplaceOneFile(partial.Path(), target);
+    if (replaced != kErrorSuccess)
+        throw EInOutError(replaced);
+    partial.Keep();
+    return true;
+}
+
 std::string ResolvedEntry(const std::string& entry)
 {
     std::string resolved;
@@ -150,7 +223,8 @@ bool IsSafeEntry(const std::string& entry)
     // The mod's own record must stay where the program reads it.
     const std::string resolved = ResolvedEntry(entry);
     return !platform::SameFileName(resolved, kInfoFileName) &&
-           !platform::SameFileName(resolved, kInfoTempFileName);
+           !platform::SameFileName(resolved, kInfoTempFileName) &&
+           !platform::SameFileName(resolved, kPartialName);
 }
 
 void MoveSectionFiles(const std::string& SourcePrefix, const std::string& TargetPrefix,
@@ -175,17 +249,50 @@ void MoveStringFiles(const std::string& SourcePrefix, const std::string& TargetP
 
 void CopySoundFiles()
 {
-    WalkSoundSection(
-        [](const std::string& entry) { CopyTextFile(entry, GamePath + kSoundFolder + entry); });
+    WalkSoundSection([](const std::string& entry) {
+        // A name too long for Windows names no file of the mod's: it counts
+        // as missing, like any sound file the mod does not have.
+        if (platform::FitsPathLimit(entry))
+            CopyIntoPlace(entry, GamePath + kSoundFolder + entry,
+                          GamePath + kSoundFolder + kPartialName, CopyAs::Text);
+    });
 }
 
 void DeleteSoundFiles()
 {
-    WalkSoundSection([](const std::string& entry) {
-        // Without a backup the sound folder still holds the game's own list
-        // under that name: deleting it would lose it for good.
-        if (!IsUnsavedSoundList(entry))
-            platform::DeleteOneFile(GamePath + kSoundFolder + entry);
+    const bool recorded = BackupRecordExists();
+    // A partial copy that an interrupted command left.
+    const std::string partial = GamePath + kSoundFolder + kPartialName;
+    if (platform::FileExists(partial))
+        platform::DeleteOneFile(partial);
+    WalkSoundSection([recorded](const std::string& entry) {
+        const std::string target = GamePath + kSoundFolder + entry;
+        // Only the mod's own copy is ever taken out: a file with other bytes is
+        // the game's (put back already, or never replaced), or someone
+        // changed it since, and it stays.
+        if (!SameAsTextCopy(entry, target))
+            return;
+        // Which of the game's files the copy replaced is known only from the
+        // backup record: without it, the file may be the game's own.
+        if (!recorded) {
+            AddLeftEntry(target, "the backup of the game's files (\"" + GamePath + kBackupFolder +
+                                     "\") is missing, so this may be the game's own file.");
+            return;
+        }
+        const std::string saved = SavedCopyOf(entry);
+        if (!platform::FitsPathLimit(saved)) {
+            AddLeftEntry(target, "its backup path \"" + saved + "\" is too long for Windows.");
+            return;
+        }
+        // The game's own file is put back over the copy by RestoreSoundLists.
+        if (platform::FileExists(saved))
+            return;
+        const ErrorCode deleted = platform::DeleteOneFile(target);
+        if (deleted != kErrorSuccess && deleted != kErrorFileNotFound) {
+            AddLeftEntry(target, "it could not be removed: " + WhyNotChangeable(deleted, target) +
+                                     ", then press Deactivate again.");
+            ++FilesStillToUndo;
+        }
     });
 }
 

@@ -3,7 +3,9 @@
 // Moving the mod's listed files between the mod folder (the working folder)
 // and the game folder, section by section of the mod information file.
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace ks {
 
@@ -15,10 +17,32 @@ inline constexpr const char* kModelFolder = "data\\model\\";
 inline constexpr const char* kSoundFolder = "data\\sfx\\";
 inline constexpr const char* kStringsFolder = "data\\strings\\";
 
+// The game-side folder of each section, in the order of the sections.
+inline constexpr const char* kSectionFolders[] = {
+    kBuildingsFolder, kTexturesFolder, kUnitsFolder, kModelFolder, kSoundFolder, kStringsFolder};
+inline constexpr std::size_t kSoundSection = 4;
+
+// The entries of each section of "KSinfo.dat" as the walks read them, empty
+// and refused ones included; every section empty when there is no such file.
+using ListedFiles = std::array<std::vector<std::string>, 6>;
+ListedFiles ReadListedFiles();
+
+// The entries of the sound section that name a file the walks act on.
+std::vector<std::string> ListedSoundFiles();
+
+// Copies `source` over `target` in one step: written to `partial` (on the same
+// disk), forced to the disk, then put in the target's place, so that the
+// target is always whole. Does nothing and answers false when there is no
+// source.
+enum class CopyAs { Text, Bytes };
+bool CopyIntoPlace(const std::string& source, const std::string& target, const std::string& partial,
+                   CopyAs how);
+
 // Whether the transfers may act on an entry: it stays inside the folder it
 // is joined onto (not absolute, not drive-qualified, no ".." component, no
 // ":" or NUL anywhere), names no device ("CON", "COM1", ...) and is not the
-// mod information file or its temporary copy, as Windows reads names.
+// mod information file or a temporary copy of the program's, as Windows reads
+// names.
 bool IsSafeEntry(const std::string& entry);
 
 // An entry as Windows reads it: "." and empty names dropped, trailing dots

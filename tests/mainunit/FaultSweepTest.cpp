@@ -35,76 +35,26 @@ const Fault kFaults[] = {
     {FaultOp::Close, kErrorDiskFull},
 };
 
-const std::string kActivated = "Mod activated succesfully!";
-const std::string kDeactivated = "Mod deactivated!";
-
 class FaultSweepTest : public ModFixture {
 protected:
-    enum class Command { Activate, Deactivate };
-
-    void Click(Command command)
-    {
-        dialogs_.Clear();
-        if (command == Command::Activate)
-            form_->InstallButton.Click();
-        else
-            form_->UninstallButton.Click();
-    }
-
-    std::string InfoFor(const std::string& state) const { return InfoText(state, gamePath_); }
-
-    // Every mod file in exactly one place with its bytes, every sound list
-    // intact in the game or in the backup, KSinfo.dat as before or as after.
-    void ExpectNothingLost(const std::string& infoBefore, const std::string& infoAfter,
-                           const std::string& when)
-    {
-        SCOPED_TRACE(when);
-        for (const auto& file : ModFiles()) {
-            const auto inMod = ReadBytes(file.name);
-            if (file.section == "data/sfx/") {
-                EXPECT_EQ(inMod, file.bytes) << file.name;
-                continue;
-            }
-            const auto inGame = ReadBytes("game/" + file.section + file.name);
-            EXPECT_TRUE(inMod.has_value() != inGame.has_value()) << file.name << " in both or none";
-            EXPECT_EQ(inMod.value_or(inGame.value_or("")), file.bytes) << file.name;
-        }
-        for (const auto& [name, bytes] : GameSoundLists()) {
-            const bool inGame = ReadIgnoringCase("game/data/sfx", name) == bytes;
-            const bool saved = ReadIgnoringCase("game/data/backup of sfx", name) == bytes;
-            EXPECT_TRUE(inGame || saved) << name << " lost";
-        }
-        const auto info = ReadBytes("KSinfo.dat");
-        EXPECT_TRUE(info == infoBefore || info == infoAfter) << "KSinfo.dat: " << info.value_or("");
-    }
-
-    void ExpectNoSuccessAfterFailure(const Fault& fault)
-    {
-        // Failed deletions, folder creations and removals are passed over by
-        // design; a failed move or a raised error must show.
-        if (fault.op == FaultOp::Delete || fault.op == FaultOp::RemoveFolder ||
-            fault.op == FaultOp::CreateFolder || fault.op == FaultOp::Exists)
-            return;
-        for (const auto& message : Messages())
-            EXPECT_TRUE(message != kActivated && message != kDeactivated)
-                << "success reported after a failed " << platform::FaultOpName(fault.op);
-    }
-
     // Brings the mod back to "Unactive" with clean commands, checking after each.
+    // A failed look at the backup folder reads as "no backup": the mod's
+    // copy of its own sound file is then left in the game, and the report
+    // says so.
     void Recover()
     {
+        bool modCopyLeft = false;
+        for (const auto& message : Messages())
+            modCopyLeft |=
+                message.find("Left in the game: \"" + gamePath_ +
+                             "data\\sfx\\Kestrane.wav\": the backup") != std::string::npos;
         if (ReadBytes("KSinfo.dat") != InfoFor("Active")) {
             Click(Command::Activate);
             ExpectNothingLost(InfoFor("Unactive"), InfoFor("Active"), "after a clean Activate");
         }
         Click(Command::Deactivate);
         ExpectNothingLost(InfoFor("Active"), InfoFor("Unactive"), "after a clean Deactivate");
-
-        for (const auto& file : ModFiles())
-            EXPECT_EQ(ReadBytes(file.name), file.bytes) << file.name << " not back";
-        for (const auto& [name, bytes] : GameSoundLists())
-            EXPECT_EQ(ReadIgnoringCase("game/data/sfx", name), bytes) << name << " not back";
-        EXPECT_FALSE(IsFolder("game/data/backup of sfx"));
+        ExpectBackAsBefore(modCopyLeft);
     }
 
     // Runs `command` with the n-th operation of the fault's kind failing, for
@@ -120,7 +70,7 @@ protected:
             StartProgram();
             if (command == Command::Deactivate) {
                 Click(Command::Activate);
-                EXPECT_EQ(Messages(), std::vector<std::string>{kActivated});
+                EXPECT_EQ(Messages(), std::vector<std::string>{kActivatedMessage});
             }
             const std::string before = *ReadBytes("KSinfo.dat");
             const std::string after = InfoFor(command == Command::Activate ? "Active" : "Unactive");
@@ -137,7 +87,7 @@ protected:
                          " with " + platform::FaultOpName(fault.op) + " #" + std::to_string(n) +
                          " failing");
             ExpectNothingLost(before, after, "after the faulted command");
-            ExpectNoSuccessAfterFailure(fault);
+            ExpectSuccessOnlyWhenDone();
             Recover();
             if (HasFailure())
                 return runs;

@@ -220,5 +220,235 @@ TEST_F(MainUnitTest, AnErrorEndsTheCommandAndIsShown)
     EXPECT_EQ(ReadBytes("Palace.xbf"), ModFiles().front().bytes);
 }
 
+// A deactivation interrupted while it tidied up had already put the game's
+// lists back and deleted some of their saved copies; the state still says
+// "Active". Pressing Deactivate again must not take the game's lists for the
+// mod's.
+TEST_F(MainUnitTest, AGameFilePutBackIsNeverTakenOutAgain)
+{
+    LayOut();
+    const std::string before = Snapshot(".");
+    TMainForm& form = StartProgram();
+    form.InstallButton.Click();
+    for (const auto& [name, bytes] : GameSoundFiles())
+        WriteBytes("game/data/sfx/" + name, bytes);
+    for (const char* saved : {"GeneralSFX.txt", "Spice.wav"})
+        platform::DeleteOneFile(gamePath_ + "data\\backup of sfx\\" + saved);
+
+    dialogs_.Clear();
+    form.UninstallButton.Click();
+    EXPECT_EQ(Messages(), Strings{kDeactivated});
+    EXPECT_EQ(Snapshot("."), before);
+}
+
+TEST_F(MainUnitTest, TheGamesOwnSoundFileIsSavedByteForByteWhileActive)
+{
+    LayOut();
+    TMainForm& form = StartProgram();
+    form.InstallButton.Click();
+    EXPECT_EQ(ReadBytes("game/data/sfx/Spice.wav"), "mod spice\r\n");
+    EXPECT_EQ(ReadBytes("game/data/backup of sfx/Spice.wav"), GameSoundFiles().at("Spice.wav"));
+    // Like the lists, a saved copy is kept: it is the game's.
+    form.UninstallButton.Click();
+    EXPECT_EQ(ReadBytes("game/data/sfx/Spice.wav"), GameSoundFiles().at("Spice.wav"));
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* file;  // made read-only or held open; "game\\..." in the game folder
+    bool hold;         // held open (as the running game holds its files), or read-only
+    bool activated;    // refused by Deactivate after an activation, or by Activate
+    const char* first; // the first line of the error box
+};
+
+// What can be known before a command starts stops it with nothing changed,
+// and the box says which file and what to do.
+TEST_F(MainUnitTest, ACommandThatCannotFinishChangesNothing)
+{
+    const std::string readOnly =
+        "it is read-only (as files copied from a CD are). Clear \"Read-only\" in its Properties";
+    const std::string held =
+        "it is open in another program. Close the game, or the program that has it open";
+    const RefusalCase cases[] = {
+        {"read-only KSinfo.dat", "KSinfo.dat", false, false, "File access denied"},
+        {"KSinfo.dat held open", "KSinfo.dat", true, false, "I/O error 32"},
+        {"a sound list from a CD", "game\\data\\sfx\\GeneralSFX.txt", false, false,
+         "File access denied"},
+        {"a game sound file in use", "game\\data\\sfx\\Spice.wav", true, false, "I/O error 32"},
+        {"the mod's sound copy in use", "game\\data\\sfx\\Kestrane.wav", true, true,
+         "I/O error 32"},
+        {"a moved file in use", "game\\data\\model\\Trike.bin", true, true, "I/O error 32"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder run;
+        gamePath_ = run.Path() + "game\\";
+        LayOut();
+        TMainForm& form = StartProgram();
+        if (c.activated)
+            form.InstallButton.Click();
+        const std::string file = c.file;
+        const std::string path = file.rfind("game\\", 0) == 0 ? gamePath_ + file.substr(5) : file;
+        const std::string shown = std::string(c.first) + ".\n\r\"" + path +
+                                  "\" cannot be changed: " + (c.hold ? held : readOnly) +
+                                  ", then press " + (c.activated ? "Deactivate" : "Activate") +
+                                  " again.\n\rNothing was changed.";
+        platform::File holder;
+        if (c.hold)
+            ASSERT_EQ(platform::File::OpenRead(path, holder), kErrorSuccess);
+        else
+            ASSERT_EQ(platform::SetReadOnly(path, true), kErrorSuccess);
+        const std::string before = Snapshot(".");
+        const std::string label = form.StatusLabel.Caption();
+
+        dialogs_.Clear();
+        if (c.activated)
+            form.UninstallButton.Click();
+        else
+            form.InstallButton.Click();
+        EXPECT_EQ(Messages(), Strings{shown});
+        EXPECT_EQ(dialogs_.Shown().back().kind, platform::ShownDialog::Kind::Error);
+        EXPECT_EQ(Snapshot("."), before);
+        EXPECT_EQ(form.StatusLabel.Caption(), label);
+
+        // Once the cause is gone, the same button does the work.
+        holder = platform::File();
+        platform::SetReadOnly(path, false);
+        dialogs_.Clear();
+        if (c.activated)
+            form.UninstallButton.Click();
+        else
+            form.InstallButton.Click();
+        EXPECT_EQ(Messages(), Strings{c.activated ? kDeactivated : kActivated});
+    }
+}
+
+TEST_F(MainUnitTest, PathsTooLongForTheBackupStopActivationUpFront)
+{
+    // The sound files fit in the game's sound folder, their backup does not.
+    const std::string padding(232 - folder_.Path().size() - 1, 'g');
+    gamePath_ = folder_.Path() + padding + "\\";
+    const std::string info = "Unactive\r\n" + gamePath_ +
+                             "\r\nLong\r\n<textures>\r\n<units>\r\n"
+                             "<model>\r\n<sfx>\r\nGeneralSFX.txt\r\n"
+                             "<strings>\r\n";
+    WriteBytes("KSinfo.dat", info);
+    WriteBytes("GeneralSFX.txt", "mod general\r\n");
+    WriteBytes(padding + "/data/sfx/GeneralSFX.txt", "game general\r\n");
+    ASSERT_TRUE(platform::FitsPathLimit(gamePath_ + "data\\sfx\\GeneralSFX.txt"));
+    const std::string before = Snapshot(".");
+    TMainForm& form = StartProgram();
+
+    form.InstallButton.Click();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("I/O error 206.\n\r\"" + gamePath_ + "data\\backup of sfx", 0),
+              0u)
+        << Messages()[0];
+    EXPECT_NE(Messages()[0].find("its path is too long for Windows"), std::string::npos);
+    EXPECT_EQ(Snapshot("."), before);
+
+    // Activated by hand (as an older version of this program did): the
+    // mod's list cannot be told from the game's without its backup, so it
+    // stays, and the report says so.
+    WriteBytes("KSinfo.dat", "Active" + info.substr(8));
+    WriteBytes(padding + "/data/sfx/GeneralSFX.txt", "mod general\r\n");
+    dialogs_.Clear();
+    form.UninstallButton.Click();
+    EXPECT_EQ(ReadBytes(padding + "/data/sfx/GeneralSFX.txt"), "mod general\r\n");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind(kReport + "Left in the game: \"" + gamePath_ +
+                                      "data\\sfx\\GeneralSFX.txt\": the backup",
+                                  0),
+              0u)
+        << Messages()[0];
+}
+
+TEST_F(MainUnitTest, ASoundEntryTooLongForWindowsCountsAsMissing)
+{
+    LayOut();
+    const std::string longName(300, 'w');
+    std::string info = *ReadBytes("KSinfo.dat");
+    info.insert(info.find("<strings>"), longName + ".wav\r\n");
+    WriteBytes("KSinfo.dat", info);
+    TMainForm& form = StartProgram();
+
+    form.InstallButton.Click();
+    EXPECT_EQ(Messages(), Strings{kActivated});
+    form.UninstallButton.Click();
+    EXPECT_EQ(Messages(), (Strings{kActivated, kDeactivated}));
+}
+
+// An activation that stopped after it had moved everything: the error box
+// says what to do, and either button then leads back.
+TEST_F(MainUnitTest, AfterAStopPartWayBothButtonsLeadBack)
+{
+    const std::string note = "\n\rThe activation stopped part-way. Press Activate again once the "
+                             "cause is gone, or Deactivate to undo it.";
+    for (const bool sameButton : {true, false}) {
+        SCOPED_TRACE(sameButton ? "Activate again" : "Deactivate");
+        TestFolder run;
+        gamePath_ = run.Path() + "game\\";
+        LayOut();
+        const std::string before = Snapshot(".");
+        TMainForm& form = StartProgram();
+        dialogs_.Clear();
+        // The third replace is the mod's last sound copy's, the fourth that
+        // of KSinfo.dat.
+        platform::ArmFault(platform::FaultOp::Replace, 4, kErrorSharingViolation);
+        form.InstallButton.Click();
+        ASSERT_TRUE(platform::FaultFired());
+        platform::DisarmFaults();
+        EXPECT_EQ(Messages(), Strings{"I/O error 32." + note});
+        EXPECT_EQ(Line1(), "Unactive");
+        EXPECT_FALSE(IsFile("Palace.xbf"));
+
+        dialogs_.Clear();
+        if (sameButton) {
+            form.InstallButton.Click();
+            // The files the first try had moved are summed up, not listed.
+            EXPECT_EQ(Messages(), Strings{kActivated + "\n\r8 files were already in place: an "
+                                                       "earlier run had moved them."});
+            EXPECT_EQ(Line1(), "Active");
+            dialogs_.Clear();
+        }
+        form.UninstallButton.Click();
+        EXPECT_EQ(Messages(), Strings{kDeactivated});
+        EXPECT_EQ(Snapshot("."), before);
+    }
+}
+
+// The game took hold of a copied sound file between the check and its
+// removal: the report lists it, and the mod stays active until it is gone.
+TEST_F(MainUnitTest, AFailedRemovalIsReportedAndTheModStaysActive)
+{
+    LayOut();
+    const std::string before = Snapshot(".");
+    TMainForm& form = StartProgram();
+    form.InstallButton.Click();
+    dialogs_.Clear();
+
+    // The removal of "Kestrane.wav" is the third deletion (two tidy the
+    // temporary copy of KSinfo.dat away).
+    platform::ArmFault(platform::FaultOp::Delete, 3, kErrorSharingViolation);
+    form.UninstallButton.Click();
+    platform::DisarmFaults();
+    EXPECT_EQ(Messages(),
+              Strings{kReport + "Left in the game: \"" + gamePath_ +
+                      "data\\sfx\\Kestrane.wav\": it could not be removed: it is open in another "
+                      "program. Close the game, or the program that has it open, then press "
+                      "Deactivate again.\n\rSome of the mod's files are still in the game. The "
+                      "deactivation stopped part-way. Press Deactivate again once the cause is "
+                      "gone."});
+    EXPECT_EQ(form.StatusLabel.Caption(), "Active");
+    EXPECT_EQ(Line1(), "Active");
+    EXPECT_TRUE(IsFile("game/data/sfx/Kestrane.wav"));
+
+    dialogs_.Clear();
+    form.UninstallButton.Click();
+    EXPECT_EQ(Messages(), Strings{kDeactivated + "\n\r8 files were already in place: an earlier "
+                                                 "run had moved them."});
+    EXPECT_EQ(Snapshot("."), before);
+}
+
 } // namespace
 } // namespace ks::test

@@ -19,14 +19,18 @@
 
 namespace ks::test {
 
+inline const std::string kActivatedMessage = "Mod activated succesfully!";
+inline const std::string kDeactivatedMessage = "Mod deactivated!";
+
 struct ModFile {
     std::string section; // the game-side folder, relative to the game folder, "/"-separated
     std::string name;
     std::string bytes;
 };
 
-// The mod's files by section, in the order KSinfo.dat lists them. "GeneralSFX.txt"
-// in the sound section replaces one of the game's own sound lists.
+// The mod's files by section, in the order KSinfo.dat lists them. In the sound
+// section "GeneralSFX.txt" replaces one of the game's own sound lists and
+// "Spice.wav" a sound file of the game's.
 inline const std::vector<ModFile>& ModFiles()
 {
     static const std::vector<ModFile> files = {
@@ -38,6 +42,7 @@ inline const std::vector<ModFile>& ModFiles()
         {"data/model/", "Trike.bin", "model\r\n"},
         {"data/sfx/", "GeneralSFX.txt", "mod general list\r\n"},
         {"data/sfx/", "Kestrane.wav", "not really a wave\r\n"},
+        {"data/sfx/", "Spice.wav", "mod spice\r\n"},
         {"data/strings/", "Text.uib", "strings\r\n"},
         {"data/strings/", "Help.uib", "help\r\n"},
     };
@@ -55,6 +60,19 @@ inline const std::map<std::string, std::string>& GameSoundLists()
         {"ORDOSSFX.txt", "ordos\r\n"},
     };
     return lists;
+}
+
+// Every file of the game's sound folder: the lists, and a sound file of the
+// game's own that the mod replaces (not text: it must come back byte for
+// byte).
+inline const std::map<std::string, std::string>& GameSoundFiles()
+{
+    static const std::map<std::string, std::string> files = [] {
+        auto all = GameSoundLists();
+        all.emplace("Spice.wav", std::string("RIFF\0\x1a\r\rgame spice\n", 19));
+        return all;
+    }();
+    return files;
 }
 
 class ModFixture : public ::testing::Test {
@@ -85,7 +103,7 @@ protected:
     {
         for (const auto& file : ModFiles())
             WriteBytes(file.name, file.bytes);
-        for (const auto& [name, bytes] : GameSoundLists())
+        for (const auto& [name, bytes] : GameSoundFiles())
             WriteBytes("game/data/sfx/" + name, bytes);
         WriteBytes("KSinfo.dat", InfoText(state, gameLine ? *gameLine : gamePath_));
     }
@@ -118,6 +136,91 @@ protected:
     }
 
     std::vector<std::string> Messages() const { return dialogs_.Messages(); }
+
+    enum class Command { Activate, Deactivate };
+
+    void Click(Command command)
+    {
+        dialogs_.Clear();
+        if (command == Command::Activate)
+            form_->InstallButton.Click();
+        else
+            form_->UninstallButton.Click();
+    }
+
+    std::string InfoFor(const std::string& state) const { return InfoText(state, gamePath_); }
+
+    // What must hold whatever happened: every mod file in exactly one place
+    // with its bytes, every file of the game's sound folder whole in the game
+    // or saved, KSinfo.dat as before or as after.
+    void ExpectNothingLost(const std::string& infoBefore, const std::string& infoAfter,
+                           const std::string& when) const
+    {
+        SCOPED_TRACE(when);
+        for (const auto& file : ModFiles()) {
+            const auto inMod = ReadBytes(file.name);
+            if (file.section == "data/sfx/") {
+                EXPECT_EQ(inMod, file.bytes) << file.name;
+                continue;
+            }
+            const auto inGame = ReadBytes("game/" + file.section + file.name);
+            EXPECT_TRUE(inMod.has_value() != inGame.has_value()) << file.name << " in both or none";
+            EXPECT_EQ(inMod.value_or(inGame.value_or("")), file.bytes) << file.name;
+        }
+        for (const auto& [name, bytes] : GameSoundFiles())
+            EXPECT_TRUE(GameFileKept(name, bytes)) << name << " lost";
+        const auto info = ReadBytes("KSinfo.dat");
+        EXPECT_TRUE(info == infoBefore || info == infoAfter) << "KSinfo.dat: " << info.value_or("");
+    }
+
+    // A command that says it succeeded did all of its work.
+    void ExpectSuccessOnlyWhenDone() const
+    {
+        for (const auto& message : Messages()) {
+            if (message == kActivatedMessage) {
+                for (const auto& file : ModFiles())
+                    EXPECT_EQ(ReadBytes("game/" + file.section + file.name), file.bytes)
+                        << file.name << ": activation reported, the file is not in the game";
+                EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Active"));
+            }
+            // The backup folder going is tidying up, which may fail silently.
+            if (message == kDeactivatedMessage)
+                ExpectFilesBack();
+        }
+    }
+
+    // The mod and the game as they were before the first activation. The
+    // mod's copy of its own sound file may stay where a report said it was
+    // left in the game.
+    void ExpectBackAsBefore(bool modCopyLeft = false) const
+    {
+        ExpectFilesBack(modCopyLeft);
+        EXPECT_FALSE(IsFolder("game/data/backup of sfx"));
+        EXPECT_FALSE(IsFolder("game/data/backup of sfx.tmp"));
+    }
+
+    void ExpectFilesBack(bool modCopyLeft = false) const
+    {
+        for (const auto& file : ModFiles())
+            EXPECT_EQ(ReadBytes(file.name), file.bytes) << file.name << " not back";
+        for (const auto& [name, bytes] : GameSoundFiles())
+            EXPECT_EQ(ReadIgnoringCase("game/data/sfx", name), bytes) << name << " not back";
+        if (!modCopyLeft) {
+            EXPECT_FALSE(IsFile("game/data/sfx/Kestrane.wav"));
+        }
+        EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Unactive"));
+    }
+
+    // Whether the game's own sound file `name` is whole in the game or saved,
+    // the backup finished or not.
+    static bool GameFileKept(const std::string& name, const std::string& bytes)
+    {
+        for (const char* folder :
+             {"game/data/sfx", "game/data/backup of sfx", "game/data/backup of sfx.tmp"})
+            if (ReadIgnoringCase(folder, name) == bytes)
+                return true;
+        return false;
+    }
 
     platform::ScriptedDialogs dialogs_;
     ui::headless::HeadlessBackend backend_;

@@ -15,6 +15,7 @@ namespace {
 
 const char* const kSfx = "game/data/sfx/";
 const char* const kBackup = "game/data/backup of sfx/";
+const char* const kUnfinished = "game/data/backup of sfx.tmp/";
 const std::vector<std::string> kAllLists = {"AtreidesSFX.txt", "GeneralSFX.txt", "HarkonnenSFX.txt",
                                             "ORDOSSFX.txt"};
 
@@ -97,12 +98,14 @@ TEST_F(SoundListsTest, BackupThenRestoreBringsTheGameListsBack)
         for (const auto& name : c.modDeletes)
             platform::DeleteOneFile(GamePath + "data\\sfx\\" + name);
         RestoreSoundLists();
+        RemoveSoundBackup();
 
         EXPECT_EQ(ListFolder(kSfx),
                   std::string(c.restored) + (*c.restored ? " " : "") + "game.wav");
         for (const auto& name : Split(c.restored))
             EXPECT_EQ(ReadBytes(kSfx + name), GameContent(name)) << name;
         EXPECT_FALSE(IsFolder(kBackup));
+        EXPECT_FALSE(IsFolder(kUnfinished));
     }
 }
 
@@ -143,9 +146,12 @@ TEST_F(SoundListsTest, CleanUpLeavesWhatCannotGoAndReportsNothing)
     WriteBytes(std::string(kSfx) + "GeneralSFX.txt", "mod\r\n");
 
     RestoreSoundLists();
+    RemoveSoundBackup();
 
     EXPECT_EQ(ReadBytes(std::string(kSfx) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
-    EXPECT_EQ(ListFolder(kBackup), "GeneralSFX.txt notes.txt");
+    // Renamed before its files went, so it is no record any more.
+    EXPECT_FALSE(IsFolder(kBackup));
+    EXPECT_EQ(ListFolder(kUnfinished), "GeneralSFX.txt notes.txt");
 }
 
 TEST_F(SoundListsTest, FailedCopyBackKeepsEverySavedCopy)
@@ -164,11 +170,15 @@ TEST_F(SoundListsTest, FailedCopyBackKeepsEverySavedCopy)
 TEST_F(SoundListsTest, BackupFolderFollowsGamePathAsItStands)
 {
     WriteGameLists(kAllLists);
+    const std::string game = Snapshot("game");
 
-    // A file in the backup folder's place: the first copy cannot be made.
+    // A file in the backup folder's place: the backup cannot be completed,
+    // and the game keeps its lists.
     WriteBytes("game/data/backup of sfx", "in the way");
-    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(); }), "Invalid filename");
+    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(); }), "I/O error 183");
     platform::DeleteOneFile(GamePath + "data\\backup of sfx");
+    FinishUnfinishedBackup();
+    EXPECT_EQ(Snapshot("game"), game);
 
     // Without its final backslash: a new folder beside the game folder, and
     // no lists found there.
@@ -186,33 +196,28 @@ TEST_F(SoundListsTest, BackupFolderFollowsGamePathAsItStands)
     EXPECT_EQ(ListFolder("data/backup of sfx"), "HarkonnenSFX.txt");
 }
 
-TEST_F(SoundListsTest, ASoundListIsUnsavedOnlyWhileThereIsNoBackup)
+TEST_F(SoundListsTest, SoundListsAreKnownAsWindowsReadsTheirNames)
 {
     // Windows reads "GeneralSFX.txt. " as "GeneralSFX.txt".
     for (const char* name : {"AtreidesSFX.txt", "ordossfx.TXT", "OrdosSFX.txt", "GeneralSFX.txt. ",
                              ".\\HarkonnenSFX.txt", "GeneralSFX.txt\\"})
-        EXPECT_TRUE(IsUnsavedSoundList(name)) << name;
+        EXPECT_TRUE(IsSoundList(name)) << name;
     for (const char* name : {"Kestrane.wav", "sub\\AtreidesSFX.txt", "AtreidesSFX.txt.bak"})
-        EXPECT_FALSE(IsUnsavedSoundList(name)) << name;
-
-    MakeFolder(kBackup);
-    EXPECT_FALSE(IsUnsavedSoundList("AtreidesSFX.txt"));
+        EXPECT_FALSE(IsSoundList(name)) << name;
 }
 
-TEST_F(SoundListsTest, BackupWithNothingToSaveNeedsNoBackupFolder)
+TEST_F(SoundListsTest, AnInterruptedBackupIsFinishedFirst)
 {
-    // A file where the backup folder should go: it cannot be made, but with
-    // no list to save there is nothing to report.
-    WriteBytes("game/data/backup of sfx", "in the way");
-    EXPECT_EQ(IoErrorOf(BackupSoundLists), "");
-}
+    // Stopped after a partial copy of one list and a whole one of another.
+    WriteGameLists({"AtreidesSFX.txt", "GeneralSFX.txt"});
+    WriteBytes(kUnfinished + std::string("KSActivator.tmp"), "half a list");
+    WriteBytes(kUnfinished + std::string("GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
+    EXPECT_TRUE(ActivationNotUndone());
+    EXPECT_FALSE(BackupRecordExists());
 
-TEST_F(SoundListsTest, ALeftOverTemporaryCopyIsNoSavedList)
-{
-    WriteGameLists({"GeneralSFX.txt"});
-    WriteBytes(kBackup + std::string("AtreidesSFX.txt.new"), "half a list");
     BackupSoundLists();
-    EXPECT_EQ(ListFolder(kBackup), "GeneralSFX.txt");
+    EXPECT_EQ(ListFolder(kBackup), "AtreidesSFX.txt GeneralSFX.txt");
+    EXPECT_FALSE(IsFolder(kUnfinished));
 }
 
 TEST_F(SoundListsTest, BackupThatCannotSaveAListStopsBeforeAnythingIsReplaced)
@@ -221,7 +226,9 @@ TEST_F(SoundListsTest, BackupThatCannotSaveAListStopsBeforeAnythingIsReplaced)
     // Saving the second list fails at its last step.
     platform::ArmFault(platform::FaultOp::Move, 2, kErrorAccessDenied);
     EXPECT_EQ(IoErrorOf(BackupSoundLists), "File access denied");
-    EXPECT_EQ(ListFolder(kBackup), "AtreidesSFX.txt");
+    // Not a record yet: the backup folder appears only when it is complete.
+    EXPECT_FALSE(IsFolder(kBackup));
+    EXPECT_EQ(ListFolder(kUnfinished), "AtreidesSFX.txt");
 }
 
 } // namespace

@@ -196,14 +196,31 @@ TEST_F(TransferTest, SoundSectionIsCopiedThenDeletedUpToTheStringsMarker)
     EXPECT_EQ(ReadBytes("game/data/sfx/sub/deep.txt"), "deep\r\n");
     EXPECT_EQ(ListFolder("game/data/sfx"), "game.txt snd.txt sub");
 
+    // Without the backup folder there is no telling the mod's copies from the
+    // game's own files: they stay, and the report says so.
+    InfoFile = TextFile();
+    OpenSection(section);
+    DeleteSoundFiles();
+    EXPECT_EQ(NextLine(), "next");
+    EXPECT_EQ(ListFolder("game/data/sfx"), "game.txt snd.txt sub");
+    EXPECT_NE(
+        ErrorText.find("Left in the game: \"" + GamePath + "data\\sfx\\snd.txt\": the backup"),
+        std::string::npos)
+        << ErrorText;
+
+    // With it, the mod's copies go; a copy that was changed since stays.
+    ErrorText.clear();
+    MakeFolder("game/data/backup of sfx");
+    WriteBytes("game/data/sfx/sub/deep.txt", "changed\r\n");
     InfoFile = TextFile();
     OpenSection(section);
     DeleteSoundFiles();
     EXPECT_EQ(NextLine(), "next");
     EXPECT_EQ(ListFolder("game/data/sfx"), "game.txt sub");
-    EXPECT_EQ(ListFolder("game/data/sfx/sub"), "");
+    EXPECT_EQ(ListFolder("game/data/sfx/sub"), "deep.txt");
     EXPECT_TRUE(IsFile("snd.txt"));
     EXPECT_EQ(ErrorText, "");
+    EXPECT_EQ(FilesStillToUndo, 0);
 }
 
 TEST_F(TransferTest, UnsafeEntriesAreRecognised)
@@ -405,6 +422,10 @@ TEST_F(TransferTest, ActivationThenDeactivationRestoresBothFolders)
     for (const char* list :
          {"AtreidesSFX.txt", "GeneralSFX.txt", "HarkonnenSFX.txt", "ORDOSSFX.txt", "game.wav"})
         WriteBytes(std::string("game/data/sfx/") + list, std::string("game ") + list + "\r\n");
+    // The game's own sound file of a name the mod replaces: not text, and
+    // saved byte for byte.
+    const std::string gameWave("RIFF\0\r\x1a\n\rwave", 14);
+    WriteBytes("game/data/sfx/new.wav", gameWave);
     MakeFolder("game/data/model/lang");
     WriteBytes("game/data/other.dat", "other");
     const std::string before = Snapshot(".");
@@ -417,11 +438,14 @@ TEST_F(TransferTest, ActivationThenDeactivationRestoresBothFolders)
     EXPECT_EQ(ReadBytes("game/data/strings/s2.str"), "mod s2.str\r\nline 2\r\n");
     EXPECT_EQ(ReadBytes("game/data/sfx/AtreidesSFX.txt"), "mod AtreidesSFX.txt\r\nline 2\r\n");
     EXPECT_FALSE(IsFile("b1.xbf"));
+    EXPECT_EQ(ReadBytes("game/data/sfx/new.wav"), "mod new.wav\r\nline 2\r\n");
     EXPECT_EQ(ListFolder("game/data/backup of sfx"),
-              "AtreidesSFX.txt GeneralSFX.txt HarkonnenSFX.txt OrdosSFX.txt");
+              "AtreidesSFX.txt GeneralSFX.txt HarkonnenSFX.txt OrdosSFX.txt new.wav");
+    EXPECT_EQ(ReadBytes("game/data/backup of sfx/new.wav"), gameWave);
 
     MoveModFilesOut();
     RestoreSoundLists();
+    RemoveSoundBackup();
 
     EXPECT_EQ(ErrorText, "");
     EXPECT_EQ(Snapshot("."), before);

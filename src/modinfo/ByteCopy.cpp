@@ -1,0 +1,98 @@
+#include "modinfo/ByteCopy.h"
+
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+
+#include <cstring>
+#include <memory>
+
+namespace ks {
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+void Check(ErrorCode code)
+{
+    if (code != kErrorSuccess)
+        throw EInOutError(code);
+}
+
+// Opens an existing file for reading; false when it is not there.
+bool OpenIfExists(const std::string& path, platform::File& file)
+{
+    const ErrorCode error = platform::File::OpenRead(path, file);
+    if (error == kErrorSuccess)
+        return true;
+    if (MeansNotThere(error, path))
+        return false;
+    throw EInOutError(error);
+}
+
+// Reads until `size` bytes are in or the file ends; the count read.
+std::size_t ReadFully(platform::File& file, char* buffer, std::size_t size)
+{
+    std::size_t total = 0;
+    while (total < size) {
+        std::size_t done = 0;
+        Check(file.Read(buffer + total, size - total, done));
+        if (done == 0)
+            break;
+        total += done;
+    }
+    return total;
+}
+
+} // namespace
+
+bool MeansNotThere(ErrorCode error, const std::string& path)
+{
+    switch (error) {
+    case kErrorFileNotFound:
+    case kErrorPathNotFound:
+    case kErrorInvalidName:
+    case kErrorFilenameTooLong: return true;
+    case kErrorAccessDenied: return platform::FolderExists(path);
+    default: return false;
+    }
+}
+
+bool CopyBytesToDisk(const std::string& source, const std::string& target)
+{
+    platform::File from;
+    if (!OpenIfExists(source, from))
+        return false;
+    platform::File to;
+    Check(platform::File::OpenWrite(target, to));
+    const auto buffer = std::make_unique<char[]>(kChunk);
+    for (;;) {
+        std::size_t done = 0;
+        Check(from.Read(buffer.get(), kChunk, done));
+        if (done == 0)
+            break;
+        Check(to.Write(buffer.get(), done));
+    }
+    Check(to.Flush());
+    Check(to.Close());
+    Check(from.Close());
+    return true;
+}
+
+bool SameBytes(const std::string& a, const std::string& b)
+{
+    platform::File first;
+    platform::File second;
+    if (!OpenIfExists(a, first) || !OpenIfExists(b, second))
+        return false;
+    const auto left = std::make_unique<char[]>(kChunk);
+    const auto right = std::make_unique<char[]>(kChunk);
+    for (;;) {
+        const std::size_t n = ReadFully(first, left.get(), kChunk);
+        if (ReadFully(second, right.get(), kChunk) != n ||
+            std::memcmp(left.get(), right.get(), n) != 0)
+            return false;
+        if (n < kChunk)
+            return true;
+    }
+}
+
+} // namespace ks

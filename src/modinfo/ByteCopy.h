@@ -1,0 +1,26 @@
+#pragma once
+
+// Files taken byte for byte, for the game's own files that are saved and put
+// back unchanged (text files go through TextFile's rules instead).
+
+#include "platform/Errors.h"
+
+#include <string>
+
+namespace ks {
+
+// Copies `source` over `target` unchanged and forces the copy to the disk.
+// Does nothing and answers false when the source is not an existing file;
+// any other failure raises EInOutError.
+bool CopyBytesToDisk(const std::string& source, const std::string& target);
+
+// Whether both are existing files with the same bytes. A file that is not
+// there answers false; any other failure to read raises EInOutError.
+bool SameBytes(const std::string& a, const std::string& b);
+
+// Whether a failure to open `path` for reading means that there is no such
+// file: it is missing, its folder is, its name cannot be one, or it is a
+// folder. Any other failure is one to report, never a file to pass over.
+bool MeansNotThere(ErrorCode error, const std::string& path);
+
+} // namespace ks

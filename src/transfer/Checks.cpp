@@ -1,0 +1,145 @@
+#include "transfer/Checks.h"
+
+#include "modinfo/ByteCopy.h"
+#include "modinfo/ModInfo.h"
+#include "platform/FileSystem.h"
+#include "transfer/SharedState.h"
+#include "transfer/SoundLists.h"
+#include "transfer/Transfer.h"
+
+namespace ks {
+namespace {
+
+[[noreturn]] void Refuse(ErrorCode error, const std::string& path, const char* button)
+{
+    EInOutError refusal(error);
+    refusal.AddNote("\"" + path + "\" cannot be changed: " + WhyNotChangeable(error, path) +
+                    ", then press " + button + " again.");
+    refusal.AddNote("Nothing was changed.");
+    throw refusal;
+}
+
+// The file at `path`, if there is one, can be replaced or deleted now.
+void RequireChangeable(const std::string& path, const char* button)
+{
+    const ErrorCode error = platform::CheckCanChange(path);
+    if (error != kErrorSuccess && !MeansNotThere(error, path))
+        Refuse(error, path, button);
+}
+
+// The same for a file that is only moved: a read-only file may be moved.
+void RequireMovable(const std::string& path, const char* button)
+{
+    if (!platform::IsReadOnly(path))
+        RequireChangeable(path, button);
+}
+
+void RequireFits(const std::string& path, platform::PathUse use, const char* button)
+{
+    if (!platform::FitsPathLimit(path, use))
+        Refuse(kErrorFilenameTooLong, path, button);
+}
+
+// "KSinfo.dat" is rewritten through a temporary copy beside it, which must
+// be possible too. A temporary copy found there is a leftover of an
+// interrupted run: the rewrite makes a new one.
+void RequireInfoFileRewritable(const char* button)
+{
+    const ErrorCode error = platform::CheckCanChange(kInfoFileName);
+    if (error != kErrorSuccess)
+        Refuse(error, kInfoFileName, button);
+    const ErrorCode removed = platform::DeleteOneFile(kInfoTempFileName);
+    if (removed != kErrorSuccess && removed != kErrorFileNotFound)
+        Refuse(removed, kInfoTempFileName, button);
+    platform::File probe;
+    const ErrorCode made = platform::File::OpenWrite(kInfoTempFileName, probe);
+    if (made != kErrorSuccess)
+        Refuse(made, kInfoTempFileName, button);
+    probe = platform::File();
+    platform::DeleteOneFile(kInfoTempFileName);
+}
+
+bool Usable(const std::string& entry)
+{
+    return !entry.empty() && IsSafeEntry(entry);
+}
+
+} // namespace
+
+std::string WhyNotChangeable(ErrorCode error, const std::string& path)
+{
+    switch (error) {
+    case kErrorSharingViolation:
+    case kErrorLockViolation:
+        return "it is open in another program. Close the game, or the program that has it open";
+    case kErrorAccessDenied:
+        if (platform::IsReadOnly(path))
+            return "it is read-only (as files copied from a CD are). Clear \"Read-only\" in its "
+                   "Properties";
+        return "you have no right to change it. Give yourself that right, or run this program "
+               "as an administrator";
+    case kErrorFilenameTooLong:
+        return "its path is too long for Windows. Move the game, or the mod, to a folder with a "
+               "shorter path";
+    case kErrorDiskFull:
+    case kErrorHandleDiskFull:
+    case kErrorDiskWriteFailed: return "the disk is full. Make room on it";
+    default: return InOutErrorMessage(error) + ". Find out what holds it";
+    }
+}
+
+void CheckBeforeActivating()
+{
+    constexpr const char* button = "Activate";
+    RequireInfoFileRewritable(button);
+    const ListedFiles listed = ReadListedFiles();
+    for (std::size_t section = 0; section < listed.size(); ++section) {
+        for (const std::string& entry : listed[section]) {
+            // A name too long for Windows names no file of the mod's: its
+            // move fails, its sound copy is passed over.
+            if (!Usable(entry) || !platform::FitsPathLimit(entry))
+                continue;
+            // A folder that receives files must be one Windows can make.
+            RequireFits(GamePath + kSectionFolders[section], platform::PathUse::NewFolder, button);
+            const std::string target = GamePath + kSectionFolders[section] + entry;
+            RequireFits(target, platform::PathUse::File, button);
+            if (section != kSoundSection)
+                continue;
+            // The mod's copy replaces the game's file (after it is saved).
+            if (platform::FileExists(entry))
+                RequireChangeable(target, button);
+        }
+    }
+    // Deactivate needs them too: a backup that could not be put back would
+    // be worse than none.
+    for (const BackupPath& path : BackupPaths())
+        RequireFits(path.path,
+                    path.isFolder ? platform::PathUse::NewFolder : platform::PathUse::File, button);
+}
+
+void CheckBeforeDeactivating()
+{
+    constexpr const char* button = "Deactivate";
+    RequireInfoFileRewritable(button);
+    const ListedFiles listed = ReadListedFiles();
+    for (std::size_t section = 0; section < listed.size(); ++section) {
+        for (const std::string& entry : listed[section]) {
+            if (!Usable(entry))
+                continue;
+            // As in activation, a name too long for Windows names nothing.
+            if (!platform::FitsPathLimit(entry))
+                continue;
+            const std::string inGame = GamePath + kSectionFolders[section] + entry;
+            if (section == kSoundSection)
+                RequireChangeable(inGame, button);
+            else
+                RequireMovable(inGame, button);
+        }
+    }
+    // The sound lists the restore may write over.
+    if (BackupRecordExists())
+        for (const std::string& list : SoundListFiles())
+            RequireChangeable(list, button);
+}
+
+} // namespace ks
