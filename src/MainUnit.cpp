@@ -54,9 +54,12 @@ void Report(const std::string& success)
     platform::ShowMessage(text);
 }
 
-// Each command starts afresh: its report holds its own failures only.
+// Each command starts afresh: its report holds its own failures only. A
+// temporary copy of KSinfo.dat that an interrupted run left holds nothing the
+// file does not, and goes.
 void StartCommand()
 {
+    platform::DeleteOneFile(kInfoTempFileName);
     ErrorText.clear();
     SumUpFilesInPlace = false;
     FilesInPlace = 0;

@@ -41,16 +41,12 @@ void RequireFits(const std::string& path, platform::PathUse use, const char* but
 }
 
 // "KSinfo.dat" is rewritten through a temporary copy beside it, which must
-// be possible too. A temporary copy found there is a leftover of an
-// interrupted run: the rewrite makes a new one.
+// be possible too.
 void RequireInfoFileRewritable(const char* button)
 {
     const ErrorCode error = platform::CheckCanChange(kInfoFileName);
     if (error != kErrorSuccess)
         Refuse(error, kInfoFileName, button);
-    const ErrorCode removed = platform::DeleteOneFile(kInfoTempFileName);
-    if (removed != kErrorSuccess && removed != kErrorFileNotFound)
-        Refuse(removed, kInfoTempFileName, button);
     platform::File probe;
     const ErrorCode made = platform::File::OpenWrite(kInfoTempFileName, probe);
     if (made != kErrorSuccess)

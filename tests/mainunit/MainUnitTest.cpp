@@ -3,6 +3,7 @@
 #include "mainunit/ModFixture.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace ks::test {
@@ -392,9 +393,13 @@ TEST_F(MainUnitTest, AfterAStopPartWayBothButtonsLeadBack)
         const std::string before = Snapshot(".");
         TMainForm& form = StartProgram();
         dialogs_.Clear();
-        // The third replace is the mod's last sound copy's, the fourth that
-        // of KSinfo.dat.
-        platform::ArmFault(platform::FaultOp::Replace, 4, kErrorSharingViolation);
+        // Each sound copy is put in place by a replace; the next is that of
+        // KSinfo.dat.
+        const auto soundFiles =
+            std::count_if(ModFiles().begin(), ModFiles().end(),
+                          [](const ModFile& f) { return f.section == "data/sfx/"; });
+        platform::ArmFault(platform::FaultOp::Replace, static_cast<int>(soundFiles) + 1,
+                           kErrorSharingViolation);
         form.InstallButton.Click();
         ASSERT_TRUE(platform::FaultFired());
         platform::DisarmFaults();
@@ -427,7 +432,7 @@ TEST_F(MainUnitTest, AFailedRemovalIsReportedAndTheModStaysActive)
     form.InstallButton.Click();
     dialogs_.Clear();
 
-    // The removal of "Kestrane.wav" is the third deletion (two tidy the
+    // The removal of "Kestrane.wav" is the third deletion (two tidy a
     // temporary copy of KSinfo.dat away).
     platform::ArmFault(platform::FaultOp::Delete, 3, kErrorSharingViolation);
     form.UninstallButton.Click();

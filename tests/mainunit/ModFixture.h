@@ -29,8 +29,9 @@ struct ModFile {
 };
 
 // The mod's files by section, in the order KSinfo.dat lists them. In the sound
-// section "GeneralSFX.txt" replaces one of the game's own sound lists and
-// "Spice.wav" a sound file of the game's.
+// section "GeneralSFX.txt" replaces one of the game's own sound lists,
+// "Spice.wav" a sound file of the game's, and "Worm.wav" one of the game's
+// that has the same bytes (only the backup tells them apart).
 inline const std::vector<ModFile>& ModFiles()
 {
     static const std::vector<ModFile> files = {
@@ -43,6 +44,7 @@ inline const std::vector<ModFile>& ModFiles()
         {"data/sfx/", "GeneralSFX.txt", "mod general list\r\n"},
         {"data/sfx/", "Kestrane.wav", "not really a wave\r\n"},
         {"data/sfx/", "Spice.wav", "mod spice\r\n"},
+        {"data/sfx/", "Worm.wav", "the same worm\r\n"},
         {"data/strings/", "Text.uib", "strings\r\n"},
         {"data/strings/", "Help.uib", "help\r\n"},
     };
@@ -70,6 +72,7 @@ inline const std::map<std::string, std::string>& GameSoundFiles()
     static const std::map<std::string, std::string> files = [] {
         auto all = GameSoundLists();
         all.emplace("Spice.wav", std::string("RIFF\0\x1a\r\rgame spice\n", 19));
+        all.emplace("Worm.wav", "the same worm\r\n");
         return all;
     }();
     return files;

@@ -4,6 +4,7 @@
 
 #include "platform/Faults.h"
 #include "platform/FileSystem.h"
+#include "support/KilledRun.h"
 #include "support/TestFolder.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@ namespace ks::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using test::RunKilledAt;
 using test::WriteBytes;
 
 class KillPointTest : public ::testing::Test {
@@ -36,23 +38,6 @@ protected:
 
     test::TestFolder folder_;
 };
-
-// Runs `steps` in a child process with the `n`-th change armed to end it;
-// returns its exit code (-1 when it did not exit by itself).
-int RunKilledAt(int n, KillMode mode, const std::function<void()>& steps)
-{
-    std::fflush(nullptr); // nothing buffered is written twice
-    const pid_t child = fork();
-    if (child == 0) {
-        ArmKillPoint(n, mode);
-        steps();
-        _exit(0);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 // Every kind of change, each killed before it happens: what is on disk is
 // what the steps before it made, and a write is cut in the middle.
