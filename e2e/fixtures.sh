@@ -4,13 +4,14 @@
 # is invented for testing and for the demo.
 
 # The mod's files, section by section, as KSinfo.dat lists them. The sound
-# section holds one new sound file and the mod's own version of one of the
-# game's sound lists, which activation puts in place of the game's.
+# section holds one new sound file, the mod's own version of one of the game's
+# sound lists and the mod's version of a sound file of the game's own, which
+# activation puts in place of the game's.
 KS_BUILDINGS=(KS_Barracks.xbf KS_Palace.xbf)
 KS_TEXTURES=(KS_Barracks.tga KS_Palace.tga)
 KS_UNITS=(KS_Sardaukar.xbf)
 KS_MODELS=(KS_Sardaukar.mdl)
-KS_SOUNDS=(KS_Sounds.txt GeneralSFX.txt)
+KS_SOUNDS=(KS_Sounds.txt GeneralSFX.txt Palace_Ready.wav)
 KS_STRINGS=(KS_Strings.txt)
 # The game's four sound lists; the game stores the Ordos one in capitals.
 KS_SOUND_LISTS=(AtreidesSFX.txt GeneralSFX.txt HarkonnenSFX.txt ORDOSSFX.txt)
@@ -61,12 +62,14 @@ ks_lay_out_mod_folder() {
     >"$folder/KS_Sounds.txt"
   ks_crlf "General_Click.wav" "General_Alarm.wav" "KS_General_Kestrane.wav" \
     >"$folder/GeneralSFX.txt"
+  ks_crlf "RIFF the Kestrane palace is ready" >"$folder/Palace_Ready.wav"
 }
 
 # ks_lay_out_game_folder FOLDER
 # A game installation: the program file, one building of the game's own (so
-# one data folder exists before activation and must stay after it) and the
-# four sound lists.
+# one data folder exists before activation and must stay after it), the four
+# sound lists and a sound file of its own that the mod replaces (not text: it
+# must come back byte for byte).
 ks_lay_out_game_folder() {
   local folder=$1 list
   mkdir -p "$folder/data/sfx" "$folder/data/3ddata/buildings"
@@ -76,4 +79,5 @@ ks_lay_out_game_folder() {
     ks_crlf "${list%SFX.txt}_Select.wav" "${list%SFX.txt}_Move.wav" "${list%SFX.txt}_Attack.wav" \
       >"$folder/data/sfx/$list"
   done
+  ks_binary_file "$folder/data/sfx/Palace_Ready.wav" "the game's own sound"
 }

@@ -225,6 +225,11 @@ expect_activated() {
   move_present data/3ddata/units "${KS_UNITS[@]}"
   move_present data/model "${KS_MODELS[@]}"
   for name in "${KS_SOUNDS[@]}"; do
+    # A game file of the same name that is not a sound list is saved as it
+    # is, by moving it.
+    if [ -f "$g/data/sfx/$name" ] && [ ! -f "$g/data/backup of sfx/$name" ]; then
+      mv "$g/data/sfx/$name" "$g/data/backup of sfx/$name"
+    fi
     cp "$m/$name" "$g/data/sfx/$name"
   done
   move_present data/strings "${KS_STRINGS[@]}"
@@ -498,6 +503,29 @@ EOF
   same_tree "$case_dir/orig/mod" "$mod"
   same_tree "$case_dir/orig/game" "$game"
   [ ! -e "$missing" ] || fail "the missing game folder was created"
+}
+
+# A read-only KSinfo.dat (a mod unpacked from a CD, say): Activate says which
+# file and what to do before it changes anything; once the attribute is
+# cleared, the same button activates.
+scenario_read-only-info-file() {
+  lay_out
+  chmod a-w "$mod/KSinfo.dat"
+  drive activate <<EOF
+start
+click Activate
+expect-error File access denied.\r\n\"KSinfo.dat\" cannot be changed: it is read-only (as files copied from a CD are). Clear \"Read-only\" in its Properties, then press Activate again.\r\nNothing was changed.
+shot refused
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  chmod u+w "$mod/KSinfo.dat"
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+  activate_in_a_run_of_its_own
+  expect_folders_activated "$case_dir/orig"
 }
 
 # No KSinfo.dat: its own message, then the error box; the label reads

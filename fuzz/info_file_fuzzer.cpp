@@ -1,7 +1,8 @@
 // Treats its input as a KSinfo.dat and runs Activate, then Deactivate, on a
 // small fixed mod and game folder, as the window's user would. Whatever the
 // file holds, the program must not crash, must not touch anything outside the
-// two folders, and must lose no mod file, no game sound list and no
+// two folders, and must lose no mod file, no file of the game's sound folder
+// (its lists, and a sound file of its own that the mod may replace) and no
 // KSinfo.dat. A broken rule aborts, which the fuzzer reports as a crash.
 
 #include "MainUnit.h"
@@ -33,15 +34,19 @@ const std::map<std::string, std::string> kModFiles = {
     {"sand.tga", "sand\r\n"},
     {"GeneralSFX.txt", "mod general\r\n"},
     {"Kestrane.wav", "wave\r\n"},
+    {"Spice.wav", "mod spice\r\n"},
     {"sub/Text.uib", "text in a folder\r\n"},
     {"Help.uib", "help\r\n"},
 };
-const std::map<std::string, std::string> kSoundLists = {
+const std::map<std::string, std::string> kGameSoundFiles = {
     {"AtreidesSFX.txt", "atreides\r\n"},
     {"GeneralSFX.txt", "general\r\n"},
     {"HarkonnenSFX.txt", "harkonnen\r\n"},
     {"ORDOSSFX.txt", "ordos\r\n"},
+    {"Spice.wav", std::string("RIFF\0\x1a\r\rgame spice\n", 19)},
 };
+// Where the game's sound files may be while an activation is not undone.
+const char* const kSoundFolders[] = {"data/sfx", "data/backup of sfx", "data/backup of sfx.tmp"};
 const char* const kGameFolders[] = {"data/3ddata/buildings/", "data/3ddata/textures/",
                                     "data/3ddata/units/", "data/model/", "data/strings/"};
 const std::string kSentinel = "outside the mod and the game\r\n";
@@ -127,7 +132,7 @@ struct World {
         fs::remove_all(game);
         for (const auto& [name, bytes] : kModFiles)
             Write(mod / name, bytes);
-        for (const auto& [name, bytes] : kSoundLists)
+        for (const auto& [name, bytes] : kGameSoundFiles)
             Write(game / "data/sfx" / name, bytes);
         Write(mod / "KSinfo.dat", info);
         fs::current_path(mod);
@@ -148,10 +153,13 @@ struct World {
             if (!found)
                 Broken("mod file lost: " + name);
         }
-        for (const auto& [name, bytes] : kSoundLists)
-            if (ks::test::ReadIgnoringCase((game / "data/sfx").string(), name) != bytes &&
-                ks::test::ReadIgnoringCase((game / "data/backup of sfx").string(), name) != bytes)
-                Broken("sound list lost: " + name);
+        for (const auto& [name, bytes] : kGameSoundFiles) {
+            bool kept = false;
+            for (const char* folder : kSoundFolders)
+                kept = kept || ks::test::ReadIgnoringCase((game / folder).string(), name) == bytes;
+            if (!kept)
+                Broken("game sound file lost: " + name);
+        }
         const auto info = Read(mod / "KSinfo.dat");
         if (info != infoBefore && info != infoAfter)
             Broken("KSinfo.dat neither as before nor as after");

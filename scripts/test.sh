@@ -18,22 +18,37 @@ configure_and_build() {
 step "Formatting (clang-format)"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
+# run_sweeps BUILD: the fault sweep and the kill-point sweep, run here rather
+# than by ctest, which keeps a passing test's output to itself: their counts
+# show how much they did.
+run_sweeps() {
+  local log=$1/sweeps.log
+  if ! "$1/tests/mainunit_tests" --gtest_filter='*Sweep*' >"$log" 2>&1; then
+    cat "$log"
+    return 1
+  fi
+  grep -E '^(fault|kill-point) sweep:' "$log"
+}
+
 step "Native build and tests"
 configure_and_build native
-ctest --preset native
-# ctest keeps a passing test's output to itself: show how much the sweep did.
-build/native/tests/mainunit_tests --gtest_filter='FaultSweep*' | grep 'fault sweep'
+ctest --preset native -E 'Sweep'
+run_sweeps build/native
 
 step "Native tests under valgrind memcheck"
+# The sweeps repeat the same commands hundreds of times (in forked children
+# too); they run under AddressSanitizer below instead.
 for program in build/native/tests/*_tests; do
   echo "memcheck: $program"
   valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
-    "$program" --gtest_brief=1 >/dev/null
+    "$program" --gtest_brief=1 --gtest_filter='-*Sweep*' >/dev/null
 done
 
 step "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_and_build asan
-ctest --preset asan
+ctest --preset asan -E 'Sweep'
+(export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  run_sweeps build/asan)
 
 step "Fuzzing KSinfo.dat for a minute (libFuzzer, ASan+UBSan)"
 configure_and_build fuzz
