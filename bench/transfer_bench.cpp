@@ -1,14 +1,17 @@
-// Activation then deactivation (MoveModFilesIn, then MoveModFilesOut) of a
-// generated mod, against a baseline that makes the same folders and renames
-// with plain rename(2) calls and copies the sound files with the standard
-// library. Prints both times, their ratio, and the ratio of a run of half the
-// files to the full run (about 0.5 when the cost is linear in the number of
-// files; a folder scan per name lookup would make it about 0.25).
+// Activation then deactivation of a generated mod, as the two commands run
+// them (the checks before each, the backup of the game's sound files, the
+// transfers, the restore and the backup's removal), against a baseline that makes the same folders
+// and renames with plain rename(2) calls and copies the sound files with the standard library.
+// Prints both times, their ratio, and the ratio of a run of half the files to the full run (about
+// 0.5 when the cost is linear in the number of files; a folder scan per name lookup would make it
+// about 0.25).
 //
 //   transfer_bench [files]        listed files in the full run (default 20000)
 
 #include "modinfo/ModInfo.h"
+#include "transfer/Checks.h"
 #include "transfer/SharedState.h"
+#include "transfer/SoundLists.h"
 #include "transfer/Transfer.h"
 
 #include <algorithm>
@@ -56,13 +59,22 @@ public:
     const fs::path& Mod() const { return mod_; }
     std::string GamePath() const { return game_.string() + "/"; }
 
-    void RunProgram() const
+    // The transfers as the two commands run them, with the checks each
+    // command makes before it changes anything when `withChecks`.
+    void RunProgram(bool withChecks) const
     {
         fs::current_path(mod_);
         ks::GamePath = GamePath();
         ks::ErrorText.clear();
+        if (withChecks)
+            ks::CheckBeforeActivating();
+        ks::BackupSoundLists();
         ks::MoveModFilesIn();
+        if (withChecks)
+            ks::CheckBeforeDeactivating();
         ks::MoveModFilesOut();
+        ks::RestoreSoundLists();
+        ks::RemoveSoundBackup();
         if (!ks::ErrorText.empty())
             throw std::runtime_error("the transfer failed:\n" + ks::ErrorText);
     }
@@ -140,6 +152,7 @@ template <typename Action> Cost Measure(Action action)
 
 struct Timing {
     Cost program;
+    Cost checked; // the program with its checks
     Cost baseline;
 };
 
@@ -151,7 +164,8 @@ Timing MeasureRun(const fs::path& root, int files)
     Timing best;
     for (int round = 0; round < kRounds; ++round) {
         best.baseline.KeepBest(Measure([&] { layout.RunBaseline(); }));
-        best.program.KeepBest(Measure([&] { layout.RunProgram(); }));
+        best.program.KeepBest(Measure([&] { layout.RunProgram(false); }));
+        best.checked.KeepBest(Measure([&] { layout.RunProgram(true); }));
     }
     return best;
 }
@@ -180,12 +194,16 @@ int main(int argc, char** argv)
                     kRounds);
         std::printf("  %d listed files (%d in one folder, %d sound, %d strings)\n", files,
                     files - kSoundFiles - kStringFiles, kSoundFiles, kStringFiles);
-        std::printf("  program  (MoveModFilesIn + MoveModFilesOut): %7.3f s / %7.3f s\n",
+        std::printf("  program  (backup, transfers, restore): %7.3f s / %7.3f s\n",
                     full.program.wall, full.program.cpu);
-        std::printf("  baseline (rename(2) in and out):             %7.3f s / %7.3f s\n",
+        std::printf("  the same with the checks before each:  %7.3f s / %7.3f s\n",
+                    full.checked.wall, full.checked.cpu);
+        std::printf("  baseline (rename(2) in and out):       %7.3f s / %7.3f s\n",
                     full.baseline.wall, full.baseline.cpu);
         std::printf("  ratio program / baseline: %.2f / %.2f (target <= 1.5)\n",
                     full.program.wall / full.baseline.wall, full.program.cpu / full.baseline.cpu);
+        std::printf("  ratio with checks / baseline: %.2f / %.2f\n",
+                    full.checked.wall / full.baseline.wall, full.checked.cpu / full.baseline.cpu);
         std::printf("  %d files: program %.3f s / %.3f s, baseline %.3f s / %.3f s\n", files / 2,
                     half.program.wall, half.program.cpu, half.baseline.wall, half.baseline.cpu);
         std::printf("  ratio %d-file run / %d-file run, program: %.2f / %.2f, baseline: %.2f / "

@@ -90,13 +90,17 @@ void CheckBeforeActivating()
     RequireInfoFileRewritable(button);
     const ListedFiles listed = ReadListedFiles();
     for (std::size_t section = 0; section < listed.size(); ++section) {
+        bool receives = false;
         for (const std::string& entry : listed[section]) {
             // A name too long for Windows names no file of the mod's: its
             // move fails, its sound copy is passed over.
             if (!Usable(entry) || !platform::FitsPathLimit(entry))
                 continue;
             // A folder that receives files must be one Windows can make.
-            RequireFits(GamePath + kSectionFolders[section], platform::PathUse::NewFolder, button);
+            if (!receives)
+                RequireFits(GamePath + kSectionFolders[section], platform::PathUse::NewFolder,
+                            button);
+            receives = true;
             const std::string target = GamePath + kSectionFolders[section] + entry;
             RequireFits(target, platform::PathUse::File, button);
             if (section != kSoundSection)
