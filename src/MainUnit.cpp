@@ -28,9 +28,11 @@ ui::TFormLayout MainFormLayout()
     return layout;
 }
 
+// A report can list thousands of entries (a mod unpacked into the wrong
+// folder): past a screenful it goes into a scrollable box of its own.
 void ReportErrors()
 {
-    platform::ShowMessage("The following errors occured: \n\r" + ErrorText);
+    platform::ShowReport("The following errors occured: \n\r" + ErrorText);
 }
 
 // The commands move files only into a game folder that is there: without it
@@ -78,8 +80,16 @@ void TMainForm::FormActivate()
     SetTop((ui::Screen.Height() - Height()) / 2);
     SetLeft((ui::Screen.Width() - Width()) / 2);
     MainFormPromptMessage.SetCaption("Do you want to activate or \n\rdeactivate the Kestrane mod?");
-    StatusLabel.SetCaption(IsModActive() ? kActive : kUnactive);
-    GamePath = GetGamePath();
+    // The game folder is resolved only here: after an error the commands
+    // have none for the rest of the run.
+    try {
+        StatusLabel.SetCaption(IsModActive() ? kActive : kUnactive);
+        GamePath = GetGamePath();
+    } catch (EInOutError& error) {
+        error.AddNote("Close this window, put that right and start KSActivator.exe again: until "
+                      "then Activate and Deactivate cannot find the game.");
+        throw;
+    }
 }
 
 void TMainForm::InstallButtonClick()

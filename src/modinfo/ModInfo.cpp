@@ -67,7 +67,13 @@ std::string GetGamePath()
 
     const std::string answer = WithFinalBackslash(
         CleanedAnswer(platform::InputBox(kGamePathCaption, kGamePathPrompt, kGamePathDefault)));
-    SetInfoValue(kGamePathKey, answer);
+    try {
+        SetInfoValue(kGamePathKey, answer);
+    } catch (EInOutError& error) {
+        error.AddNote("The game folder you gave was not recorded: it is asked for again at the "
+                      "next start.");
+        throw;
+    }
     return answer;
 }
 
@@ -79,7 +85,7 @@ void SetInfoValue(const std::string& key, const std::string& value)
     source.Reset(kInfoFileName);
     // Refused before anything is written, so that nothing changes at all.
     if (platform::IsReadOnly(kInfoFileName))
-        throw EInOutError(kErrorAccessDenied);
+        RaiseInOutError(kErrorAccessDenied, kInfoFileName);
 
     // Declared before the copy's file, so that the copy is closed by the time
     // it is removed.
@@ -109,7 +115,7 @@ void SetInfoValue(const std::string& key, const std::string& value)
     source.Close();
     const ErrorCode replaced = platform::ReplaceOneFile(kInfoTempFileName, kInfoFileName);
     if (replaced != kErrorSuccess)
-        throw EInOutError(replaced);
+        RaiseInOutError(replaced, kInfoFileName);
     temporaryCopy.Keep();
 }
 

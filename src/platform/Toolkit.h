@@ -90,8 +90,9 @@ public:
     void* handle = nullptr;
 
 protected:
-    // Change the state only; NotifyChanged tells the backend.
-    void StoreCaption(const std::string& caption) { caption_ = caption; }
+    // Change the state only; NotifyChanged tells the backend. The caption
+    // is kept as it shows (platform::VisibleText).
+    void StoreCaption(const std::string& caption);
     void SetSize(int width, int height);
     void NotifyChanged();
 

@@ -71,7 +71,7 @@ void BackupSoundLists()
         // Anything but a saved copy already there leaves the list unsaved,
         // and activation must not go on to replace it.
         if (moved != kErrorSuccess && moved != kErrorAlreadyExists)
-            throw EInOutError(moved);
+            RaiseInOutError(moved, GamePath + row.savedCopy);
     }
 }
 

@@ -97,7 +97,10 @@ TEST_F(MainUnitTest, MissingInfoFileAtStart)
     EXPECT_EQ(Messages(),
               (Strings{"Could not find: \"KSinfo.dat\", extract it from the Kestrane mod "
                        "zip-file, and put it in the same folder as this \"KSActivator.exe\".",
-                       "File not found."}));
+                       "File not found.\n\rFile: \"" + folder_.Path() +
+                           "KSInfo.dat\"\n\rClose this window, put that right and start "
+                           "KSActivator.exe again: until then Activate and Deactivate cannot "
+                           "find the game."}));
     EXPECT_EQ(dialogs_.Shown().back().kind, platform::ShownDialog::Kind::Error);
     EXPECT_EQ(form.StatusLabel.Caption(), "Unactive");
     EXPECT_EQ(GamePath, "");
@@ -214,7 +217,7 @@ TEST_F(MainUnitTest, AnErrorEndsTheCommandAndIsShown)
     platform::DeleteOneFile("KSinfo.dat");
 
     form.InstallButton.Click();
-    ASSERT_EQ(Messages(), Strings{"File not found."});
+    ASSERT_EQ(Messages(), Strings{"File not found.\n\rFile: \"" + folder_.Path() + "KSinfo.dat\""});
     EXPECT_EQ(dialogs_.Shown().back().kind, platform::ShownDialog::Kind::Error);
     EXPECT_EQ(form.StatusLabel.Caption(), "Unactive");
     EXPECT_EQ(ReadBytes("Palace.xbf"), ModFiles().front().bytes);
