@@ -318,10 +318,14 @@ TEST_F(ToolkitTest, TheFirstFormCreatedIsTheMainFormAndRunShowsIt)
 // scrollable report box; anything shorter stays the plain message box.
 TEST_F(ToolkitTest, ReportsPastAScreenfulGoToTheReportBox)
 {
+    // Lines of `width` characters, in words of ten.
     const auto lines = [](int count, std::size_t width) {
         std::string text;
-        for (int i = 0; i < count; ++i)
-            text += std::string(width, 'x') + "\n\r";
+        for (int i = 0; i < count; ++i) {
+            for (std::size_t at = 0; at < width; ++at)
+                text += at % 10 == 9 ? ' ' : 'x';
+            text += "\n\r";
+        }
         return text;
     };
     struct Case {
@@ -346,6 +350,17 @@ TEST_F(ToolkitTest, ReportsPastAScreenfulGoToTheReportBox)
          {1024, 768},
          192,
          lines(15, 100),
+         ShownDialog::Kind::Report},
+        // A box breaks lines between words only.
+        {"a name as wide as half the screen",
+         {1024, 768},
+         96,
+         "Could not move: \"" + std::string(80, 'x') + "\"",
+         ShownDialog::Kind::Message},
+        {"a name wider than half the screen",
+         {1024, 768},
+         96,
+         "Could not move: \"" + std::string(90, 'x') + "\"",
          ShownDialog::Kind::Report},
     };
     for (const Case& c : cases) {

@@ -37,6 +37,14 @@ bool HeadlessBackend::MessageFitsOnScreen(const std::string& text)
         const std::size_t lineEnd = std::min(normalized.find("\r\n", lineStart), normalized.size());
         const long long width = static_cast<long long>(lineEnd - lineStart) * character.cx;
         rows += std::max(1LL, (width + wrapWidth - 1) / wrapWidth);
+        // Lines break between words only.
+        std::size_t wordStart = lineStart;
+        while (wordStart < lineEnd) {
+            const std::size_t wordEnd = std::min(normalized.find(' ', wordStart), lineEnd);
+            if (static_cast<long long>(wordEnd - wordStart) * character.cx > wrapWidth)
+                return false;
+            wordStart = wordEnd + 1;
+        }
         if (lineEnd == normalized.size())
             break;
         lineStart = lineEnd + 2;

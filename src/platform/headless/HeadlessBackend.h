@@ -17,7 +17,7 @@
 // Message box: its text in the main window's font scaled to the pixel
 // density, not bold, each line wrapped at half the screen's width; caption
 // bar, margins and button take kMessageBoxChrome pixels more. It fits when
-// it is no taller than the screen.
+// it is no taller than the screen and no word is wider than half of it.
 
 #include "platform/Toolkit.h"
 #include "platform/headless/ScriptedDialogs.h"

@@ -711,7 +711,8 @@ INT_PTR CALLBACK ReportBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 // Whether the system message box with `text` stays on the screen. Measured
 // as that box lays out its text, in the message font, but wrapped at half
 // the work area's width, narrower than the box ever is, so that the estimate
-// errs on the tall side.
+// errs on the tall side. The box breaks lines between words only: a word
+// wider than that (a long file name) would make it wider than the screen.
 bool SystemMessageBoxFits(const std::string& text)
 {
     NONCLIENTMETRICSA metrics{};
@@ -724,9 +725,12 @@ bool SystemMessageBoxFits(const std::string& text)
     if (screen.Get() == nullptr)
         return false;
     const std::string shown = NormalizeLineBreaks(text);
-    RECT rect{0, 0, (work.right - work.left) / 2, 0};
+    const int wrapWidth = (work.right - work.left) / 2;
+    RECT rect{0, 0, wrapWidth, 0};
     DrawTextA(screen.Get(), shown.c_str(), TextLength(shown), &rect,
-              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_EXPANDTABS | DT_NOPREFIX);
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    if (rect.right > wrapWidth)
+        return false;
     // Caption bar, frame, margins and the button row.
     const int pixelsPerInch = GetDeviceCaps(screen.Get(), LOGPIXELSY);
     const int chrome = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFIXEDFRAME) +
@@ -872,8 +876,10 @@ public:
     {
         // In dialog units of the box's font; SizeReportBox fits it to the
         // screen and the text.
-        DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 300, 200,
-                           "MS Shell Dlg", 8);
+        // The modal frame keeps the caption bar free of an icon, as on the
+        // other boxes; the thick frame makes it resizable all the same.
+        DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME, 300,
+                           200, "MS Shell Dlg", 8);
         box.Add(ES_LEFT | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER |
                     WS_TABSTOP | WS_GROUP,
                 7, 7, 286, 160, kReportTextId, kEditAtom, "");
