@@ -153,10 +153,7 @@ join_or_start() {
 # ---- running the driver ------------------------------------------------------
 
 # A text for a driver script: backslashes and double quotes escaped.
-esc() {
-  local text=${1//\\/\\\\}
-  printf '%s' "${text//\"/\\\"}"
-}
+esc() { ks_driver_text "$1"; }
 
 # drive NAME: runs the driver with the steps read from standard input against
 # the program started in $mod. Screenshots asked for by a "shot" step are
@@ -165,25 +162,8 @@ drive() {
   local steps=$case_dir/$1.steps
   cat >"$steps"
   echo "--- driver: $1"
-  local line
-  if ! timeout 90 wine "$driver" "$(ks_windows_path "$program")" "$(ks_windows_path "$mod")" \
-    "$(ks_windows_path "$steps")" "$(ks_windows_path "$case_dir")" \
-    </dev/null 2>>"$case_dir/wine.log" | while IFS= read -r line; do
-    # Read straight from the pipe: a filter in between would hold the
-    # driver's request for a screenshot in its buffer.
-    line=${line%$'\r'}
-    case $line in
-    'SHOT '*)
-      local shot=$shots/$scenario-${line#SHOT }.png
-      import -window root "$shot"
-      : >"$case_dir/${line#SHOT }.done"
-      echo "     screenshot $shot"
-      ;;
-    *) echo "$line" ;;
-    esac
-  done; then
+  ks_drive "$driver" "$program" "$mod" "$steps" "$case_dir" "$shots/$scenario-" ||
     fail "the driver reported a failure (steps: $steps)"
-  fi
 }
 
 # ---- checks on disk ----------------------------------------------------------
