@@ -75,6 +75,7 @@ public:
     TControl& operator=(const TControl&) = delete;
 
     const std::string& Name() const { return name_; }
+    // The caption as it shows: NUL bytes as "?" (platform::VisibleText).
     const std::string& Caption() const { return caption_; }
     virtual void SetCaption(const std::string& caption);
 
