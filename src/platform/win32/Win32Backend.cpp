@@ -569,10 +569,13 @@ INT_PTR InputBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+// A dialog procedure around `Handler`: no error may unwind through the
+// system's code that called it.
+template <INT_PTR (*Handler)(HWND, UINT, WPARAM, LPARAM)>
+INT_PTR CALLBACK GuardedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     try {
-        return InputBoxMessage(dialog, message, wParam, lParam);
+        return Handler(dialog, message, wParam, lParam);
     } catch (...) {
         return FALSE;
     }
@@ -696,15 +699,6 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         return FALSE;
     }
     default: return FALSE;
-    }
-}
-
-INT_PTR CALLBACK ReportBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    try {
-        return ReportBoxMessage(dialog, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
     }
 }
 
@@ -887,8 +881,9 @@ public:
                 "OK");
         box.Add(SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN, 290, 190, 10, 10, kSizeGripId,
                 kScrollBarAtom, "");
-        const INT_PTR result = DialogBoxIndirectParamA(
-            Instance(), box.Get(), Owner(), ReportBoxProc, reinterpret_cast<LPARAM>(&text));
+        const INT_PTR result = DialogBoxIndirectParamA(Instance(), box.Get(), Owner(),
+                                                       GuardedDialogProc<ReportBoxMessage>,
+                                                       reinterpret_cast<LPARAM>(&text));
         if (result != IDOK)
             throw std::runtime_error("Could not show the report");
     }
@@ -912,7 +907,8 @@ public:
         box.Add(BS_PUSHBUTTON | WS_TABSTOP, 122, 44, 50, 14, IDCANCEL, kButtonAtom, "Cancel");
 
         InputBoxState state{&caption, &prompt, &defaultText, {}};
-        const INT_PTR result = DialogBoxIndirectParamA(Instance(), box.Get(), Owner(), InputBoxProc,
+        const INT_PTR result = DialogBoxIndirectParamA(Instance(), box.Get(), Owner(),
+                                                       GuardedDialogProc<InputBoxMessage>,
                                                        reinterpret_cast<LPARAM>(&state));
         if (result == IDOK)
             return state.answer;
