@@ -15,6 +15,14 @@
 //   start                   start the program in the mod folder; wait for its window
 //   expect-message TEXT     a plain message box (title caption, no icon) shows TEXT
 //   expect-error TEXT       an error box (title caption, error icon) shows TEXT
+//   expect-error-start TEXT an error box whose text starts with TEXT (notes may follow)
+//   expect-report TEXT      the report box (title caption, read-only scrollable text,
+//                           resizable, on the screen) shows TEXT, from its first line
+//   expect-report-file PATH the same, with the text held in the file PATH
+//   scroll-report-end       scroll the report box's text to its end; its last line shows
+//   expect-box              any box of the program; print its text
+//   hold PATH               open the file PATH as another program would, sharing nothing
+//   release                 close the file held
 //   expect-input            the game-folder input box is open with its prompt, "C:\" selected
 //   type TEXT               replace the text in the input box's edit field
 //   ok | cancel             press OK / Cancel of the open box and wait until it is gone
@@ -28,12 +36,15 @@
 //   sleep MS                wait MS milliseconds
 //   expect-exit CODE        the program ends with exit code CODE
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <io.h>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -52,6 +63,7 @@ constexpr DWORD kWaitMs = 10000;
 constexpr DWORD kPollMs = 20;
 constexpr UINT kMessageTimeoutMs = 3000;
 constexpr int kMessageTextId = 0xFFFF;
+constexpr int kReportTextId = 102;
 
 // A step that did not hold; the message says what was expected and seen.
 struct StepFailed : std::runtime_error {
@@ -135,7 +147,7 @@ std::string TextOf(HWND window)
     if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
                              SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
         throw StepFailed("window does not answer WM_GETTEXT");
-    text.resize(copied);
+    text.resize(std::min<std::size_t>(copied, length));
     return text;
 }
 
@@ -241,6 +253,8 @@ public:
             CloseHandle(process_.hThread);
         if (process_.hProcess)
             CloseHandle(process_.hProcess);
+        if (held_ != INVALID_HANDLE_VALUE)
+            CloseHandle(held_);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -269,7 +283,12 @@ private:
     bool HasErrorIcon(HWND box) const;
 
     void Start();
-    void ExpectMessageBox(const std::string& text, bool errorIcon);
+    void ExpectMessageBox(const std::string& text, bool errorIcon, bool wholeText = true);
+    HWND ReportText();
+    void ExpectReport(const std::string& text);
+    void ScrollReportToEnd();
+    void ExpectBox();
+    void Hold(const std::string& path);
     void ExpectInput();
     void Type(const std::string& text);
     void Press(int id);
@@ -285,6 +304,7 @@ private:
     PROCESS_INFORMATION process_{};
     HANDLE job_ = nullptr;
     HWND box_ = nullptr;
+    HANDLE held_ = INVALID_HANDLE_VALUE;
 };
 
 std::vector<HWND> Session::TopWindows() const
@@ -416,7 +436,7 @@ void Session::Start()
     box_ = nullptr;
 }
 
-void Session::ExpectMessageBox(const std::string& text, bool errorIcon)
+void Session::ExpectMessageBox(const std::string& text, bool errorIcon, bool wholeText)
 {
     const std::string what = errorIcon ? "error box" : "message box";
     box_ = WaitForBox(what);
@@ -426,12 +446,117 @@ void Session::ExpectMessageBox(const std::string& text, bool errorIcon)
     if (caption != kTitle)
         throw StepFailed("the " + what + "'s caption is " + Shown(caption));
     const std::string shown = TextOf(BoxChild(kMessageTextId));
-    if (shown != text)
-        throw StepFailed("the " + what + " shows " + Shown(shown) + ", expected " + Shown(text));
+    if (wholeText ? shown != text : shown.compare(0, text.size(), text) != 0)
+        throw StepFailed("the " + what + " shows " + Shown(shown) + ", expected " +
+                         (wholeText ? "" : "it to start with ") + Shown(text));
     if (HasErrorIcon(box_) != errorIcon)
         throw StepFailed(errorIcon ? "the box has no error icon" : "the box shows an icon");
     if (!GetDlgItem(box_, IDOK) || TextOf(GetDlgItem(box_, IDOK)) != "OK")
         throw StepFailed("the box has no \"OK\" button");
+}
+
+// The report box's text field; the box must be open.
+HWND Session::ReportText()
+{
+    if (!box_)
+        box_ = WaitForBox("report box");
+    HWND text = GetDlgItem(box_, kReportTextId);
+    if (!text || lstrcmpiA(ClassOf(text).c_str(), "Edit") != 0)
+        throw StepFailed("the open box is not the report box: " + Shown(TextOf(box_)));
+    return text;
+}
+
+// The position of a character in the text field's client area; the field
+// places characters scrolled out of sight outside it.
+POINT CharacterPosition(HWND text, std::size_t index)
+{
+    const DWORD_PTR position = SendMessageA(text, EM_POSFROMCHAR, index, 0);
+    return {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+}
+
+bool CharacterShows(HWND text, std::size_t index)
+{
+    RECT client{};
+    GetClientRect(text, &client);
+    const POINT at = CharacterPosition(text, index);
+    return at.y >= 0 && at.y < client.bottom && at.x >= 0 && at.x < client.right;
+}
+
+// The start of the text's last line that holds anything.
+std::size_t LastLineStart(const std::string& text)
+{
+    const std::size_t end = text.find_last_not_of("\r\n");
+    const std::size_t lineBreak =
+        end == std::string::npos ? std::string::npos : text.rfind('\n', end);
+    return lineBreak == std::string::npos ? 0 : lineBreak + 1;
+}
+
+void Session::ExpectReport(const std::string& text)
+{
+    box_ = WaitForBox("report box");
+    const std::string caption = TextOf(box_);
+    if (caption != kTitle)
+        throw StepFailed("the report box's caption is " + Shown(caption));
+    HWND field = ReportText();
+    const LONG style = GetWindowLongA(field, GWL_STYLE);
+    if (!(style & ES_MULTILINE) || !(style & ES_READONLY) || !(style & WS_VSCROLL))
+        throw StepFailed("the report's text is not read-only, multi-line and scrollable");
+    if (!(GetWindowLongA(box_, GWL_STYLE) & WS_THICKFRAME))
+        throw StepFailed("the report box cannot be resized");
+    const RECT outer = ScreenRectOf(box_);
+    Say("     report box " + Describe(outer));
+    if (outer.left < 0 || outer.top < 0 || outer.right > GetSystemMetrics(SM_CXSCREEN) ||
+        outer.bottom > GetSystemMetrics(SM_CYSCREEN))
+        throw StepFailed("the report box leaves the screen: " + Describe(outer));
+    const std::string shown = TextOf(field);
+    Say("     report of " + std::to_string(shown.size()) + " characters, " +
+        std::to_string(Send(field, EM_GETLINECOUNT)) + " lines as wrapped");
+    if (shown != text) {
+        std::size_t at = 0;
+        while (at < shown.size() && at < text.size() && shown[at] == text[at])
+            ++at;
+        throw StepFailed("the report differs from character " + std::to_string(at) + ": " +
+                         Shown(shown.substr(at, 80)) + ", expected " + Shown(text.substr(at, 80)));
+    }
+    if (!CharacterShows(field, 0))
+        throw StepFailed("the report's first line does not show");
+    if (!GetDlgItem(box_, IDOK) || TextOf(GetDlgItem(box_, IDOK)) != "OK")
+        throw StepFailed("the report box has no \"OK\" button");
+    if (!(GetWindowLongA(GetDlgItem(box_, IDOK), GWL_STYLE) & BS_DEFPUSHBUTTON))
+        throw StepFailed("\"OK\" is not the default button");
+}
+
+void Session::ScrollReportToEnd()
+{
+    HWND field = ReportText();
+    const std::string text = TextOf(field);
+    const std::size_t last = LastLineStart(text);
+    // As the scroll bar's thumb dragged to the bottom does.
+    Send(field, WM_VSCROLL, SB_BOTTOM);
+    if (!WaitFor([&] { return CharacterShows(field, last); }))
+        throw StepFailed("the report's last line does not show after scrolling: " +
+                         Shown(text.substr(last)));
+}
+
+void Session::ExpectBox()
+{
+    box_ = WaitForBox("box");
+    HWND text = GetDlgItem(box_, kMessageTextId);
+    if (!text)
+        text = GetDlgItem(box_, kReportTextId);
+    Say("     " + TextOf(box_) + ": " + Shown(text ? TextOf(text) : ""));
+}
+
+void Session::Hold(const std::string& path)
+{
+    if (held_ != INVALID_HANDLE_VALUE)
+        CloseHandle(held_);
+    // As the game or an editor holds a file it has open: no one else may
+    // read or write it meanwhile.
+    held_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held_ == INVALID_HANDLE_VALUE)
+        throw StepFailed("cannot hold " + path + ", error " + std::to_string(GetLastError()));
 }
 
 void Session::ExpectInput()
@@ -608,7 +733,26 @@ void Session::Run(const std::string& command, const std::string& argument)
         ExpectMessageBox(Unescaped(argument), false);
     else if (command == "expect-error")
         ExpectMessageBox(Unescaped(argument), true);
-    else if (command == "expect-input")
+    else if (command == "expect-error-start")
+        ExpectMessageBox(Unescaped(argument), true, false);
+    else if (command == "expect-report")
+        ExpectReport(Unescaped(argument));
+    else if (command == "expect-report-file") {
+        std::ifstream file(argument, std::ios::binary);
+        if (!file)
+            throw StepFailed("cannot read " + argument);
+        ExpectReport(std::string(std::istreambuf_iterator<char>(file), {}));
+    } else if (command == "scroll-report-end")
+        ScrollReportToEnd();
+    else if (command == "expect-box")
+        ExpectBox();
+    else if (command == "hold")
+        Hold(Unescaped(argument));
+    else if (command == "release") {
+        if (held_ != INVALID_HANDLE_VALUE)
+            CloseHandle(held_);
+        held_ = INVALID_HANDLE_VALUE;
+    } else if (command == "expect-input")
         ExpectInput();
     else if (command == "type")
         Type(Unescaped(argument));

@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Sourced by e2e/run-e2e.sh and scripts/run.sh: lays out a made-up mod folder
-# and a made-up game folder, the way a player has them on disk. Every file here
-# is invented for testing and for the demo.
+# and a made-up game folder, the way a player has them on disk, and runs the
+# driver that plays a player's steps. Every file here is invented for testing
+# and for the demo.
 
 # The mod's files, section by section, as KSinfo.dat lists them. The sound
 # section holds one new sound file, the mod's own version of one of the game's
@@ -80,4 +81,36 @@ ks_lay_out_game_folder() {
       >"$folder/data/sfx/$list"
   done
   ks_binary_file "$folder/data/sfx/Palace_Ready.wav" "the game's own sound"
+}
+
+# A text for a driver step: backslashes and double quotes escaped.
+ks_driver_text() {
+  local text=${1//\\/\\\\}
+  printf '%s' "${text//\"/\\\"}"
+}
+
+# ks_drive DRIVER PROGRAM MOD STEPS WORK SHOT-PREFIX
+# Runs the end-to-end driver (e2e/driver.cpp) under Wine: it starts PROGRAM
+# in the folder MOD and plays the steps in the file STEPS against it. Each
+# screenshot it asks for is saved as SHOT-PREFIX<name>.png; WORK holds the
+# files it waits for and Wine's messages (wine.log). Prints the driver's
+# lines; fails when the driver reports a failure.
+ks_drive() {
+  local driver=$1 program=$2 mod=$3 steps=$4 work=$5 prefix=$6 line shot
+  timeout 90 wine "$driver" "$(ks_windows_path "$program")" "$(ks_windows_path "$mod")" \
+    "$(ks_windows_path "$steps")" "$(ks_windows_path "$work")" \
+    </dev/null 2>>"$work/wine.log" | while IFS= read -r line; do
+    # Read straight from the pipe: a filter in between would hold the
+    # driver's request for a screenshot in its buffer.
+    line=${line%$'\r'}
+    case $line in
+    'SHOT '*)
+      shot=$prefix${line#SHOT }.png
+      import -window root "$shot"
+      : >"$work/${line#SHOT }.done"
+      echo "     screenshot $shot"
+      ;;
+    *) echo "$line" ;;
+    esac
+  done
 }

@@ -153,10 +153,7 @@ join_or_start() {
 # ---- running the driver ------------------------------------------------------
 
 # A text for a driver script: backslashes and double quotes escaped.
-esc() {
-  local text=${1//\\/\\\\}
-  printf '%s' "${text//\"/\\\"}"
-}
+esc() { ks_driver_text "$1"; }
 
 # drive NAME: runs the driver with the steps read from standard input against
 # the program started in $mod. Screenshots asked for by a "shot" step are
@@ -165,25 +162,8 @@ drive() {
   local steps=$case_dir/$1.steps
   cat >"$steps"
   echo "--- driver: $1"
-  local line
-  if ! timeout 90 wine "$driver" "$(ks_windows_path "$program")" "$(ks_windows_path "$mod")" \
-    "$(ks_windows_path "$steps")" "$(ks_windows_path "$case_dir")" \
-    </dev/null 2>>"$case_dir/wine.log" | while IFS= read -r line; do
-    # Read straight from the pipe: a filter in between would hold the
-    # driver's request for a screenshot in its buffer.
-    line=${line%$'\r'}
-    case $line in
-    'SHOT '*)
-      local shot=$shots/$scenario-${line#SHOT }.png
-      import -window root "$shot"
-      : >"$case_dir/${line#SHOT }.done"
-      echo "     screenshot $shot"
-      ;;
-    *) echo "$line" ;;
-    esac
-  done; then
+  ks_drive "$driver" "$program" "$mod" "$steps" "$case_dir" "$shots/$scenario-" ||
     fail "the driver reported a failure (steps: $steps)"
-  fi
 }
 
 # ---- checks on disk ----------------------------------------------------------
@@ -514,7 +494,7 @@ scenario_read-only-info-file() {
   drive activate <<EOF
 start
 click Activate
-expect-error File access denied.\r\n\"KSinfo.dat\" cannot be changed: it is read-only (as files copied from a CD are). Clear \"Read-only\" in its Properties, then press Activate again.\r\nNothing was changed.
+expect-error File access denied.\r\nFile: \"$(esc "$(ks_windows_path "$mod/KSinfo.dat")")\"\r\nThe file is read-only, or Windows does not let you change it: clear \"Read-only\" in its Properties, or start this program with \"Run as administrator\".\r\nNothing was changed: press Activate again once that is done.
 shot refused
 ok
 expect-label StatusLabel Unactive
@@ -538,7 +518,7 @@ scenario_missing-info-file() {
 start
 expect-message Could not find: \"KSinfo.dat\", extract it from the Kestrane mod zip-file, and put it in the same folder as this \"KSActivator.exe\".
 ok
-expect-error File not found.
+expect-error $(missing_info_error)
 shot error-box
 ok
 expect-label StatusLabel Unactive
@@ -550,6 +530,114 @@ expect-exit 0
 EOF
   same_tree "$case_dir/orig/mod" "$mod"
   same_tree "$case_dir/orig/game" "$game"
+}
+
+# ---- what the boxes show the player -------------------------------------------
+
+# The error box at a start without KSinfo.dat: the file with its full path,
+# and how to go on.
+missing_info_error() {
+  printf 'File not found.\\r\\nFile: \\"%s\\"\\r\\nClose this window, put that right and start KSActivator.exe again: until then Activate and Deactivate cannot find the game.' \
+    "$(esc "$(ks_windows_path "$mod/KSInfo.dat")")"
+}
+
+# with_missing_entries MOD COUNT [WIDTH]: COUNT more buildings listed in
+# KSinfo.dat that the mod folder lacks, each name padded to WIDTH characters;
+# prints the report that Activate gives for them, as the report box shows it.
+with_missing_entries() {
+  local info=$1/KSinfo.dat count=$2 width=${3:-0}
+  local names
+  names=$(seq -f 'Missing%05g' "$count" |
+    awk -v w="$width" '{ while (length($0) < w) $0 = $0 "x"; print $0 ".xbf" }')
+  { head -n 3 "$info"; sed 's/$/\r/' <<<"$names"; tail -n +4 "$info"; } >"$info.new"
+  mv "$info.new" "$info"
+  printf 'The following errors occured: \r\n'
+  sed 's/.*/Could not move: "&". File not found!\r/' <<<"$names"
+}
+
+# A report of 10,000 entries (a mod unpacked into the wrong folder) opens in
+# the report box: all of it there, its first line showing, its last line
+# showing once scrolled to the end; OK closes it and the state is recorded.
+scenario_long-report() {
+  lay_out
+  with_missing_entries "$mod" 10000 >"$case_dir/report.txt"
+  snapshot orig
+  drive activate <<EOF
+start
+click Activate
+expect-report-file $(ks_windows_path "$case_dir/report.txt")
+shot report-top
+scroll-report-end
+shot report-end
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOF
+  expect_folders_activated "$case_dir/orig"
+}
+
+# Three failed moves, but of names so long that the message box would be
+# taller than the screen: the report box shows them.
+scenario_wide-report() {
+  lay_out
+  with_missing_entries "$mod" 3 240 >"$case_dir/report.txt"
+  snapshot orig
+  drive activate <<EOF
+start
+click Activate
+expect-report-file $(ks_windows_path "$case_dir/report.txt")
+shot report
+ok
+close
+expect-exit 0
+EOF
+  expect_folders_activated "$case_dir/orig"
+}
+
+# A game sound list held open by another program: the error box names it and
+# says what to do; once it is let go, Activate goes through.
+scenario_error-held-file() {
+  lay_out
+  local list_w
+  list_w=$(ks_windows_path "$game/data/sfx/AtreidesSFX.txt")
+  drive activate <<EOF
+start
+hold $(esc "$list_w")
+click Activate
+expect-error-start I/O error 32.\r\nFile: \"$(esc "$list_w")\"\r\nThe file is in use by another program: close the game, or the editor that holds it.
+shot error-box
+ok
+expect-label StatusLabel Unactive
+release
+click Activate
+expect-message Mod activated succesfully!
+ok
+close
+expect-exit 0
+EOF
+  expect_folders_activated "$case_dir/orig"
+}
+
+# The game folder answered as Explorer's "Copy as path" gives it, pasted with
+# blanks around it: recorded without them and the quotes, with its final
+# backslash.
+scenario_first-start-quoted() {
+  lay_out '[Empty]'
+  drive first-run <<EOF
+start
+expect-input
+type $(esc "  \"${game_w%\\}\" ")
+ok
+expect-label StatusLabel Unactive
+click Activate
+expect-message Mod activated succesfully!
+ok
+close
+expect-exit 0
+EOF
+  set_game_line "$case_dir/orig/mod" "$game_w"
+  expect_folders_activated "$case_dir/orig"
 }
 
 # ---- main --------------------------------------------------------------------

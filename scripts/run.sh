@@ -4,9 +4,10 @@
 # under Wine with the mod folder as its working folder, as a player would.
 #
 # With DISPLAY set the window opens on that display: try it, close it when
-# done. Without DISPLAY it runs on a virtual display, saves a screenshot of
-# the window after it has come up, says where the screenshot is and ends the
-# program.
+# done. Without DISPLAY it takes the tour a newcomer would on a virtual
+# display: answers the first-start question with the demo game folder,
+# presses Activate, then Deactivate, saves a screenshot of each box and of the
+# window, says where they are and ends the program.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
@@ -16,10 +17,12 @@ ks_require_packages "${KS_BUILD_PACKAGES[@]}"
 
 echo "Building KSActivator.exe (preset win64)..."
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 --target KSActivator
+# The driver plays the tour when there is no display.
+cmake --build --preset win64 --target KSActivator driver
 exe=$root/build/win64/src/KSActivator.exe
-[ -f "$exe" ] || {
-  echo "The build made no $exe" >&2
+driver=$root/build/win64/e2e/driver.exe
+[ -f "$exe" ] && [ -f "$driver" ] || {
+  echo "The build made no $exe or no $driver" >&2
   exit 1
 }
 
@@ -57,9 +60,9 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 # No display: a virtual one, and everything started here is ended here.
-xvfb_pid='' app_pid=''
+xvfb_pid='' wine_started=''
 finish() {
-  [ -n "$app_pid" ] && wineserver -k </dev/null >/dev/null 2>&1
+  [ -n "$wine_started" ] && wineserver -k </dev/null >/dev/null 2>&1
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -f "$demo/xvfb.display"
   return 0
@@ -81,23 +84,38 @@ export DISPLAY
 echo "Preparing Wine (the first time takes a minute)..."
 wine_ensure_prefix
 
-echo "No DISPLAY: running on the virtual display $DISPLAY."
-(cd "$demo/mod" && exec wine KSActivator.exe </dev/null >"$demo/wine.log" 2>&1) &
-app_pid=$!
-# The first start asks for the game folder: wait for that box, then give the
-# window a moment to paint.
-shot=$demo/KSActivator.png
-for _ in $(seq 60); do
-  xwininfo -root -tree 2>/dev/null | grep -q '"Emperor folder?"' && break
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.5
-done
-sleep 1
-if ! kill -0 "$app_pid" 2>/dev/null; then
-  echo "KSActivator.exe ended early; its output:" >&2
-  cat "$demo/wine.log" >&2
+echo "No DISPLAY: the tour on the virtual display $DISPLAY."
+shots=$demo/shots
+rm -rf "$shots" "$demo/tour"
+mkdir -p "$shots" "$demo/tour"
+cat >"$demo/tour/tour.steps" <<EOF
+start
+expect-input
+shot 1-input-box
+type $(ks_driver_text "$game_w")
+ok
+expect-label StatusLabel Unactive
+shot 2-main-window
+click Activate
+expect-box
+shot 3-activate-report
+ok
+click Deactivate
+expect-box
+shot 4-deactivate-report
+ok
+close
+expect-exit 0
+EOF
+wine_started=yes
+# Wine's background services start here, off the driver's output pipe.
+wine_ensure_session
+if ! ks_drive "$driver" "$demo/mod/KSActivator.exe" "$demo/mod" "$demo/tour/tour.steps" \
+  "$demo/tour" "$shots/"; then
+  echo "The tour stopped; Wine's messages: $demo/tour/wine.log" >&2
   exit 1
 fi
-import -window root "$shot"
-echo "Screenshot of the window: $shot"
+echo
+echo "Screenshots of the tour, in order:"
+printf '  %s\n' "$shots"/*.png
 echo "Ending the program."

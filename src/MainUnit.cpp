@@ -51,7 +51,7 @@ void Report(const std::string& success)
         text += WithThousands(FilesInPlace) + (FilesInPlace == 1 ? " file was" : " files were") +
                 " already in place: an earlier run had moved them.";
     }
-    platform::ShowMessage(text);
+    platform::ShowReport(text);
 }
 
 // Each command starts afresh: its report holds its own failures only. A
@@ -125,8 +125,16 @@ void TMainForm::FormActivate()
     SetTop((ui::Screen.Height() - Height()) / 2);
     SetLeft((ui::Screen.Width() - Width()) / 2);
     MainFormPromptMessage.SetCaption("Do you want to activate or \n\rdeactivate the Kestrane mod?");
-    StatusLabel.SetCaption(IsModActive() ? kActive : kUnactive);
-    GamePath = GetGamePath();
+    // The game folder is resolved only here: after an error the commands
+    // have none for the rest of the run.
+    try {
+        StatusLabel.SetCaption(IsModActive() ? kActive : kUnactive);
+        GamePath = GetGamePath();
+    } catch (EInOutError& error) {
+        error.AddNote("Close this window, put that right and start KSActivator.exe again: until "
+                      "then Activate and Deactivate cannot find the game.");
+        throw;
+    }
 }
 
 void TMainForm::InstallButtonClick()
@@ -177,8 +185,8 @@ void TMainForm::UninstallButtonClick()
     if (FilesStillToUndo > 0) {
         // The game keeps files of the mod's: it is still active, and the
         // backup stays for the next try.
-        platform::ShowMessage(kErrorsHeader + ErrorText +
-                              "Some of the mod's files are still in the game. " + again);
+        platform::ShowReport(kErrorsHeader + ErrorText +
+                             "Some of the mod's files are still in the game. " + again);
         return;
     }
     RemoveSoundBackup();

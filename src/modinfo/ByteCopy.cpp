@@ -11,10 +11,10 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-void Check(ErrorCode code)
+void Check(ErrorCode code, const std::string& path)
 {
     if (code != kErrorSuccess)
-        throw EInOutError(code);
+        RaiseInOutError(code, path);
 }
 
 // Opens an existing file for reading; false when it is not there.
@@ -25,16 +25,16 @@ bool OpenIfExists(const std::string& path, platform::File& file)
         return true;
     if (MeansNotThere(error, path))
         return false;
-    throw EInOutError(error);
+    RaiseInOutError(error, path);
 }
 
 // Reads until `size` bytes are in or the file ends; the count read.
-std::size_t ReadFully(platform::File& file, char* buffer, std::size_t size)
+std::size_t ReadFully(platform::File& file, const std::string& path, char* buffer, std::size_t size)
 {
     std::size_t total = 0;
     while (total < size) {
         std::size_t done = 0;
-        Check(file.Read(buffer + total, size - total, done));
+        Check(file.Read(buffer + total, size - total, done), path);
         if (done == 0)
             break;
         total += done;
@@ -62,18 +62,18 @@ bool CopyBytesToDisk(const std::string& source, const std::string& target)
     if (!OpenIfExists(source, from))
         return false;
     platform::File to;
-    Check(platform::File::OpenWrite(target, to));
+    Check(platform::File::OpenWrite(target, to), target);
     const auto buffer = std::make_unique<char[]>(kChunk);
     for (;;) {
         std::size_t done = 0;
-        Check(from.Read(buffer.get(), kChunk, done));
+        Check(from.Read(buffer.get(), kChunk, done), source);
         if (done == 0)
             break;
-        Check(to.Write(buffer.get(), done));
+        Check(to.Write(buffer.get(), done), target);
     }
-    Check(to.Flush());
-    Check(to.Close());
-    Check(from.Close());
+    Check(to.Flush(), target);
+    Check(to.Close(), target);
+    Check(from.Close(), source);
     return true;
 }
 
@@ -86,8 +86,8 @@ bool SameBytes(const std::string& a, const std::string& b)
     const auto left = std::make_unique<char[]>(kChunk);
     const auto right = std::make_unique<char[]>(kChunk);
     for (;;) {
-        const std::size_t n = ReadFully(first, left.get(), kChunk);
-        if (ReadFully(second, right.get(), kChunk) != n ||
+        const std::size_t n = ReadFully(first, a, left.get(), kChunk);
+        if (ReadFully(second, b, right.get(), kChunk) != n ||
             std::memcmp(left.get(), right.get(), n) != 0)
             return false;
         if (n < kChunk)

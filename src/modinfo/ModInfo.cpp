@@ -20,6 +20,21 @@ constexpr const char* kGamePathPrompt =
     "Files\\Emperor\\\") end with a \"\\\". This is only asked once";
 constexpr const char* kGamePathDefault = "C:\\";
 
+// Explorer's "Copy as path" puts the folder in double quotes, and a pasted
+// answer often carries blanks at either end: as typed, it would name no
+// folder at all.
+std::string CleanedAnswer(const std::string& answer)
+{
+    constexpr const char* kBlanks = " \t";
+    const std::size_t first = answer.find_first_not_of(kBlanks);
+    if (first == std::string::npos)
+        return "";
+    std::string cleaned = answer.substr(first, answer.find_last_not_of(kBlanks) - first + 1);
+    if (cleaned.size() >= 2 && cleaned.front() == '"' && cleaned.back() == '"')
+        cleaned = cleaned.substr(1, cleaned.size() - 2);
+    return cleaned;
+}
+
 } // namespace
 
 bool IsModActive()
@@ -50,9 +65,15 @@ std::string GetGamePath()
     if (gamePath != kEmptyGamePath)
         return WithFinalBackslash(gamePath);
 
-    const std::string answer =
-        WithFinalBackslash(platform::InputBox(kGamePathCaption, kGamePathPrompt, kGamePathDefault));
-    SetInfoValue(kGamePathKey, answer);
+    const std::string answer = WithFinalBackslash(
+        CleanedAnswer(platform::InputBox(kGamePathCaption, kGamePathPrompt, kGamePathDefault)));
+    try {
+        SetInfoValue(kGamePathKey, answer);
+    } catch (EInOutError& error) {
+        error.AddNote("The game folder you gave was not recorded: it is asked for again at the "
+                      "next start.");
+        throw;
+    }
     return answer;
 }
 
@@ -64,7 +85,7 @@ void SetInfoValue(const std::string& key, const std::string& value)
     source.Reset(kInfoFileName);
     // Refused before anything is written, so that nothing changes at all.
     if (platform::IsReadOnly(kInfoFileName))
-        throw EInOutError(kErrorAccessDenied);
+        RaiseInOutError(kErrorAccessDenied, kInfoFileName);
 
     // Declared before the copy's file, so that the copy is closed by the time
     // it is removed.
@@ -94,7 +115,7 @@ void SetInfoValue(const std::string& key, const std::string& value)
     source.Close();
     const ErrorCode replaced = platform::ReplaceOneFile(kInfoTempFileName, kInfoFileName);
     if (replaced != kErrorSuccess)
-        throw EInOutError(replaced);
+        RaiseInOutError(replaced, kInfoFileName);
     temporaryCopy.Keep();
 }
 

@@ -25,7 +25,8 @@ bool IsModActive();
 bool ReadIsModActive();
 
 // The game folder recorded on line 2. When it is "[Empty]", asks the user in
-// the input box and records the answer. A game folder without its final
+// the input box and records the answer, without the blanks at either end and
+// one pair of enclosing double quotes. A game folder without its final
 // backslash gets one.
 std::string GetGamePath();
 

@@ -124,20 +124,20 @@ std::size_t FindCopyAction(const char* data, std::size_t from, std::size_t to)
     return from;
 }
 
-void Check(ErrorCode code)
+} // namespace
+
+void TextFile::Check(ErrorCode code) const
 {
     if (code != kErrorSuccess)
-        throw EInOutError(code);
+        RaiseInOutError(code, path_);
 }
-
-} // namespace
 
 TextFile::TextFile() = default;
 
 TextFile::TextFile(TextFile&& other) noexcept
-    : file_(std::move(other.file_)), writing_(other.writing_), atEnd_(other.atEnd_),
-      comparing_(other.comparing_), differs_(other.differs_), buffer_(std::move(other.buffer_)),
-      begin_(other.begin_), end_(other.end_)
+    : file_(std::move(other.file_)), path_(std::move(other.path_)), writing_(other.writing_),
+      atEnd_(other.atEnd_), comparing_(other.comparing_), differs_(other.differs_),
+      buffer_(std::move(other.buffer_)), begin_(other.begin_), end_(other.end_)
 {
     other.ClearState();
 }
@@ -146,6 +146,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept
 {
     if (this != &other) {
         file_ = std::move(other.file_);
+        path_ = std::move(other.path_);
         writing_ = other.writing_;
         atEnd_ = other.atEnd_;
         comparing_ = other.comparing_;
@@ -166,6 +167,7 @@ TextFile::~TextFile() = default;
 ErrorCode TextFile::OpenForReading(const std::string& path)
 {
     file_ = platform::File();
+    path_ = path;
     ClearState();
     AllocateBuffer();
     platform::File opened;
@@ -187,12 +189,13 @@ bool TextFile::ResetIfExists(const std::string& path)
         return true;
     if (MeansNotThere(error, path))
         return false;
-    throw EInOutError(error);
+    RaiseInOutError(error, path);
 }
 
 void TextFile::Rewrite(const std::string& path)
 {
     file_ = platform::File();
+    path_ = path;
     ClearState();
     AllocateBuffer();
     platform::File opened;

@@ -8,8 +8,8 @@
 //   26 (Ctrl-Z); a byte 26 also ends the line being read, and the file;
 // - reading at the end gives an empty line and is no error;
 // - opening for writing creates the file or empties it.
-// Every failure raises EInOutError at once. Bytes pass through unchanged:
-// no code-page conversion.
+// Every failure raises EInOutError at once, naming the file. Bytes pass
+// through unchanged: no code-page conversion.
 
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
@@ -63,6 +63,8 @@ private:
     // no line is assembled, and runs of CR LF lines pass through whole.
     void CopyLinesTo(TextFile& target);
 
+    // Raises EInOutError for a failed operation, naming this file.
+    void Check(ErrorCode code) const;
     void RequireReading() const;
     void RequireWriting() const;
     // A file open for reading whose bytes the lines put to it are compared
@@ -78,6 +80,7 @@ private:
     void ClearState() noexcept;
 
     platform::File file_;
+    std::string path_; // as last opened: the file an error concerns
     bool writing_ = false;
     bool atEnd_ = false; // reading: the file gave no more bytes
     bool comparing_ = false;

@@ -23,6 +23,13 @@ EInOutError::EInOutError(ErrorCode code, const std::string& message)
 {
 }
 
+void RaiseInOutError(ErrorCode code, const std::string& path)
+{
+    EInOutError error(code);
+    error.SetFileName(path);
+    throw error;
+}
+
 void EInOutError::AddNote(const std::string& line)
 {
     if (!notes_.empty())

@@ -33,14 +33,21 @@ inline constexpr ErrorCode kErrorInvalidNumericInput = 106;
 std::string InOutErrorMessage(ErrorCode code);
 
 // The one error type for failed file operations. It ends the running event
-// handler; the application object shows its message in the error box, and
-// below it the notes that the handlers it passed through added.
+// handler; the application object shows it in the error box: its message,
+// the file it concerns, what to do about the cause, and below that the notes
+// that the handlers it passed through added.
 class EInOutError : public std::runtime_error {
 public:
     explicit EInOutError(ErrorCode code);
     EInOutError(ErrorCode code, const std::string& message);
 
     ErrorCode Code() const noexcept { return code_; }
+
+    // The file the failure concerns, as the program named it (relative to
+    // the mod folder unless it holds a drive or starts with a backslash);
+    // empty when it concerns no one file.
+    const std::string& FileName() const noexcept { return fileName_; }
+    void SetFileName(const std::string& path) { fileName_ = path; }
 
     // Lines for the player below the message, "\n\r" between them: what the
     // error left behind and what to do next.
@@ -49,7 +56,11 @@ public:
 
 private:
     ErrorCode code_;
+    std::string fileName_;
     std::string notes_;
 };
+
+// Raises EInOutError for `code`, concerning the file `path`.
+[[noreturn]] void RaiseInOutError(ErrorCode code, const std::string& path);
 
 } // namespace ks

@@ -64,7 +64,7 @@ Backend& CurrentBackend()
 TControl::TControl(TForm& owner, std::string name, int left, int top, int width, int height,
                    std::string caption)
     : owner_(owner), name_(std::move(name)), left_(left), top_(top), width_(width), height_(height),
-      caption_(std::move(caption))
+      caption_(platform::VisibleText(caption))
 {
 }
 
@@ -72,6 +72,11 @@ void TControl::SetCaption(const std::string& caption)
 {
     StoreCaption(caption);
     NotifyChanged();
+}
+
+void TControl::StoreCaption(const std::string& caption)
+{
+    caption_ = platform::VisibleText(caption);
 }
 
 void TControl::SetSize(int width, int height)
@@ -118,9 +123,9 @@ void TSpeedButton::Click()
 // ---- form
 
 TForm::TForm(const TFormLayout& layout)
-    : backend_(&CurrentBackend()), caption_(layout.caption), left_(layout.left), top_(layout.top),
-      clientWidth_(layout.clientWidth), clientHeight_(layout.clientHeight), color_(layout.color),
-      font_(layout.font)
+    : backend_(&CurrentBackend()), caption_(platform::VisibleText(layout.caption)),
+      left_(layout.left), top_(layout.top), clientWidth_(layout.clientWidth),
+      clientHeight_(layout.clientHeight), color_(layout.color), font_(layout.font)
 {
     // At the design density the stored layout stands as it is, whatever the
     // platform's font reports; elsewhere the font follows the density and
@@ -205,9 +210,7 @@ void TApplication::HandleEvent(const std::function<void()>& handler)
         handler();
         return;
     } catch (const ks::EInOutError& error) {
-        text = platform::ErrorBoxText(error.what());
-        if (!error.Notes().empty())
-            text += "\n\r" + error.Notes();
+        text = platform::ErrorBoxText(error);
     } catch (const std::exception& error) {
         text = platform::ErrorBoxText(error.what());
     } catch (...) {

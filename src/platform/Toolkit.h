@@ -75,6 +75,7 @@ public:
     TControl& operator=(const TControl&) = delete;
 
     const std::string& Name() const { return name_; }
+    // The caption as it shows: NUL bytes as "?" (platform::VisibleText).
     const std::string& Caption() const { return caption_; }
     virtual void SetCaption(const std::string& caption);
 
@@ -90,8 +91,9 @@ public:
     void* handle = nullptr;
 
 protected:
-    // Change the state only; NotifyChanged tells the backend.
-    void StoreCaption(const std::string& caption) { caption_ = caption; }
+    // Change the state only; NotifyChanged tells the backend. The caption
+    // is kept as it shows (platform::VisibleText).
+    void StoreCaption(const std::string& caption);
     void SetSize(int width, int height);
     void NotifyChanged();
 

@@ -10,12 +10,13 @@
 namespace ks {
 namespace {
 
+// The error box names the file and says what to do about the cause.
 [[noreturn]] void Refuse(ErrorCode error, const std::string& path, const char* button)
 {
     EInOutError refusal(error);
-    refusal.AddNote("\"" + path + "\" cannot be changed: " + WhyNotChangeable(error, path) +
-                    ", then press " + button + " again.");
-    refusal.AddNote("Nothing was changed.");
+    refusal.SetFileName(path);
+    refusal.AddNote(std::string("Nothing was changed: press ") + button +
+                    " again once that is done.");
     throw refusal;
 }
 
@@ -61,28 +62,6 @@ bool Usable(const std::string& entry)
 }
 
 } // namespace
-
-std::string WhyNotChangeable(ErrorCode error, const std::string& path)
-{
-    switch (error) {
-    case kErrorSharingViolation:
-    case kErrorLockViolation:
-        return "it is open in another program. Close the game, or the program that has it open";
-    case kErrorAccessDenied:
-        if (platform::IsReadOnly(path))
-            return "it is read-only (as files copied from a CD are). Clear \"Read-only\" in its "
-                   "Properties";
-        return "you have no right to change it. Give yourself that right, or run this program "
-               "as an administrator";
-    case kErrorFilenameTooLong:
-        return "its path is too long for Windows. Move the game, or the mod, to a folder with a "
-               "shorter path";
-    case kErrorDiskFull:
-    case kErrorHandleDiskFull:
-    case kErrorDiskWriteFailed: return "the disk is full. Make room on it";
-    default: return InOutErrorMessage(error) + ". Find out what holds it";
-    }
-}
 
 void CheckBeforeActivating()
 {

@@ -86,7 +86,7 @@ bool ModFileThere(const std::string& entry)
 void RequireFolder(const std::string& folder)
 {
     if (!platform::ForceFolders(folder))
-        throw EInOutError(kErrorPathNotFound);
+        RaiseInOutError(kErrorPathNotFound, folder);
 }
 
 // Saves one game file into `folder`, unless a saved copy is there already.
@@ -110,7 +110,7 @@ void Save(const SavedFile& file, const char* folder, bool resuming)
         if (moved == kErrorAlreadyExists)
             return;
         if (moved != kErrorSuccess)
-            throw EInOutError(moved);
+            RaiseInOutError(moved, saved);
         partial.Keep();
         return;
     }
@@ -121,7 +121,7 @@ void Save(const SavedFile& file, const char* folder, bool resuming)
     // the game's may be replaced only when it holds nothing else.
     if (moved == kErrorAlreadyExists && SameBytes(file.game, saved))
         return;
-    throw EInOutError(moved);
+    RaiseInOutError(moved, file.game);
 }
 
 // Removes the folders between `path` and `root` that are left empty.
@@ -148,7 +148,7 @@ void EmptyUnfinishedBackup()
             if (spare)
                 platform::DeleteOneFile(saved);
         } else if (moved != kErrorSuccess && !MeansNotThere(moved, saved)) {
-            throw EInOutError(moved);
+            RaiseInOutError(moved, saved);
         }
         RemoveEmptyFolders(saved, folder);
     }
@@ -204,7 +204,7 @@ void BackupSoundLists()
     const ErrorCode completed =
         platform::MoveOneFile(GamePath + kUnfinishedBackupFolder, GamePath + kBackupFolder);
     if (completed != kErrorSuccess)
-        throw EInOutError(completed);
+        RaiseInOutError(completed, GamePath + kBackupFolder);
 }
 
 void RestoreSoundLists()

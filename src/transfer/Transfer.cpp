@@ -2,6 +2,7 @@
 
 #include "modinfo/ByteCopy.h"
 #include "modinfo/ModInfo.h"
+#include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "transfer/Checks.h"
 #include "transfer/SharedState.h"
@@ -189,7 +190,7 @@ bool CopyIntoPlace(const std::string& source, const std::string& target,
     }
     const ErrorCode replaced = platform::ReplaceOneFile(partial.Path(), target);
     if (replaced != kErrorSuccess)
-        throw EInOutError(replaced);
+        RaiseInOutError(replaced, target);
     partial.Keep();
     return true;
 }
@@ -289,8 +290,8 @@ void DeleteSoundFiles()
             return;
         const ErrorCode deleted = platform::DeleteOneFile(target);
         if (deleted != kErrorSuccess && deleted != kErrorFileNotFound) {
-            AddLeftEntry(target, "it could not be removed: " + WhyNotChangeable(deleted, target) +
-                                     ", then press Deactivate again.");
+            AddLeftEntry(target, "it could not be removed (" + InOutErrorMessage(deleted) + "). " +
+                                     platform::NextStep(deleted));
             ++FilesStillToUndo;
         }
     });

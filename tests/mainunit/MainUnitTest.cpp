@@ -98,7 +98,10 @@ TEST_F(MainUnitTest, MissingInfoFileAtStart)
     EXPECT_EQ(Messages(),
               (Strings{"Could not find: \"KSinfo.dat\", extract it from the Kestrane mod "
                        "zip-file, and put it in the same folder as this \"KSActivator.exe\".",
-                       "File not found."}));
+                       "File not found.\n\rFile: \"" + folder_.Path() +
+                           "KSInfo.dat\"\n\rClose this window, put that right and start "
+                           "KSActivator.exe again: until then Activate and Deactivate cannot "
+                           "find the game."}));
     EXPECT_EQ(dialogs_.Shown().back().kind, platform::ShownDialog::Kind::Error);
     EXPECT_EQ(form.StatusLabel.Caption(), "Unactive");
     EXPECT_EQ(GamePath, "");
@@ -215,7 +218,7 @@ TEST_F(MainUnitTest, AnErrorEndsTheCommandAndIsShown)
     platform::DeleteOneFile("KSinfo.dat");
 
     form.InstallButton.Click();
-    ASSERT_EQ(Messages(), Strings{"File not found."});
+    ASSERT_EQ(Messages(), Strings{"File not found.\n\rFile: \"" + folder_.Path() + "KSinfo.dat\""});
     EXPECT_EQ(dialogs_.Shown().back().kind, platform::ShownDialog::Kind::Error);
     EXPECT_EQ(form.StatusLabel.Caption(), "Unactive");
     EXPECT_EQ(ReadBytes("Palace.xbf"), ModFiles().front().bytes);
@@ -267,9 +270,10 @@ struct RefusalCase {
 TEST_F(MainUnitTest, ACommandThatCannotFinishChangesNothing)
 {
     const std::string readOnly =
-        "it is read-only (as files copied from a CD are). Clear \"Read-only\" in its Properties";
+        "The file is read-only, or Windows does not let you change it: clear \"Read-only\" in its "
+        "Properties, or start this program with \"Run as administrator\".";
     const std::string held =
-        "it is open in another program. Close the game, or the program that has it open";
+        "The file is in use by another program: close the game, or the editor that holds it.";
     const RefusalCase cases[] = {
         {"read-only KSinfo.dat", "KSinfo.dat", false, false, "File access denied"},
         {"KSinfo.dat held open", "KSinfo.dat", true, false, "I/O error 32"},
@@ -290,10 +294,12 @@ TEST_F(MainUnitTest, ACommandThatCannotFinishChangesNothing)
             form.InstallButton.Click();
         const std::string file = c.file;
         const std::string path = file.rfind("game\\", 0) == 0 ? gamePath_ + file.substr(5) : file;
-        const std::string shown = std::string(c.first) + ".\n\r\"" + path +
-                                  "\" cannot be changed: " + (c.hold ? held : readOnly) +
-                                  ", then press " + (c.activated ? "Deactivate" : "Activate") +
-                                  " again.\n\rNothing was changed.";
+        // The box names the file with its full path.
+        const std::string full = path == file ? run.Path() + file : path;
+        const std::string shown = std::string(c.first) + ".\n\rFile: \"" + full + "\"\n\r" +
+                                  (c.hold ? held : readOnly) + "\n\rNothing was changed: press " +
+                                  (c.activated ? "Deactivate" : "Activate") +
+                                  " again once that is done.";
         platform::File holder;
         if (c.hold)
             ASSERT_EQ(platform::File::OpenRead(path, holder), kErrorSuccess);
@@ -342,10 +348,11 @@ TEST_F(MainUnitTest, PathsTooLongForTheBackupStopActivationUpFront)
 
     form.InstallButton.Click();
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].rfind("I/O error 206.\n\r\"" + gamePath_ + "data\\backup of sfx", 0),
-              0u)
-        << Messages()[0];
-    EXPECT_NE(Messages()[0].find("its path is too long for Windows"), std::string::npos);
+    EXPECT_EQ(Messages()[0], "I/O error 206.\n\rFile: \"" + gamePath_ +
+                                 "data\\backup of sfx\"\n\rIts path is too long for Windows: "
+                                 "move the game or the mod to a folder with a shorter "
+                                 "path.\n\rNothing was changed: press Activate again once "
+                                 "that is done.");
     EXPECT_EQ(Snapshot("."), before);
 
     // Activated by hand (as an older version of this program did): the
@@ -403,7 +410,10 @@ TEST_F(MainUnitTest, AfterAStopPartWayBothButtonsLeadBack)
         form.InstallButton.Click();
         ASSERT_TRUE(platform::FaultFired());
         platform::DisarmFaults();
-        EXPECT_EQ(Messages(), Strings{"I/O error 32." + note});
+        EXPECT_EQ(Messages(), Strings{"I/O error 32.\n\rFile: \"" + run.Path() +
+                                      "KSinfo.dat\"\n\rThe file is in use by another "
+                                      "program: close the game, or the editor that holds it." +
+                                      note});
         EXPECT_EQ(Line1(), "Unactive");
         EXPECT_FALSE(IsFile("Palace.xbf"));
 
@@ -439,9 +449,9 @@ TEST_F(MainUnitTest, AFailedRemovalIsReportedAndTheModStaysActive)
     platform::DisarmFaults();
     EXPECT_EQ(Messages(),
               Strings{kReport + "Left in the game: \"" + gamePath_ +
-                      "data\\sfx\\Kestrane.wav\": it could not be removed: it is open in another "
-                      "program. Close the game, or the program that has it open, then press "
-                      "Deactivate again.\n\rSome of the mod's files are still in the game. The "
+                      "data\\sfx\\Kestrane.wav\": it could not be removed (I/O error 32). The "
+                      "file is in use by another program: close the game, or the editor that "
+                      "holds it.\n\rSome of the mod's files are still in the game. The "
                       "deactivation stopped part-way. Press Deactivate again once the cause is "
                       "gone."});
     EXPECT_EQ(form.StatusLabel.Caption(), "Active");

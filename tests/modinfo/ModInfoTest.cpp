@@ -106,6 +106,15 @@ TEST_F(ModInfoTest, EmptyGamePathIsAskedForOnceAndRecorded)
         {"/games/emperor/", "/games/emperor/"},
         {std::nullopt, "C:\\"},
         {"", ""},
+        // As pasted: Explorer's "Copy as path" quotes the folder, and blanks
+        // come along at either end.
+        {"\"D:\\Games\\Emperor\"", "D:\\Games\\Emperor\\"},
+        {"  \"D:\\Emperor\\\"\t ", "D:\\Emperor\\"},
+        {" D:\\Emperor ", "D:\\Emperor\\"},
+        {"\"\"D:\\Emperor\"\"", "\"D:\\Emperor\"\\"}, // one pair only
+        {"\"D:\\Emperor", "\"D:\\Emperor\\"},         // no pair
+        {"\"\"", ""},
+        {"   ", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recorded);

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/ScriptedDialogs.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -11,6 +12,16 @@ namespace ks::ui {
 namespace {
 
 using platform::ShownDialog;
+
+const std::string kInUseStep =
+    "The file is in use by another program: close the game, or the editor that holds it.";
+const std::string kReadOnlyStep =
+    "The file is read-only, or Windows does not let you change it: clear \"Read-only\" in its "
+    "Properties, or start this program with \"Run as administrator\".";
+const std::string kTooLongStep = "Its path is too long for Windows: move the game or the mod to a "
+                                 "folder with a shorter path.";
+const std::string kDiskFullStep =
+    "The disk is full: make room on it, for example by emptying the Recycle Bin.";
 
 TEST(ErrorBoxTextTest, AddsAFullStopOnlyAfterACharacterAboveTheFullStop)
 {
@@ -36,6 +47,52 @@ TEST(ErrorBoxTextTest, AddsAFullStopOnlyAfterACharacterAboveTheFullStop)
         EXPECT_EQ(platform::ErrorBoxText(c.message), c.shown) << "message: " << c.message;
 }
 
+// The box names the file with its full path, says what to do about the
+// usual causes, and keeps the error's notes last.
+TEST(ErrorBoxTextTest, NamesTheFileAndTheNextStep)
+{
+    const test::TestFolder folder;
+    struct Case {
+        ErrorCode code;
+        std::string file;
+        std::string note;
+        std::string shown;
+    };
+    const std::string game = "C:\\Games\\Emperor\\data\\sfx\\GeneralSFX.txt";
+    const Case cases[] = {
+        {kErrorSharingViolation, game, "",
+         "I/O error 32.\n\rFile: \"" + game + "\"\n\r" + kInUseStep},
+        {kErrorLockViolation, game, "", "I/O error 33.\n\rFile: \"" + game + "\"\n\r" + kInUseStep},
+        // A name relative to the working folder is shown with that folder.
+        {kErrorAccessDenied, "KSinfo.dat", "Nothing was changed.",
+         "File access denied.\n\rFile: \"" + folder.Path() + "KSinfo.dat\"\n\r" + kReadOnlyStep +
+             "\n\rNothing was changed."},
+        {kErrorFilenameTooLong, game, "",
+         "I/O error 206.\n\rFile: \"" + game + "\"\n\r" + kTooLongStep},
+        {kErrorDiskFull, game, "", "I/O error 112.\n\rFile: \"" + game + "\"\n\r" + kDiskFullStep},
+        {kErrorHandleDiskFull, game, "",
+         "I/O error 39.\n\rFile: \"" + game + "\"\n\r" + kDiskFullStep},
+        {kErrorDiskWriteFailed, game, "",
+         "Disk full.\n\rFile: \"" + game + "\"\n\r" + kDiskFullStep},
+        // No advice for a cause that tells its own story.
+        {kErrorFileNotFound, game, "", "File not found.\n\rFile: \"" + game + "\""},
+        {kErrorFileNotFound, "", "", "File not found."},
+        {kErrorAccessDenied, "", "a note",
+         "File access denied.\n\r" + kReadOnlyStep + "\n\ra note"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EInOutError error(c.code);
+        error.SetFileName(c.file);
+        if (!c.note.empty())
+            error.AddNote(c.note);
+        EXPECT_EQ(platform::ErrorBoxText(error), c.shown);
+    }
+    // An error of its own message keeps it as the first line.
+    EXPECT_EQ(platform::ErrorBoxText(EInOutError(kErrorSuccess, "Unable to create directory")),
+              "Unable to create directory.");
+}
+
 TEST(NormalizeLineBreaksTest, EveryBreakBecomesOneCrLf)
 {
     struct Case {
@@ -51,6 +108,20 @@ TEST(NormalizeLineBreaksTest, EveryBreakBecomesOneCrLf)
     };
     for (const Case& c : cases)
         EXPECT_EQ(NormalizeLineBreaks(c.text), c.normalized);
+}
+
+TEST(ShownLineCountTest, EachBreakStartsALineButAFinalOne)
+{
+    struct Case {
+        std::string text;
+        int lines;
+    };
+    const Case cases[] = {
+        {"", 1},      {"one", 1},       {"a\n\rb", 2},         {"a\r\nb", 2}, {"a\nb\rc", 3},
+        {"a\n\r", 1}, {"a\n\r\n\r", 2}, {"a\n\r\n\rb\n\r", 3}, {"\n\r", 1},   {"\n\r\n\r", 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ShownLineCount(c.text), c.lines) << c.text;
 }
 
 class TestForm : public TForm {
@@ -143,7 +214,8 @@ TEST_F(ToolkitTest, AnErrorLeavingAHandlerIsShownAndTheProgramGoesOn)
     Application.HandleEvent([] {});
     EXPECT_EQ(dialogs_.Messages(), (std::vector<std::string>{"I/O error 32.", "Nothing to add."}));
 
-    // Notes stand below the message, which keeps its full stop.
+    // Notes stand below the message, which keeps its full stop, and below
+    // what to do about the cause.
     dialogs_.Clear();
     Application.HandleEvent([] {
         EInOutError error(kErrorAccessDenied);
@@ -152,7 +224,8 @@ TEST_F(ToolkitTest, AnErrorLeavingAHandlerIsShownAndTheProgramGoesOn)
         throw error;
     });
     EXPECT_EQ(dialogs_.Messages(),
-              std::vector<std::string>{"File access denied.\n\rFirst note.\n\rSecond note"});
+              std::vector<std::string>{"File access denied.\n\r" + kReadOnlyStep +
+                                       "\n\rFirst note.\n\rSecond note"});
 }
 
 TEST_F(ToolkitTest, ActivateRunsTheHandlerEachTimeAndCatchesItsErrors)
@@ -166,7 +239,8 @@ TEST_F(ToolkitTest, ActivateRunsTheHandlerEachTimeAndCatchesItsErrors)
     form.Activate();
     form.Activate();
     EXPECT_EQ(activations, 2);
-    EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"File access denied."});
+    EXPECT_EQ(dialogs_.Messages(),
+              std::vector<std::string>{"File access denied.\n\r" + kReadOnlyStep});
 }
 
 TEST_F(ToolkitTest, AtTheDesignDensityTheLayoutStandsAsStored)
@@ -238,6 +312,96 @@ TEST_F(ToolkitTest, TheFirstFormCreatedIsTheMainFormAndRunShowsIt)
     EXPECT_EQ(backend_.RanForm(), first);
     Application.Terminate();
     EXPECT_EQ(Application.MainForm(), nullptr);
+}
+
+// A report longer than a screenful, or than a glance takes in, goes into the
+// scrollable report box; anything shorter stays the plain message box.
+TEST_F(ToolkitTest, ReportsPastAScreenfulGoToTheReportBox)
+{
+    // Lines of `width` characters, in words of ten.
+    const auto lines = [](int count, std::size_t width) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            for (std::size_t at = 0; at < width; ++at)
+                text += at % 10 == 9 ? ' ' : 'x';
+            text += "\n\r";
+        }
+        return text;
+    };
+    struct Case {
+        const char* why;
+        TSize screen;
+        int pixelsPerInch;
+        std::string text;
+        ShownDialog::Kind kind;
+    };
+    const Case cases[] = {
+        {"20 lines", {1024, 768}, 96, lines(20, 40), ShownDialog::Kind::Message},
+        {"21 lines", {1024, 768}, 96, lines(21, 40), ShownDialog::Kind::Report},
+        {"3 lines, too tall once wrapped",
+         {1024, 768},
+         96,
+         lines(3, 4000),
+         ShownDialog::Kind::Report},
+        {"10 wide lines", {1024, 768}, 96, lines(10, 80), ShownDialog::Kind::Message},
+        {"10 wide lines, small screen", {200, 150}, 96, lines(10, 80), ShownDialog::Kind::Report},
+        {"15 wider lines", {1024, 768}, 96, lines(15, 100), ShownDialog::Kind::Message},
+        {"15 wider lines, 192 pixels per inch",
+         {1024, 768},
+         192,
+         lines(15, 100),
+         ShownDialog::Kind::Report},
+        // A box breaks lines between words only.
+        {"a name as wide as half the screen",
+         {1024, 768},
+         96,
+         "Could not move: \"" + std::string(80, 'x') + "\"",
+         ShownDialog::Kind::Message},
+        {"a name wider than half the screen",
+         {1024, 768},
+         96,
+         "Could not move: \"" + std::string(90, 'x') + "\"",
+         ShownDialog::Kind::Report},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        dialogs_.Clear();
+        backend_.SetScreenSize(c.screen);
+        backend_.SetPixelsPerInch(c.pixelsPerInch);
+        platform::ShowReport(c.text);
+        ASSERT_EQ(dialogs_.Shown().size(), 1u);
+        EXPECT_EQ(dialogs_.Shown()[0].kind, c.kind);
+        EXPECT_EQ(dialogs_.Shown()[0].text, c.text);
+    }
+}
+
+// A NUL byte would end a text there for Windows: every box and caption shows
+// it as "?", and shows the rest.
+TEST_F(ToolkitTest, NulBytesShowAsQuestionMarks)
+{
+    const std::string nul(1, '\0');
+    dialogs_.CancelInput();
+    EXPECT_EQ(platform::InputBox("Cap" + nul, "Pro" + nul + "mpt", "C:" + nul), "C:?");
+    platform::ShowMessage("Could not find \"" + nul + "C" + nul + ":\"");
+    platform::ShowReport("entry" + nul + "\n\r");
+    Application.HandleEvent([&] {
+        EInOutError error(kErrorFileNotFound);
+        error.SetFileName("C:\\a" + nul + "b");
+        error.AddNote("note" + nul);
+        throw error;
+    });
+    ASSERT_EQ(dialogs_.Shown().size(), 4u);
+    EXPECT_EQ(dialogs_.Shown()[0].caption, "Cap?");
+    EXPECT_EQ(dialogs_.Shown()[0].text, "Pro?mpt");
+    EXPECT_EQ(dialogs_.Shown()[0].defaultText, "C:?");
+    EXPECT_EQ(dialogs_.Messages(),
+              (std::vector<std::string>{"Could not find \"?C?:\"", "entry?\n\r",
+                                        "File not found.\n\rFile: \"C:\\a?b\"\n\rnote?"}));
+
+    TestForm form;
+    form.Prompt.SetCaption("Un" + nul + "active");
+    EXPECT_EQ(form.Prompt.Caption(), "Un?active");
+    EXPECT_EQ(form.Prompt.Width(), 9 * 6);
 }
 
 TEST_F(ToolkitTest, TheBackendShowsTheBoxesOnceInitialised)

@@ -24,6 +24,34 @@ TSize HeadlessBackend::TextExtent(const TFont& font, const std::string& text)
     return {static_cast<int>(longest) * charWidth, lines * lineHeight};
 }
 
+bool HeadlessBackend::MessageFitsOnScreen(const std::string& text)
+{
+    TFont font;
+    font.height = font.height * pixelsPerInch_ / 96;
+    const TSize character = TextExtent(font, "0");
+    const int wrapWidth = std::max(1, screenSize_.cx / 2);
+    const std::string normalized = NormalizeLineBreaks(text);
+    long long rows = 0;
+    std::size_t lineStart = 0;
+    for (;;) {
+        const std::size_t lineEnd = std::min(normalized.find("\r\n", lineStart), normalized.size());
+        const long long width = static_cast<long long>(lineEnd - lineStart) * character.cx;
+        rows += std::max(1LL, (width + wrapWidth - 1) / wrapWidth);
+        // Lines break between words only.
+        std::size_t wordStart = lineStart;
+        while (wordStart < lineEnd) {
+            const std::size_t wordEnd = std::min(normalized.find(' ', wordStart), lineEnd);
+            if (static_cast<long long>(wordEnd - wordStart) * character.cx > wrapWidth)
+                return false;
+            wordStart = wordEnd + 1;
+        }
+        if (lineEnd == normalized.size())
+            break;
+        lineStart = lineEnd + 2;
+    }
+    return rows * character.cy + kMessageBoxChrome <= screenSize_.cy;
+}
+
 TSize HeadlessBackend::OuterSize(const TForm& form)
 {
     return {form.ClientWidth() + kFrameWidth, form.ClientHeight() + kFrameHeight};

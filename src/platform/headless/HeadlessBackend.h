@@ -13,15 +13,22 @@
 //
 // Frame: a form's outer size is its client size plus 6 pixels in width and
 // 25 in height (a 292 x 118 client area gives a 298 x 143 window).
+//
+// Message box: its text in the main window's font scaled to the pixel
+// density, not bold, each line wrapped at half the screen's width; caption
+// bar, margins and button take kMessageBoxChrome pixels more. It fits when
+// it is no taller than the screen and no word is wider than half of it.
 
 #include "platform/Toolkit.h"
+#include "platform/headless/ScriptedDialogs.h"
 
 namespace ks::ui::headless {
 
 class HeadlessBackend : public Backend {
 public:
-    // The boxes are shown by `dialogs` (not owned).
-    explicit HeadlessBackend(platform::DialogHost& dialogs) : dialogs_(dialogs) {}
+    // The boxes are shown by `dialogs` (not owned), as this backend chose
+    // them.
+    explicit HeadlessBackend(platform::ScriptedDialogs& dialogs) : dialogs_(dialogs) {}
 
     void SetScreenSize(TSize size) { screenSize_ = size; }
     void SetPixelsPerInch(int pixelsPerInch) { pixelsPerInch_ = pixelsPerInch; }
@@ -44,19 +51,22 @@ public:
     // Records the call; there is no loop to run.
     void Run(TForm& mainForm) override;
 
-    void ShowMessage(const std::string& text) override { dialogs_.ShowMessage(text); }
-    std::string InputBox(const std::string& caption, const std::string& prompt,
-                         const std::string& defaultText) override
+    void DoShowMessage(const std::string& text) override { dialogs_.DoShowMessage(text); }
+    void DoShowReport(const std::string& text) override { dialogs_.DoShowReport(text); }
+    std::string DoInputBox(const std::string& caption, const std::string& prompt,
+                           const std::string& defaultText) override
     {
-        return dialogs_.InputBox(caption, prompt, defaultText);
+        return dialogs_.DoInputBox(caption, prompt, defaultText);
     }
-    void ShowError(const std::string& text) override { dialogs_.ShowError(text); }
+    void DoShowError(const std::string& text) override { dialogs_.DoShowError(text); }
+    bool MessageFitsOnScreen(const std::string& text) override;
 
     static constexpr int kFrameWidth = 6;
     static constexpr int kFrameHeight = 25;
+    static constexpr int kMessageBoxChrome = 100;
 
 private:
-    platform::DialogHost& dialogs_;
+    platform::ScriptedDialogs& dialogs_;
     TSize screenSize_{1024, 768};
     int pixelsPerInch_ = 96;
     int runCount_ = 0;

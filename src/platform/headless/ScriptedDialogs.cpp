@@ -23,13 +23,18 @@ std::vector<std::string> ScriptedDialogs::Messages() const
     return texts;
 }
 
-void ScriptedDialogs::ShowMessage(const std::string& text)
+void ScriptedDialogs::DoShowMessage(const std::string& text)
 {
     shown_.push_back({ShownDialog::Kind::Message, "", text, ""});
 }
 
-std::string ScriptedDialogs::InputBox(const std::string& caption, const std::string& prompt,
-                                      const std::string& defaultText)
+void ScriptedDialogs::DoShowReport(const std::string& text)
+{
+    shown_.push_back({ShownDialog::Kind::Report, "", text, ""});
+}
+
+std::string ScriptedDialogs::DoInputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& defaultText)
 {
     shown_.push_back({ShownDialog::Kind::Input, caption, prompt, defaultText});
     if (answers_.empty())
@@ -40,7 +45,7 @@ std::string ScriptedDialogs::InputBox(const std::string& caption, const std::str
     return answer ? answer->substr(0, 255) : defaultText;
 }
 
-void ScriptedDialogs::ShowError(const std::string& text)
+void ScriptedDialogs::DoShowError(const std::string& text)
 {
     shown_.push_back({ShownDialog::Kind::Error, "", text, ""});
 }

@@ -13,10 +13,10 @@
 namespace ks::platform {
 
 struct ShownDialog {
-    enum class Kind { Message, Input, Error };
+    enum class Kind { Message, Report, Input, Error };
     Kind kind;
     std::string caption; // the input box's caption; empty for the others
-    std::string text;    // the message, error text or input prompt
+    std::string text;    // the message, report, error text or input prompt
     std::string defaultText;
 };
 
@@ -34,14 +34,18 @@ public:
     void CancelInput() { answers_.emplace_back(std::nullopt); }
 
     const std::vector<ShownDialog>& Shown() const { return shown_; }
-    // The texts of the message boxes and error boxes shown, in order.
+    // The texts of the message, report and error boxes shown, in order.
     std::vector<std::string> Messages() const;
     void Clear() { shown_.clear(); }
 
-    void ShowMessage(const std::string& text) override;
-    std::string InputBox(const std::string& caption, const std::string& prompt,
-                         const std::string& defaultText) override;
-    void ShowError(const std::string& text) override;
+    // Public, so that the headless backend hands the boxes on as it chose
+    // them. There is no screen here: every message fits.
+    void DoShowMessage(const std::string& text) override;
+    void DoShowReport(const std::string& text) override;
+    std::string DoInputBox(const std::string& caption, const std::string& prompt,
+                           const std::string& defaultText) override;
+    void DoShowError(const std::string& text) override;
+    bool MessageFitsOnScreen(const std::string&) override { return true; }
 
 private:
     std::deque<std::optional<std::string>> answers_;

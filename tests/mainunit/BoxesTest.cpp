@@ -1,0 +1,153 @@
+// What the boxes show the player: reports of any length, errors that say
+// which file and what to do, and texts shown in full whatever bytes they hold.
+
+#include "mainunit/ModFixture.h"
+#include "platform/Faults.h"
+#include "platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+namespace ks::test {
+namespace {
+
+using platform::FaultOp;
+using platform::ShownDialog;
+
+class BoxesTest : public ModFixture {
+protected:
+    // KSinfo.dat listing `missing` more buildings that the mod folder lacks.
+    void LayOutWithMissingEntries(int missing)
+    {
+        LayOut();
+        std::string info = *ReadBytes("KSinfo.dat");
+        std::string entries;
+        for (int i = 0; i < missing; ++i)
+            entries += "Missing" + std::to_string(i) + ".xbf\r\n";
+        const std::string header = "Kestrane test mod\r\n";
+        info.insert(info.find(header) + header.size(), entries);
+        WriteBytes("KSinfo.dat", info);
+    }
+};
+
+// Each failed move is one line of the report: past a screenful it needs a
+// box that scrolls, with nothing left out.
+TEST_F(BoxesTest, ALongReportOpensInTheReportBoxWhole)
+{
+    struct Case {
+        int missing;
+        ShownDialog::Kind kind;
+    };
+    // The report's first line and each entry are a line of their own.
+    const Case cases[] = {{19, ShownDialog::Kind::Message},
+                          {20, ShownDialog::Kind::Report},
+                          {600, ShownDialog::Kind::Report}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        LayOutWithMissingEntries(c.missing);
+        TMainForm& form = StartProgram();
+        dialogs_.Clear();
+        form.InstallButton.Click();
+
+        std::string report = "The following errors occured: \n\r";
+        for (int i = 0; i < c.missing; ++i)
+            report +=
+                "Could not move: \"Missing" + std::to_string(i) + ".xbf\". File not found!\n\r";
+        ASSERT_EQ(dialogs_.Shown().size(), 1u);
+        EXPECT_EQ(dialogs_.Shown()[0].kind, c.kind);
+        EXPECT_TRUE(dialogs_.Shown()[0].text == report) << "the report differs";
+        EXPECT_EQ(form.StatusLabel.Caption(), "Active");
+        form.UninstallButton.Click();
+    }
+}
+
+// A KSinfo.dat saved as UTF-16 puts a NUL byte after every character of the
+// game folder: the refusal shows each as "?", and the whole line.
+TEST_F(BoxesTest, ARefusalShowsTheNulBytesOfAnInfoFileSavedAsUtf16)
+{
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string("Unactive\r\nC:\\G\\\r\n"))
+        utf16 += std::string{c, '\0'};
+    WriteBytes("KSinfo.dat", utf16);
+    TMainForm& form = StartProgram();
+    form.InstallButton.Click();
+
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              "Could not find the game folder \"?C?:?\\?G?\\??\\data\\sfx\\\". "
+                              "Nothing was changed.\n\rTo choose the game folder again, put "
+                              "\"[Empty]\" on line 2 of \"KSinfo.dat\" and start this program "
+                              "again."});
+}
+
+// The first start cannot record the answer: the box says which file, what
+// to do about it, that the answer was lost, and how to go on.
+TEST_F(BoxesTest, AFailedFirstStartSaysWhatWasLostAndWhatToDo)
+{
+    const std::string empty = "[Empty]";
+    LayOut("Unactive", &empty);
+    ASSERT_EQ(platform::SetReadOnly("KSinfo.dat", true), kErrorSuccess);
+    dialogs_.AnswerInput(gamePath_);
+    StartProgram();
+
+    ASSERT_EQ(dialogs_.Shown().back().kind, ShownDialog::Kind::Error);
+    EXPECT_EQ(dialogs_.Shown().back().text,
+              "File access denied.\n\rFile: \"" + folder_.Path() +
+                  "KSinfo.dat\"\n\rThe file is read-only, or Windows does not let you change it: "
+                  "clear \"Read-only\" in its Properties, or start this program with \"Run as "
+                  "administrator\".\n\rThe game folder you gave was not recorded: it is asked "
+                  "for again at the next start.\n\rClose this window, put that right and start "
+                  "KSActivator.exe again: until then Activate and Deactivate cannot find the "
+                  "game.");
+}
+
+// Whatever single operation fails, at start-up or in a command, the error
+// box names the file it concerns.
+TEST_F(BoxesTest, EveryErrorBoxNamesItsFile)
+{
+    enum class Step { Start, Activate, Deactivate };
+    int errorBoxes = 0;
+    for (const Step step : {Step::Start, Step::Activate, Step::Deactivate}) {
+        for (int op = 0; op < static_cast<int>(FaultOp::Count); ++op) {
+            const auto faultOp = static_cast<FaultOp>(op);
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(std::string(platform::FaultOpName(faultOp)) + " #" +
+                             std::to_string(n) + " failing in step " +
+                             std::to_string(static_cast<int>(step)));
+                TestFolder run;
+                gamePath_ = run.Path() + "game\\";
+                const std::string empty = "[Empty]";
+                LayOut("Unactive", step == Step::Start ? &empty : nullptr);
+                dialogs_.Clear();
+                if (step == Step::Start)
+                    dialogs_.AnswerInput("C:\\Games\\Emperor\\");
+                else
+                    StartProgram();
+                if (step == Step::Deactivate)
+                    form_->InstallButton.Click();
+
+                platform::ArmFault(faultOp, n, kErrorSharingViolation);
+                if (step == Step::Start)
+                    StartProgram();
+                else if (step == Step::Activate)
+                    form_->InstallButton.Click();
+                else
+                    form_->UninstallButton.Click();
+                const bool fired = platform::FaultFired();
+                platform::DisarmFaults();
+
+                for (const ShownDialog& box : dialogs_.Shown()) {
+                    if (box.kind != ShownDialog::Kind::Error)
+                        continue;
+                    ++errorBoxes;
+                    EXPECT_NE(box.text.find("\n\rFile: \"" + run.Path()), std::string::npos)
+                        << box.text;
+                }
+                if (!fired || HasFailure())
+                    break;
+            }
+        }
+    }
+    EXPECT_GT(errorBoxes, 10);
+}
+
+} // namespace
+} // namespace ks::test
