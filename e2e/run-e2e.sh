@@ -596,7 +596,8 @@ EOF
 }
 
 # A game sound list held open by another program: the error box names it and
-# says what to do; once it is let go, Activate goes through.
+# says what to do, and nothing is changed; once it is let go, Activate goes
+# through.
 scenario_error-held-file() {
   lay_out
   local list_w

@@ -35,6 +35,16 @@ void RequireMovable(const std::string& path, const char* button)
         RequireChangeable(path, button);
 }
 
+// The file at `path`, if there is one, can be read now (a program that holds
+// it may let no one read it).
+void RequireReadable(const std::string& path, const char* button)
+{
+    platform::File file;
+    const ErrorCode error = platform::File::OpenRead(path, file);
+    if (error != kErrorSuccess && !MeansNotThere(error, path))
+        Refuse(error, path, button);
+}
+
 void RequireFits(const std::string& path, platform::PathUse use, const char* button)
 {
     if (!platform::FitsPathLimit(path, use))
@@ -89,6 +99,9 @@ void CheckBeforeActivating()
                 RequireChangeable(target, button);
         }
     }
+    // The backup reads the game's sound lists.
+    for (const std::string& list : SoundListFiles())
+        RequireReadable(list, button);
     // Deactivate needs them too: a backup that could not be put back would
     // be worse than none.
     for (const BackupPath& path : BackupPaths())
