@@ -8,6 +8,8 @@
 #include "transfer/SoundLists.h"
 #include "transfer/Transfer.h"
 
+#include <vector>
+
 namespace ks {
 
 TMainForm* MainForm = nullptr;
@@ -40,17 +42,22 @@ std::string WithThousands(int number)
     return digits;
 }
 
-// The command's closing message: `success`, or the failures, and below
-// either the files an earlier, interrupted run had already put in place.
-void Report(const std::string& success)
+// The command's closing message: `success`, or the failures; below either,
+// a line on the files an earlier, interrupted run had already put in place,
+// and `more`.
+void Report(const std::string& success, const std::string& more = "")
 {
+    std::vector<std::string> lines;
+    if (FilesInPlace > 0)
+        lines.push_back(WithThousands(FilesInPlace) +
+                        (FilesInPlace == 1 ? " file was" : " files were") +
+                        " already in place: an earlier run had moved them.");
+    if (!more.empty())
+        lines.push_back(more);
+    // The failures end in a line break already.
     std::string text = ErrorText.empty() ? success : kErrorsHeader + ErrorText;
-    if (FilesInPlace > 0) {
-        if (ErrorText.empty())
-            text += "\n\r";
-        text += WithThousands(FilesInPlace) + (FilesInPlace == 1 ? " file was" : " files were") +
-                " already in place: an earlier run had moved them.";
-    }
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += (i == 0 && !ErrorText.empty() ? "" : "\n\r") + lines[i];
     platform::ShowReport(text);
 }
 
@@ -183,15 +190,20 @@ void TMainForm::UninstallButtonClick()
             SetInfoValue(kStatusKey, kUnactive);
     });
     if (FilesStillToUndo > 0) {
-        // The game keeps files of the mod's: it is still active, and the
-        // backup stays for the next try.
-        platform::ShowReport(kErrorsHeader + ErrorText +
-                             "Some of the mod's files are still in the game. " + again);
+        // A copy of the mod's still in the game, or a game file that was
+        // not put back: the mod stays active, and the backup stays for the
+        // next try.
+        platform::ShowReport(kErrorsHeader + ErrorText + "The mod is not fully deactivated yet. " +
+                             again);
         return;
     }
-    RemoveSoundBackup();
+    const bool backupRemoved = RemoveSoundBackup();
     MainForm->StatusLabel.SetCaption(kUnactive);
-    Report("Mod deactivated!");
+    Report("Mod deactivated!",
+           backupRemoved ? ""
+                         : "The backup folder \"" + GamePath + kBackupFolder +
+                               "\" could not be removed yet. It holds only copies of the game's "
+                               "files: press Deactivate again to remove it.");
 }
 
 } // namespace ks

@@ -56,6 +56,12 @@ bool MeansNotThere(ErrorCode error, const std::string& path)
     }
 }
 
+bool IsThere(const std::string& path)
+{
+    platform::File file;
+    return OpenIfExists(path, file);
+}
+
 bool CopyBytesToDisk(const std::string& source, const std::string& target)
 {
     platform::File from;

@@ -18,6 +18,10 @@ bool CopyBytesToDisk(const std::string& source, const std::string& target);
 // there answers false; any other failure to read raises EInOutError.
 bool SameBytes(const std::string& a, const std::string& b);
 
+// Whether `path` is an existing file, decided by opening it: a failure that
+// does not mean "not there" raises EInOutError.
+bool IsThere(const std::string& path);
+
 // Whether a failure to open `path` for reading means that there is no such
 // file: it is missing, its folder is, its name cannot be one, or it is a
 // folder. Any other failure is one to report, never a file to pass over.

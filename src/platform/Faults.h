@@ -13,7 +13,7 @@
 namespace ks::platform {
 
 enum class FaultOp {
-    Exists,       // FileExists, FolderExists (a failure reads as "missing")
+    Exists,       // FileExists, FolderExists (a failure reads as "missing"), ListFiles
     Move,         // MoveOneFile
     Replace,      // ReplaceOneFile
     Delete,       // DeleteOneFile

@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ks::platform {
 
@@ -95,6 +96,12 @@ bool FitsPathLimit(const std::string& path, PathUse use = PathUse::File);
 // counts one. A command that stopped on an error changed nothing when the
 // count is what it was when the command began.
 unsigned long long ChangesMade();
+
+// The files under `folder` and its sub-folders, as paths relative to it with
+// "\" between names, spelt as on disk and sorted. kErrorPathNotFound when
+// there is no such folder; any other failure to read it is reported too, so
+// that an unreadable folder never passes for an empty or missing one.
+ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files);
 
 // Sets or clears the read-only attribute of a file.
 ErrorCode SetReadOnly(const std::string& path, bool readOnly);

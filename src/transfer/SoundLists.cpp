@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,24 +32,23 @@ constexpr SoundList kSoundLists[] = {
     {"data\\sfx\\ORDOSSFX.txt", "data\\sfx\\OrdosSFX.txt", "OrdosSFX.txt"},
 };
 
-// One game file that a backup saves and a restore puts back.
-struct SavedFile {
-    std::string game;     // the game's file, read or moved when saving
-    std::string restored; // the same file, as the restore writes it
-    std::string name;     // its name inside the backup folder
-    std::string entry;    // the sound entry that replaces it; empty for a list the mod leaves alone
-    bool isList;          // saved and put back as a text copy; saved whether replaced or not
+// One game file that a backup saves.
+struct FileToSave {
+    std::string game;  // the game's file, read or moved when saving
+    std::string name;  // its name inside the backup folder
+    std::string entry; // the sound entry that replaces it; empty for a list the mod leaves alone
+    bool isList;       // saved as a text copy; saved whether replaced or not
 };
 
-std::vector<SavedFile> SavedFiles()
+// What the sound section of KSinfo.dat says the backup must hold.
+std::vector<FileToSave> FilesToSave()
 {
     const std::vector<std::string> entries = ListedSoundFiles();
-    std::vector<SavedFile> files;
+    std::vector<FileToSave> files;
     for (const SoundList& list : kSoundLists) {
-        SavedFile file{GamePath + list.gameCopy, GamePath + list.restoredCopy, list.savedName, "",
-                       true};
+        FileToSave file{GamePath + list.gameCopy, list.savedName, "", true};
         for (const std::string& entry : entries)
-            if (IsSoundList(entry) && platform::SameFileName(ResolvedEntry(entry), list.savedName))
+            if (platform::SameFileName(ResolvedEntry(entry), list.savedName))
                 file.entry = entry;
         files.push_back(std::move(file));
     }
@@ -57,8 +57,7 @@ std::vector<SavedFile> SavedFiles()
         // never replaces one of the game's.
         if (IsSoundList(entry) || !platform::FitsPathLimit(entry))
             continue;
-        const std::string game = GamePath + kSoundFolder + entry;
-        files.push_back({game, game, ResolvedEntry(entry), entry, false});
+        files.push_back({GamePath + kSoundFolder + entry, ResolvedEntry(entry), entry, false});
     }
     return files;
 }
@@ -71,6 +70,36 @@ std::string InFolder(const char* folder, const std::string& name)
 std::string ParentOf(const std::string& path)
 {
     return path.substr(0, path.find_last_of('\\'));
+}
+
+// The game's file that the saved copy `name` stands for, as the restore
+// writes it.
+std::string GameFileOf(const std::string& name)
+{
+    for (const SoundList& list : kSoundLists)
+        if (platform::SameFileName(name, list.savedName))
+            return GamePath + list.restoredCopy;
+    return GamePath + kSoundFolder + name;
+}
+
+bool MeansNoFolder(ErrorCode error)
+{
+    return error == kErrorPathNotFound || error == kErrorFileNotFound ||
+           error == kErrorFilenameTooLong || error == kErrorInvalidName;
+}
+
+// The saved copies in `folder`, by their names in it; nothing when there is
+// no such folder. A folder that cannot be read raises: it must never pass for
+// one that is not there.
+std::optional<std::vector<std::string>> SavedIn(const char* folder)
+{
+    std::vector<std::string> files;
+    const ErrorCode error = platform::ListFiles(GamePath + folder, files);
+    if (MeansNoFolder(error))
+        return std::nullopt;
+    if (error != kErrorSuccess)
+        RaiseInOutError(error, GamePath + folder);
+    return files;
 }
 
 // Whether the mod has the file `entry` names, decided by opening it: the
@@ -92,7 +121,7 @@ void RequireFolder(const std::string& folder)
 // Saves one game file into `folder`, unless a saved copy is there already.
 // `resuming`: the backup folder is complete and the mod's copies may be in
 // the game from an activation that was interrupted; they are not the game's.
-void Save(const SavedFile& file, const char* folder, bool resuming)
+void Save(const FileToSave& file, const char* folder, bool resuming)
 {
     if (!file.isList && !ModFileThere(file.entry))
         return; // nothing will replace the game's file
@@ -124,6 +153,29 @@ void Save(const SavedFile& file, const char* folder, bool resuming)
     RaiseInOutError(moved, file.game);
 }
 
+// Whether the game's file `game` is what the saved copy `saved` (named
+// `name`) was taken from: the same bytes, or for a list the file whose text
+// copy it is (a list the mod never touched need not have the program's
+// line breaks).
+bool IsWhatWasSaved(const std::string& name, const std::string& saved, const std::string& game)
+{
+    return SameBytes(saved, game) || (IsSoundList(name) && SameAsTextCopy(game, saved));
+}
+
+// The saved copies among the names in a backup folder: all of them but a
+// partial copy. Each stands for the game's file of its name, whatever
+// KSinfo.dat says now (a mod updated while it was active may no longer name
+// a file it replaced); a file someone else put there is taken for one too,
+// which at worst puts it in the game's sound folder.
+std::vector<std::string> SavedCopiesAmong(const std::vector<std::string>& names)
+{
+    std::vector<std::string> saved;
+    for (const std::string& name : names)
+        if (!platform::SameFileName(name, kPartialName))
+            saved.push_back(name);
+    return saved;
+}
+
 // Removes the folders between `path` and `root` that are left empty.
 void RemoveEmptyFolders(const std::string& path, const std::string& root)
 {
@@ -132,25 +184,25 @@ void RemoveEmptyFolders(const std::string& path, const std::string& root)
         platform::RemoveFolder(folder);
 }
 
-// Puts back what "data\backup of sfx.tmp" holds of the game's and removes it.
-void EmptyUnfinishedBackup()
+// Puts back what "data\backup of sfx.tmp" holds of the game's and removes it:
+// a file the game does not have goes back, a copy of a file the game has is a
+// spare. A copy the game has another version of stays, and so does the
+// folder.
+void EmptyUnfinishedBackup(const std::vector<std::string>& names)
 {
     const std::string folder = GamePath + kUnfinishedBackupFolder;
     platform::DeleteOneFile(InFolder(kUnfinishedBackupFolder, kPartialName));
-    for (const SavedFile& file : SavedFiles()) {
-        const std::string saved = InFolder(kUnfinishedBackupFolder, file.name);
-        // A file the interrupted backup had moved goes back; a copy of a file
-        // the game still has is a spare once it is known to be a copy of it.
-        const ErrorCode moved = platform::MoveOneFile(saved, file.restored);
+    for (const std::string& name : SavedCopiesAmong(names)) {
+        const std::string path = InFolder(kUnfinishedBackupFolder, name);
+        const std::string game = GameFileOf(name);
+        const ErrorCode moved = platform::MoveOneFile(path, game);
         if (moved == kErrorAlreadyExists) {
-            const bool spare = file.isList ? SameAsTextCopy(file.restored, saved)
-                                           : SameBytes(saved, file.restored);
-            if (spare)
-                platform::DeleteOneFile(saved);
-        } else if (moved != kErrorSuccess && !MeansNotThere(moved, saved)) {
-            RaiseInOutError(moved, saved);
+            if (IsWhatWasSaved(name, path, game))
+                platform::DeleteOneFile(path);
+        } else if (moved != kErrorSuccess && !MeansNotThere(moved, path)) {
+            RaiseInOutError(moved, path);
         }
-        RemoveEmptyFolders(saved, folder);
+        RemoveEmptyFolders(path, folder);
     }
     platform::RemoveFolder(folder);
 }
@@ -178,14 +230,19 @@ std::string SavedCopyOf(const std::string& entry)
     return InFolder(kBackupFolder, ResolvedEntry(entry));
 }
 
+std::optional<std::vector<std::string>> SavedCopies()
+{
+    return SavedIn(kBackupFolder);
+}
+
 bool BackupRecordExists()
 {
-    return platform::FolderExists(GamePath + kBackupFolder);
+    return SavedIn(kBackupFolder).has_value();
 }
 
 bool ActivationNotUndone()
 {
-    return BackupRecordExists() || platform::FolderExists(GamePath + kUnfinishedBackupFolder);
+    return BackupRecordExists() || SavedIn(kUnfinishedBackupFolder).has_value();
 }
 
 void BackupSoundLists()
@@ -197,7 +254,7 @@ void BackupSoundLists()
     const bool resuming = BackupRecordExists();
     const char* folder = resuming ? kBackupFolder : kUnfinishedBackupFolder;
     RequireFolder(GamePath + folder);
-    for (const SavedFile& file : SavedFiles())
+    for (const FileToSave& file : FilesToSave())
         Save(file, folder, resuming);
     if (resuming)
         return;
@@ -209,34 +266,66 @@ void BackupSoundLists()
 
 void RestoreSoundLists()
 {
-    // Each saved copy is looked for by opening it: a check of the folder
-    // beforehand that failed for another reason would leave the game's files
-    // where the backup's removal would take them.
-    for (const SavedFile& file : SavedFiles()) {
-        const std::string saved = InFolder(kBackupFolder, file.name);
-        // Put in place in one step, over the mod's copy where there is one:
-        // the game never has half a file, nor none while the copy is made.
-        if (!SameBytes(saved, file.restored))
-            CopyIntoPlace(saved, file.restored, GamePath + kSoundFolder + kPartialName,
-                          file.isList ? CopyAs::Text : CopyAs::Bytes);
+    const auto inBackup = SavedIn(kBackupFolder);
+    if (!inBackup)
+        return;
+    for (const std::string& name : SavedCopiesAmong(*inBackup)) {
+        const std::string path = InFolder(kBackupFolder, name);
+        const std::string game = GameFileOf(name);
+        // A file the copy was taken from is back. Where the game has no such
+        // file, or the mod's copy, it is put back (in one step: the game
+        // never has half a file, nor none while the copy is made).
+        if (IsWhatWasSaved(name, path, game))
+            continue;
+        if (!IsThere(game) || SameAsTextCopy(name, game)) {
+            CopyIntoPlace(path, game, GamePath + kSoundFolder + kPartialName,
+                          IsSoundList(name) ? CopyAs::Text : CopyAs::Bytes);
+            continue;
+        }
+        // Neither the mod's copy nor the game's file: changed since the
+        // activation. Which one to keep is the player's choice.
+        ErrorText += "Left in the backup: \"" + path + "\": the game's \"" + game +
+                     "\" was changed while the mod was active. Keep the version you want (delete "
+                     "the other one), then press Deactivate again.\n\r";
+        ++FilesStillToUndo;
     }
 }
 
 void FinishUnfinishedBackup()
 {
-    if (platform::FolderExists(GamePath + kUnfinishedBackupFolder))
-        EmptyUnfinishedBackup();
+    const auto saved = SavedIn(kUnfinishedBackupFolder);
+    if (!saved)
+        return;
+    EmptyUnfinishedBackup(*saved);
+    const auto leftFiles = SavedIn(kUnfinishedBackupFolder);
+    const std::vector<std::string> left =
+        leftFiles ? SavedCopiesAmong(*leftFiles) : std::vector<std::string>();
+    if (!left.empty()) {
+        EInOutError error(kErrorAlreadyExists);
+        error.SetFileName(InFolder(kUnfinishedBackupFolder, left.front()));
+        error.AddNote("An interrupted run left this copy of a game file, and the game has another "
+                      "version of it. Keep the one you want (move this one into the game's "
+                      "\"data\\sfx\" folder, or delete it), then press the button again.");
+        throw error;
+    }
 }
 
-void RemoveSoundBackup()
+bool RemoveSoundBackup()
 {
     // Renamed first, so that a backup folder is never a partial record; what
     // is left of it then is finished by whichever command comes next.
     try {
-        if (platform::MoveOneFile(GamePath + kBackupFolder, GamePath + kUnfinishedBackupFolder) ==
-            kErrorSuccess)
-            EmptyUnfinishedBackup();
+        const ErrorCode renamed =
+            platform::MoveOneFile(GamePath + kBackupFolder, GamePath + kUnfinishedBackupFolder);
+        if (MeansNoFolder(renamed))
+            return true;
+        if (renamed != kErrorSuccess)
+            return false;
+        if (const auto saved = SavedIn(kUnfinishedBackupFolder))
+            EmptyUnfinishedBackup(*saved);
+        return true;
     } catch (const std::exception&) {
+        return true; // tidying up the renamed folder is left to the next command
     }
 }
 
@@ -247,14 +336,14 @@ std::vector<BackupPath> BackupPaths()
         paths.push_back({GamePath + folder, true});
         paths.push_back({InFolder(folder, kPartialName), false});
     }
-    for (const SavedFile& file : SavedFiles()) {
+    for (const FileToSave& file : FilesToSave()) {
         for (const char* folder : {kBackupFolder, kUnfinishedBackupFolder}) {
             const std::string saved = InFolder(folder, file.name);
             if (ParentOf(saved) != GamePath + folder)
                 paths.push_back({ParentOf(saved), true});
             paths.push_back({saved, false});
         }
-        paths.push_back({file.restored, false});
+        paths.push_back({GameFileOf(file.name), false});
     }
     return paths;
 }

@@ -17,6 +17,7 @@
 // at the start of a command is the trace of an interrupted run; it is
 // finished before anything else (FinishUnfinishedBackup).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,16 +38,21 @@ inline constexpr const char* kPartialName = "KSActivator.tmp";
 // the game's file from an activation not yet undone.
 void BackupSoundLists();
 
-// Puts every saved file back in the game's sound folder where it is not
-// already there as saved; the saved copies stay until RemoveSoundBackup.
+// Puts every saved copy in the backup folder back in the game's sound folder
+// where the game has no such file or has the mod's copy; the saved copies
+// stay until RemoveSoundBackup. A game file that is neither the mod's copy
+// nor the one that was saved was changed while the mod was active: both
+// stay, it is listed in ErrorText and counted in FilesStillToUndo.
 void RestoreSoundLists();
 
 // Removes the backup folder and its saved copies once every one is back.
-// Best effort: what cannot go stays, and nothing is reported.
-void RemoveSoundBackup();
+// False when the folder could not be taken out of use (it stays, whole);
+// what cannot be deleted of it afterwards is left to the next command.
+bool RemoveSoundBackup();
 
 // Puts back the game files an interrupted backup had moved and removes
-// "data\backup of sfx.tmp", if there is one.
+// "data\backup of sfx.tmp", if there is one. Raises, naming the file, when a
+// copy there differs from the game's own version of it.
 void FinishUnfinishedBackup();
 
 // Whether an activation was started and not undone: a backup folder, or an
@@ -54,7 +60,12 @@ void FinishUnfinishedBackup();
 bool ActivationNotUndone();
 
 // Whether the backup folder, the record of what the game had, is there.
+// A folder that cannot be read raises rather than pass for none.
 bool BackupRecordExists();
+
+// The names of the saved copies in the backup folder (relative to it, "\"
+// between names); nothing when there is no backup folder.
+std::optional<std::vector<std::string>> SavedCopies();
 
 // The game's four sound lists, as the restore writes them.
 std::vector<std::string> SoundListFiles();

@@ -261,32 +261,35 @@ void CopySoundFiles()
 
 void DeleteSoundFiles()
 {
-    const bool recorded = BackupRecordExists();
+    // Which of the game's files the mod's copies replaced is known only from
+    // the backup record.
+    const auto saved = SavedCopies();
     // A partial copy that an interrupted command left.
     const std::string partial = GamePath + kSoundFolder + kPartialName;
     if (platform::FileExists(partial))
         platform::DeleteOneFile(partial);
-    WalkSoundSection([recorded](const std::string& entry) {
+    WalkSoundSection([&](const std::string& entry) {
         const std::string target = GamePath + kSoundFolder + entry;
         // Only the mod's own copy is ever taken out: a file with other bytes is
         // the game's (put back already, or never replaced), or someone
         // changed it since, and it stays.
         if (!SameAsTextCopy(entry, target))
             return;
-        // Which of the game's files the copy replaced is known only from the
-        // backup record: without it, the file may be the game's own.
-        if (!recorded) {
+        if (!saved) {
             AddLeftEntry(target, "the backup of the game's files (\"" + GamePath + kBackupFolder +
                                      "\") is missing, so this may be the game's own file.");
             return;
         }
-        const std::string saved = SavedCopyOf(entry);
-        if (!platform::FitsPathLimit(saved)) {
-            AddLeftEntry(target, "its backup path \"" + saved + "\" is too long for Windows.");
+        if (!platform::FitsPathLimit(SavedCopyOf(entry))) {
+            AddLeftEntry(target,
+                         "its backup path \"" + SavedCopyOf(entry) + "\" is too long for Windows.");
             return;
         }
         // The game's own file is put back over the copy by RestoreSoundLists.
-        if (platform::FileExists(saved))
+        const std::string name = ResolvedEntry(entry);
+        if (std::any_of(saved->begin(), saved->end(), [&](const std::string& savedName) {
+                return platform::SameFileName(savedName, name);
+            }))
             return;
         const ErrorCode deleted = platform::DeleteOneFile(target);
         if (deleted != kErrorSuccess && deleted != kErrorFileNotFound) {

@@ -451,7 +451,7 @@ TEST_F(MainUnitTest, AFailedRemovalIsReportedAndTheModStaysActive)
               Strings{kReport + "Left in the game: \"" + gamePath_ +
                       "data\\sfx\\Kestrane.wav\": it could not be removed (I/O error 32). The "
                       "file is in use by another program: close the game, or the editor that "
-                      "holds it.\n\rSome of the mod's files are still in the game. The "
+                      "holds it.\n\rThe mod is not fully deactivated yet. The "
                       "deactivation stopped part-way. Press Deactivate again once the cause is "
                       "gone."});
     EXPECT_EQ(form.StatusLabel.Caption(), "Active");

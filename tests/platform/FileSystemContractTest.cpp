@@ -707,6 +707,27 @@ TEST_F(FileSystemContract, FitsPathLimitAgreesWithTheOperations)
 }
 
 // Each change that was made counts one; reads, questions and failures none.
+TEST_F(FileSystemContract, ListFilesNamesEveryFileUnderAFolder)
+{
+    WriteBytes("saved/b.wav", "b");
+    WriteBytes("saved/A.txt", "a");
+    WriteBytes("saved/sub/deep/c.wav", "c");
+    MakeFolder("saved/empty");
+    std::vector<std::string> files = {"stale"};
+    EXPECT_EQ(ListFiles("SAVED", files), kErrorSuccess);
+    EXPECT_EQ(files, (std::vector<std::string>{"A.txt", "b.wav", "sub\\deep\\c.wav"}));
+    EXPECT_EQ(ListFiles("saved\\", files), kErrorSuccess);
+    EXPECT_EQ(files.size(), 3u);
+
+    // No such folder, or a file of that name: nothing listed.
+    EXPECT_EQ(ListFiles("missing", files), kErrorPathNotFound);
+    EXPECT_TRUE(files.empty());
+    EXPECT_EQ(ListFiles("saved\\A.txt", files), kErrorPathNotFound);
+    MakeFolder("empty");
+    EXPECT_EQ(ListFiles("empty", files), kErrorSuccess);
+    EXPECT_TRUE(files.empty());
+}
+
 TEST_F(FileSystemContract, ChangesMadeCountsTheChangesThatWereMade)
 {
     WriteBytes("Old.txt", "old");

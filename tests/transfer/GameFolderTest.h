@@ -20,6 +20,7 @@ protected:
     GameFolderTest()
     {
         ErrorText.clear();
+        FilesStillToUndo = 0;
         // "\" works on both platforms: the POSIX layer reads it as "/".
         GamePath = folder_.Path() + "game\\";
     }

@@ -46,6 +46,14 @@ protected:
         for (const auto& name : names)
             WriteBytes(kSfx + name, GameContent(name));
     }
+
+    // The mod's version of a list, in the mod folder and copied over the
+    // game's, as activation copies it.
+    static void ModReplaces(const std::string& name)
+    {
+        WriteBytes(name, "mod\r\n");
+        WriteBytes(kSfx + name, "mod\r\n");
+    }
 };
 
 struct ListsCase {
@@ -94,7 +102,7 @@ TEST_F(SoundListsTest, BackupThenRestoreBringsTheGameListsBack)
             EXPECT_EQ(ReadBytes(kBackup + name), GameContent(name)) << name;
 
         for (const auto& name : c.modWrites)
-            WriteBytes(kSfx + name, "mod\r\n");
+            ModReplaces(name);
         for (const auto& name : c.modDeletes)
             platform::DeleteOneFile(GamePath + "data\\sfx\\" + name);
         RestoreSoundLists();
@@ -125,7 +133,7 @@ TEST_F(SoundListsTest, SecondBackupKeepsTheSavedCopies)
     BackupSoundLists();
     // Activated: the mod's version replaced the game's list, and a list the
     // first backup found missing has appeared.
-    WriteBytes(std::string(kSfx) + "AtreidesSFX.txt", "mod\r\n");
+    ModReplaces("AtreidesSFX.txt");
     WriteGameLists({"GeneralSFX.txt"});
 
     BackupSoundLists();
@@ -140,18 +148,72 @@ TEST_F(SoundListsTest, CleanUpLeavesWhatCannotGoAndReportsNothing)
 {
     WriteGameLists(kAllLists);
     BackupSoundLists();
-    WriteBytes(std::string(kBackup) + "notes.txt", "fifth");
     ASSERT_EQ(platform::SetReadOnly(GamePath + "data\\backup of sfx\\GeneralSFX.txt", true),
               kErrorSuccess);
-    WriteBytes(std::string(kSfx) + "GeneralSFX.txt", "mod\r\n");
+    ModReplaces("GeneralSFX.txt");
 
     RestoreSoundLists();
-    RemoveSoundBackup();
+    EXPECT_TRUE(RemoveSoundBackup());
 
     EXPECT_EQ(ReadBytes(std::string(kSfx) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
     // Renamed before its files went, so it is no record any more.
     EXPECT_FALSE(IsFolder(kBackup));
-    EXPECT_EQ(ListFolder(kUnfinished), "GeneralSFX.txt notes.txt");
+    EXPECT_EQ(ListFolder(kUnfinished), "GeneralSFX.txt");
+}
+
+// The backup folder, not KSinfo.dat, says what was saved: every file in it
+// goes back to the game's sound folder where the game has none or has the
+// mod's copy, a mod updated meanwhile or a file put there by hand included.
+TEST_F(SoundListsTest, EverySavedFileGoesBackWhateverTheSoundSectionSaysNow)
+{
+    WriteGameLists({"GeneralSFX.txt"});
+    WriteBytes(std::string(kSfx) + "Spice.wav", "game spice");
+    WriteBytes("Spice.wav", "mod spice\r\n");
+    WriteBytes("KSinfo.dat", "Active\r\n\r\nTest\r\n<textures>\r\n<units>\r\n<model>\r\n"
+                             "<sfx>\r\nSpice.wav\r\n<strings>\r\n");
+    const std::string before = Snapshot("game");
+    BackupSoundLists();
+    ModReplaces("GeneralSFX.txt");
+    WriteBytes(std::string(kSfx) + "Spice.wav", "mod spice\r\n");
+    WriteBytes(std::string(kBackup) + "notes.txt", "put here by hand");
+
+    // The mod's new version no longer lists "Spice.wav".
+    WriteBytes("KSinfo.dat", "Active\r\n\r\nTest\r\n");
+    RestoreSoundLists();
+    EXPECT_EQ(ErrorText, "");
+    EXPECT_TRUE(RemoveSoundBackup());
+
+    EXPECT_EQ(ReadBytes(std::string(kSfx) + "Spice.wav"), "game spice");
+    EXPECT_EQ(ReadBytes(std::string(kSfx) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
+    EXPECT_EQ(ReadBytes(std::string(kSfx) + "notes.txt"), "put here by hand");
+    EXPECT_FALSE(IsFolder(kBackup));
+    EXPECT_FALSE(IsFolder(kUnfinished));
+}
+
+// A game file changed while the mod was active (a game update, say) is
+// neither written over nor thrown away: both versions stay until the player
+// chooses.
+TEST_F(SoundListsTest, AGameFileChangedWhileActiveIsLeftToThePlayer)
+{
+    WriteGameLists(kAllLists);
+    BackupSoundLists();
+    ModReplaces("GeneralSFX.txt");
+    WriteBytes(std::string(kSfx) + "GeneralSFX.txt", "updated by the game\r\n");
+    // A list the mod never touched stays exactly as the game has it, even
+    // when its text copy differs from it.
+    WriteBytes(std::string(kSfx) + "HarkonnenSFX.txt", "harkonnen\nno final break");
+    platform::DeleteOneFile(GamePath + "data\\backup of sfx\\HarkonnenSFX.txt");
+    WriteBytes(std::string(kBackup) + "HarkonnenSFX.txt", "harkonnen\r\nno final break\r\n");
+
+    RestoreSoundLists();
+    EXPECT_EQ(ReadBytes(std::string(kSfx) + "GeneralSFX.txt"), "updated by the game\r\n");
+    EXPECT_EQ(ReadBytes(std::string(kBackup) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
+    EXPECT_EQ(ReadBytes(std::string(kSfx) + "HarkonnenSFX.txt"), "harkonnen\nno final break");
+    EXPECT_EQ(FilesStillToUndo, 1);
+    EXPECT_NE(ErrorText.find("Left in the backup: \"" + GamePath +
+                             "data\\backup of sfx\\GeneralSFX.txt\": the game's"),
+              std::string::npos)
+        << ErrorText;
 }
 
 TEST_F(SoundListsTest, FailedCopyBackKeepsEverySavedCopy)

@@ -1145,6 +1145,58 @@ ErrorCode CheckCanChange(const std::string& path)
     return kErrorSuccess;
 }
 
+namespace {
+
+// Appends the files under the folder `full` (a path on disk), named from
+// `prefix` on.
+ErrorCode ListInto(const std::string& full, const std::string& prefix,
+                   std::vector<std::string>& files)
+{
+    DIR* folder = opendir(full.c_str());
+    if (folder == nullptr)
+        return FromErrno(errno);
+    ErrorCode result = kErrorSuccess;
+    errno = 0;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat info {};
+        if (lstat(Join(full, name).c_str(), &info) != 0) {
+            result = FromErrno(errno);
+            break;
+        }
+        if (S_ISDIR(info.st_mode))
+            result = ListInto(Join(full, name), prefix + name + "\\", files);
+        else
+            files.push_back(prefix + name);
+        if (result != kErrorSuccess)
+            break;
+        errno = 0;
+    }
+    if (result == kErrorSuccess && errno != 0)
+        result = FromErrno(errno);
+    closedir(folder);
+    return result;
+}
+
+} // namespace
+
+ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files)
+{
+    files.clear();
+    if (const ErrorCode fault = BeginOperation(FaultOp::Exists))
+        return fault;
+    Location where;
+    if (const ErrorCode error = Locate(folder, kMaxPath, where))
+        return error;
+    if (!where.exists || !where.IsFolder())
+        return kErrorPathNotFound;
+    const ErrorCode error = ListInto(where.full, "", files);
+    std::sort(files.begin(), files.end());
+    return error;
+}
+
 bool FitsPathLimit(const std::string& path, PathUse use)
 {
     // Checked here, as a drive path fails before its NUL bytes are looked at.

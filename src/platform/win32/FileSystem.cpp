@@ -10,6 +10,7 @@
 
 #include "platform/Faults.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <windows.h>
@@ -174,6 +175,59 @@ ErrorCode SetReadOnly(const std::string& path, bool readOnly)
     if (attributes == 0)
         attributes = FILE_ATTRIBUTE_NORMAL;
     return Counted(SetFileAttributesA(path.c_str(), attributes));
+}
+
+namespace {
+
+// Appends the files under `folder` (ending in "\"), named from `prefix` on.
+ErrorCode ListInto(const std::string& folder, const std::string& prefix,
+                   std::vector<std::string>& files)
+{
+    const std::string pattern = folder + "*";
+    if (const ErrorCode error = PathError(pattern, kMaxPath))
+        return error;
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return LastError();
+    ErrorCode result = kErrorSuccess;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            result = ListInto(folder + name + "\\", prefix + name + "\\", files);
+        else
+            files.push_back(prefix + name);
+    } while (result == kErrorSuccess && FindNextFileA(search, &found));
+    if (result == kErrorSuccess && GetLastError() != ERROR_NO_MORE_FILES)
+        result = LastError();
+    FindClose(search);
+    return result;
+}
+
+} // namespace
+
+ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files)
+{
+    files.clear();
+    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
+        return fault;
+    if (const ErrorCode error = PathError(folder, kMaxPath))
+        return error;
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == kNoAttributes) {
+        const ErrorCode error = LastError();
+        return error == kErrorFileNotFound ? kErrorPathNotFound : error;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return kErrorPathNotFound;
+    std::string start = folder;
+    if (!start.empty() && start.back() != '\\' && start.back() != '/')
+        start += '\\';
+    const ErrorCode error = ListInto(start, "", files);
+    std::sort(files.begin(), files.end());
+    return error;
 }
 
 bool IsReadOnly(const std::string& path)
