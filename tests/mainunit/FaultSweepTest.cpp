@@ -38,23 +38,15 @@ const Fault kFaults[] = {
 class FaultSweepTest : public ModFixture {
 protected:
     // Brings the mod back to "Unactive" with clean commands, checking after each.
-    // A failed look at the backup folder reads as "no backup": the mod's
-    // copy of its own sound file is then left in the game, and the report
-    // says so.
     void Recover()
     {
-        bool modCopyLeft = false;
-        for (const auto& message : Messages())
-            modCopyLeft |=
-                message.find("Left in the game: \"" + gamePath_ +
-                             "data\\sfx\\Kestrane.wav\": the backup") != std::string::npos;
         if (ReadBytes("KSinfo.dat") != InfoFor("Active")) {
             Click(Command::Activate);
             ExpectNothingLost(InfoFor("Unactive"), InfoFor("Active"), "after a clean Activate");
         }
         Click(Command::Deactivate);
         ExpectNothingLost(InfoFor("Active"), InfoFor("Unactive"), "after a clean Deactivate");
-        ExpectBackAsBefore(modCopyLeft);
+        ExpectBackAsBefore();
     }
 
     // Runs `command` with the n-th operation of the fault's kind failing, for

@@ -192,25 +192,21 @@ protected:
         }
     }
 
-    // The mod and the game as they were before the first activation. The
-    // mod's copy of its own sound file may stay where a report said it was
-    // left in the game.
-    void ExpectBackAsBefore(bool modCopyLeft = false) const
+    // The mod and the game as they were before the first activation.
+    void ExpectBackAsBefore() const
     {
-        ExpectFilesBack(modCopyLeft);
+        ExpectFilesBack();
         EXPECT_FALSE(IsFolder("game/data/backup of sfx"));
         EXPECT_FALSE(IsFolder("game/data/backup of sfx.tmp"));
     }
 
-    void ExpectFilesBack(bool modCopyLeft = false) const
+    void ExpectFilesBack() const
     {
         for (const auto& file : ModFiles())
             EXPECT_EQ(ReadBytes(file.name), file.bytes) << file.name << " not back";
         for (const auto& [name, bytes] : GameSoundFiles())
             EXPECT_EQ(ReadIgnoringCase("game/data/sfx", name), bytes) << name << " not back";
-        if (!modCopyLeft) {
-            EXPECT_FALSE(IsFile("game/data/sfx/Kestrane.wav"));
-        }
+        EXPECT_FALSE(IsFile("game/data/sfx/Kestrane.wav"));
         EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Unactive"));
     }
 
