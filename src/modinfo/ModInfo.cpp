@@ -7,7 +7,11 @@
 namespace ks {
 namespace {
 
-// GetGamePath's own spelling of the file; names match without regard to case.
+// GetGamePath opens the file by this spelling of its name, and the error box
+// of a failed start names the file as it was opened: the player has always
+// seen "KSInfo.dat" there (MainUnitTest.MissingInfoFileAtStart, the e2e
+// missing_info_error). Names match without regard to case, so it is the same
+// file as kInfoFileName.
 constexpr const char* kGamePathInfoFileName = "KSInfo.dat";
 
 constexpr const char* kMissingInfoMessage =
