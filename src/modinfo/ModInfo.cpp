@@ -3,6 +3,7 @@
 #include "modinfo/TextFile.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 
 namespace ks {
 namespace {
@@ -125,8 +126,7 @@ void SetInfoValue(const std::string& key, const std::string& value)
 
 std::string WithFinalBackslash(const std::string& gamePath)
 {
-    if (gamePath.empty() || gamePath == kEmptyGamePath || gamePath.back() == '\\' ||
-        gamePath.back() == '/')
+    if (gamePath.empty() || gamePath == kEmptyGamePath || platform::IsDelimiter(gamePath.back()))
         return gamePath;
     return gamePath + '\\';
 }

@@ -2,16 +2,13 @@
 
 #include "platform/FileSystem.h"
 
+#include "platform/Paths.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace ks::platform {
 namespace {
-
-bool IsDelimiter(char c)
-{
-    return c == '\\' || c == '/';
-}
 
 // Everything up to and including the last "\" or ":"; empty when there is none.
 std::string ParentOf(const std::string& path)

@@ -237,7 +237,7 @@ TEST_F(MainUnitTest, AGameFilePutBackIsNeverTakenOutAgain)
     for (const auto& [name, bytes] : GameSoundFiles())
         WriteBytes("game/data/sfx/" + name, bytes);
     for (const char* saved : {"GeneralSFX.txt", "Spice.wav"})
-        platform::DeleteOneFile(gamePath_ + "data\\backup of sfx\\" + saved);
+        platform::DeleteOneFile(gamePath_ + kBackupFolder + "\\" + saved);
 
     dialogs_.Clear();
     form.UninstallButton.Click();

@@ -63,6 +63,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/Faults.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <array>
@@ -120,11 +121,6 @@ ErrorCode FromErrno(int error)
     case EIO: return kErrorIoDevice;
     default: return kErrorGenFailure;
     }
-}
-
-bool IsDelimiter(char c)
-{
-    return c == '\\' || c == '/';
 }
 
 std::string Fold(const std::string& name)
