@@ -17,12 +17,6 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 constexpr char kCtrlZ = 26;
 
-// The run-time codes for a text-file operation on a file that is not open in
-// the right mode; they show as "I/O error 103" and so on.
-constexpr ErrorCode kErrorFileNotOpen = 103;
-constexpr ErrorCode kErrorNotOpenForInput = 104;
-constexpr ErrorCode kErrorNotOpenForOutput = 105;
-
 bool IsLineByte(char c)
 {
     return c == '\n' || c == '\r' || c == kCtrlZ;

@@ -39,7 +39,7 @@ bool FaultFired();
 
 // Called by the platform implementations at the start of each operation:
 // returns the injected error code, or kErrorSuccess to go on.
-ErrorCode CheckFault(FaultOp op);
+[[nodiscard]] ErrorCode CheckFault(FaultOp op);
 
 enum class KillMode {
     Kill,     // the process ends; what it wrote stays, as after a crash

@@ -114,7 +114,7 @@ bool ModFileThere(const std::string& entry)
 
 void RequireFolder(const std::string& folder)
 {
-    if (!platform::ForceFolders(folder))
+    if (MakeGameFolder(folder) != kErrorSuccess)
         RaiseInOutError(kErrorPathNotFound, folder);
 }
 
@@ -181,7 +181,7 @@ void RemoveEmptyFolders(const std::string& path, const std::string& root)
 {
     for (std::string folder = ParentOf(path); folder.size() > root.size();
          folder = ParentOf(folder))
-        platform::RemoveFolder(folder);
+        BestEffort(platform::RemoveFolder(folder));
 }
 
 // Puts back what "data\backup of sfx.tmp" holds of the game's and removes it:
@@ -191,20 +191,20 @@ void RemoveEmptyFolders(const std::string& path, const std::string& root)
 void EmptyUnfinishedBackup(const std::vector<std::string>& names)
 {
     const std::string folder = GamePath + kUnfinishedBackupFolder;
-    platform::DeleteOneFile(InFolder(kUnfinishedBackupFolder, kPartialName));
+    BestEffort(platform::DeleteOneFile(InFolder(kUnfinishedBackupFolder, kPartialName)));
     for (const std::string& name : SavedCopiesAmong(names)) {
         const std::string path = InFolder(kUnfinishedBackupFolder, name);
         const std::string game = GameFileOf(name);
         const ErrorCode moved = platform::MoveOneFile(path, game);
         if (moved == kErrorAlreadyExists) {
             if (IsWhatWasSaved(name, path, game))
-                platform::DeleteOneFile(path);
+                BestEffort(platform::DeleteOneFile(path));
         } else if (moved != kErrorSuccess && !MeansNotThere(moved, path)) {
             RaiseInOutError(moved, path);
         }
         RemoveEmptyFolders(path, folder);
     }
-    platform::RemoveFolder(folder);
+    BestEffort(platform::RemoveFolder(folder));
 }
 
 } // namespace

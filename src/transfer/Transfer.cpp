@@ -225,7 +225,7 @@ void MoveStringFiles(const std::string& SourcePrefix, const std::string& TargetP
 {
     // Made whatever the direction; on the way out RemoveGameFolders removes
     // it again when it is left empty.
-    platform::ForceFolders(GamePath + kStringsFolder);
+    BestEffort(MakeGameFolder(GamePath + kStringsFolder));
     // The end test comes before the read: a line break after the last entry
     // gives no extra, empty entry.
     while (!InfoFile.Eof()) {
@@ -253,7 +253,7 @@ void DeleteSoundFiles()
     // A partial copy that an interrupted command left.
     const std::string partial = GamePath + kSoundFolder + kPartialName;
     if (platform::FileExists(partial))
-        platform::DeleteOneFile(partial);
+        BestEffort(platform::DeleteOneFile(partial));
     WalkSoundSection([&](const std::string& entry) {
         const std::string target = GamePath + kSoundFolder + entry;
         // Only the mod's own copy is ever taken out: a file with other bytes is
@@ -280,7 +280,7 @@ void DeleteSoundFiles()
         const ErrorCode deleted = platform::DeleteOneFile(target);
         if (deleted != kErrorSuccess && deleted != kErrorFileNotFound) {
             AddLeftEntry(target, "it could not be removed (" + InOutErrorMessage(deleted) + "). " +
-                                     platform::NextStep(deleted));
+                                     NextStep(deleted));
             ++FilesStillToUndo;
         }
     });
@@ -314,11 +314,19 @@ void MoveModFilesOut()
     InfoFile.Close();
 }
 
+ErrorCode MakeGameFolder(const std::string& folder)
+{
+    const ErrorCode made = platform::ForceFolders(folder);
+    if (made == kErrorCannotMake)
+        throw EInOutError(made);
+    return made;
+}
+
 void CreateGameFolders()
 {
     for (const char* folder :
          {kBuildingsFolder, kTexturesFolder, kUnitsFolder, kModelFolder, kStringsFolder})
-        platform::ForceFolders(GamePath + folder);
+        BestEffort(MakeGameFolder(GamePath + folder));
 }
 
 void RemoveGameFolders()
@@ -327,7 +335,7 @@ void RemoveGameFolders()
     // goes only when it holds nothing else.
     for (const char* folder : {kBuildingsFolder, kTexturesFolder, kUnitsFolder, k3dDataFolder,
                                kModelFolder, kStringsFolder})
-        platform::RemoveFolder(GamePath + folder);
+        BestEffort(platform::RemoveFolder(GamePath + folder));
 }
 
 } // namespace ks

@@ -3,6 +3,8 @@
 // Moving the mod's listed files between the mod folder (the working folder)
 // and the game folder, section by section of the mod information file.
 
+#include "platform/Errors.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -74,6 +76,13 @@ void DeleteSoundFiles();
 void MoveModFilesIn();
 void MoveModFilesOut();
 void CreateGameFolders();
+
+// Makes a game-side folder with its parents (platform::ForceFolders). That a
+// folder could not be made shows when a file is moved into it, so callers
+// may ignore the code; a path that comes down to no folder at all (an empty
+// GamePath with no "data" in the mod folder) raises "Unable to create
+// directory" and stops the command.
+[[nodiscard]] ErrorCode MakeGameFolder(const std::string& folder);
 void RemoveGameFolders();
 
 } // namespace ks

@@ -224,7 +224,7 @@ TEST_F(TextFileTest, EveryFailingOperationOfACopyRaisesItsCode)
         for (int n = 1;; ++n) {
             ASSERT_LT(n, 1000);
             SCOPED_TRACE(std::string(platform::FaultOpName(faultOp)) + " #" + std::to_string(n));
-            platform::DeleteOneFile("target.txt");
+            BestEffort(platform::DeleteOneFile("target.txt"));
             platform::ArmFault(faultOp, n, kInjected);
             ErrorCode raised = kErrorSuccess;
             try {

@@ -347,7 +347,7 @@ TEST_F(TransferTest, DeactivationRemovesTheEmptyGameFoldersInOrder)
         MakeGameSoundFolder();
         CreateGameFolders();
         // Deactivation makes the strings folder again before the removals.
-        platform::RemoveFolder(GamePath + kStringsFolder);
+        EXPECT_EQ(platform::RemoveFolder(GamePath + kStringsFolder), kErrorSuccess);
         if (c.otherFile)
             WriteBytes(c.otherFile, "x");
         if (c.failingRemoval)

@@ -81,13 +81,6 @@
 namespace ks::platform {
 namespace {
 
-// Windows codes this layer reports beyond those of Errors.h.
-constexpr ErrorCode kErrorInvalidHandle = 6;
-constexpr ErrorCode kErrorNotSameDevice = 17;
-constexpr ErrorCode kErrorGenFailure = 31;
-constexpr ErrorCode kErrorDirectory = 267; // "The directory name is invalid"
-constexpr ErrorCode kErrorIoDevice = 1117;
-
 constexpr std::size_t kMaxPath = 260;
 constexpr std::size_t kMaxFolderPath = 248; // CreateDirectory keeps room for an 8.3 name
 
@@ -97,7 +90,7 @@ constexpr unsigned kRenameNoReplace = 1;
 constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
 #endif
 
-ErrorCode FromErrno(int error)
+[[nodiscard]] ErrorCode FromErrno(int error)
 {
     switch (error) {
     case ENOENT: return kErrorFileNotFound;
@@ -367,7 +360,7 @@ OpenHandles& Handles()
 unsigned long long changesMade = 0;
 
 // A change to disk made: counted, and reported as done.
-ErrorCode Changed()
+[[nodiscard]] ErrorCode Changed()
 {
     ++changesMade;
     return kErrorSuccess;
@@ -481,7 +474,7 @@ void KillPointHere()
 // that does `access` and shares reading (FILE_SHARE_READ). Its identity is
 // taken from the descriptor, not from the lookup: the name may have changed
 // hands in between. Closed when that fails.
-ErrorCode Record(int fd, const std::string& full, unsigned access)
+[[nodiscard]] ErrorCode Record(int fd, const std::string& full, unsigned access)
 {
     struct stat info {};
     if (fstat(fd, &info) != 0) {
@@ -523,8 +516,8 @@ public:
 
     // The working folder's path in `path`; `info`, a stat of it taken in this
     // operation, or nullptr when there is none.
-    ErrorCode Check(unsigned long long operation, const std::string*& path,
-                    const struct stat*& info)
+    [[nodiscard]] ErrorCode Check(unsigned long long operation, const std::string*& path,
+                                  const struct stat*& info)
     {
         path = &path_;
         info = &info_;
@@ -705,7 +698,7 @@ struct Spelled {
 
 // Fails with kErrorPathNotFound for a drive, kErrorInvalidName for a NUL
 // byte, kErrorFilenameTooLong when the full path reaches `limit`.
-ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled)
+[[nodiscard]] ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled)
 {
     if (path.empty() || (path.size() >= 2 && path[1] == ':'))
         return kErrorPathNotFound;
@@ -730,8 +723,8 @@ ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled)
 // Resolves `path` as Windows would: fails with kErrorPathNotFound when a
 // folder on the way is missing, kErrorFilenameTooLong when the full path
 // reaches `limit`; a missing last name is no failure (`exists` is false).
-ErrorCode Locate(const std::string& path, std::size_t limit, Location& where,
-                 Expect expect = Expect::Existing)
+[[nodiscard]] ErrorCode Locate(const std::string& path, std::size_t limit, Location& where,
+                               Expect expect = Expect::Existing)
 {
     Spelled spelled;
     if (const ErrorCode error = Spell(path, limit, spelled))
@@ -808,7 +801,7 @@ ErrorCode Locate(const std::string& path, std::size_t limit, Location& where,
 }
 
 // Locates a file to act on: a trailing delimiter cannot name a file.
-ErrorCode LocateFile(const std::string& path, Location& where)
+[[nodiscard]] ErrorCode LocateFile(const std::string& path, Location& where)
 {
     const ErrorCode error = Locate(path, kMaxPath, where);
     if (error == kErrorSuccess && where.trailingDelimiter && !where.IsFolder())
@@ -822,7 +815,7 @@ bool SameEntry(const Location& a, const Location& b)
            a.info.st_ino == b.info.st_ino && a.parent == b.parent && Fold(a.name) == Fold(b.name);
 }
 
-ErrorCode SyncFolder(const std::string& folder)
+[[nodiscard]] ErrorCode SyncFolder(const std::string& folder)
 {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -832,7 +825,7 @@ ErrorCode SyncFolder(const std::string& folder)
     return error;
 }
 
-ErrorCode WriteAll(int fd, const char* data, std::size_t size)
+[[nodiscard]] ErrorCode WriteAll(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
@@ -851,7 +844,7 @@ ErrorCode WriteAll(int fd, const char* data, std::size_t size)
 
 // The cross-file-system half of a move: the target is complete and on disk
 // before the source goes, and nothing of it stays when a step fails.
-ErrorCode CopyThenDelete(const Location& from, const std::string& to)
+[[nodiscard]] ErrorCode CopyThenDelete(const Location& from, const std::string& to)
 {
     if (S_ISDIR(from.info.st_mode))
         return kErrorNotSameDevice;
@@ -897,7 +890,7 @@ ErrorCode CopyThenDelete(const Location& from, const std::string& to)
 
 // Every public operation starts here: the fault seam first, then a new
 // operation for the kept names, so that what it confirmed it may update.
-ErrorCode BeginOperation(FaultOp op)
+[[nodiscard]] ErrorCode BeginOperation(FaultOp op)
 {
     Names().BeginOperation();
     Pending().Refresh();
@@ -905,7 +898,7 @@ ErrorCode BeginOperation(FaultOp op)
 }
 
 // ... and every change to disk here: the kill point comes before all else.
-ErrorCode BeginChange(FaultOp op)
+[[nodiscard]] ErrorCode BeginChange(FaultOp op)
 {
     KillPointHere();
     return BeginOperation(op);
@@ -1041,7 +1034,7 @@ ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
     Names().Added(target.parent, target.name);
     // The replacement has happened: making the folder's record durable too
     // is worth a try, but its failure must not report the replace as failed.
-    SyncFolder(target.parent);
+    BestEffort(SyncFolder(target.parent));
     return Changed();
 }
 
@@ -1145,8 +1138,8 @@ namespace {
 
 // Appends the files under the folder `full` (a path on disk), named from
 // `prefix` on.
-ErrorCode ListInto(const std::string& full, const std::string& prefix,
-                   std::vector<std::string>& files)
+[[nodiscard]] ErrorCode ListInto(const std::string& full, const std::string& prefix,
+                                 std::vector<std::string>& files)
 {
     DIR* folder = opendir(full.c_str());
     if (folder == nullptr)
@@ -1307,7 +1300,7 @@ ErrorCode File::Write(const void* buffer, std::size_t size)
         // Cut short in the middle, as a crash would cut it.
         if (fd_ >= 0) {
             Pending().Writing(fd_);
-            WriteAll(fd_, data, size / 2);
+            BestEffort(WriteAll(fd_, data, size / 2));
         }
         EndAtKillPoint();
     }
