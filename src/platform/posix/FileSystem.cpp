@@ -64,6 +64,7 @@
 
 #include "platform/Faults.h"
 #include "platform/Paths.h"
+#include "platform/posix/NameCache.h"
 
 #include <algorithm>
 #include <array>
@@ -80,6 +81,10 @@
 
 namespace ks::platform {
 namespace {
+
+using posix::Fold;
+using posix::FolderNames;
+using posix::NameCache;
 
 constexpr std::size_t kMaxPath = 260;
 constexpr std::size_t kMaxFolderPath = 248; // CreateDirectory keeps room for an 8.3 name
@@ -116,167 +121,10 @@ constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
     }
 }
 
-std::string Fold(const std::string& name)
-{
-    std::string folded = name;
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-}
-
 std::string Join(const std::string& folder, const std::string& name)
 {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
-
-// ---------------------------------------------------------------------------
-// The kept names of folders.
-
-struct FolderStamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    std::array<long long, 4> times{};
-
-    bool operator==(const FolderStamp&) const = default;
-};
-
-FolderStamp StampOf(const struct stat& info)
-{
-    return FolderStamp{
-        info.st_dev,
-        info.st_ino,
-        info.st_size,
-        {info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec}};
-}
-
-struct FolderNames {
-    FolderStamp stamp;
-    unsigned long long checkedIn = 0; // the operation that last confirmed `stamp`
-    bool spellingsClash = false;      // two names on disk fold alike
-    std::unordered_map<std::string, std::string> byFolded;
-
-    // The name on disk that folds like `name`, or nullptr.
-    const std::string* Spelling(const std::string& name) const
-    {
-        const auto it = byFolded.find(Fold(name));
-        return it == byFolded.end() ? nullptr : &it->second;
-    }
-};
-
-class NameCache {
-public:
-    void BeginOperation() { ++operation_; }
-    unsigned long long Operation() const { return operation_; }
-
-    // The names of `folder`, whose stat is `info`, read again when it
-    // changed since our last look; nullptr when it cannot be read.
-    const FolderNames* Find(const std::string& folder, const struct stat& info)
-    {
-        auto it = folders_.find(folder);
-        const FolderStamp stamp = StampOf(info);
-        if (it == folders_.end() || it->second.stamp != stamp) {
-            if (it == folders_.end() && folders_.size() >= kMaxFolders)
-                folders_.clear();
-            FolderNames names;
-            if (!Scan(folder, names)) {
-                if (it != folders_.end())
-                    folders_.erase(it);
-                return nullptr;
-            }
-            // Stamped as it was before reading: a change during the scan is
-            // then caught by the next look.
-            names.stamp = stamp;
-            it = folders_.insert_or_assign(folder, std::move(names)).first;
-        }
-        it->second.checkedIn = operation_;
-        return &it->second;
-    }
-
-    // Our own change of a folder. Kept names that this operation has not
-    // confirmed may be stale; they are dropped rather than patched.
-    void Added(const std::string& folder, const std::string& name)
-    {
-        const auto it = Confirmed(folder);
-        if (it == folders_.end())
-            return;
-        it->second.byFolded.emplace(Fold(name), name);
-        Restamp(it);
-    }
-
-    void Removed(const std::string& folder, const std::string& name)
-    {
-        const auto it = Confirmed(folder);
-        if (it == folders_.end())
-            return;
-        if (it->second.spellingsClash) {
-            folders_.erase(it); // another spelling may still be there
-            return;
-        }
-        const auto entry = it->second.byFolded.find(Fold(name));
-        if (entry != it->second.byFolded.end() && entry->second == name)
-            it->second.byFolded.erase(entry);
-        Restamp(it);
-    }
-
-    // A folder that was removed or moved, with everything below it.
-    void Forget(const std::string& folder)
-    {
-        std::erase_if(folders_, [&](const auto& entry) {
-            const std::string& kept = entry.first;
-            return kept.starts_with(folder) &&
-                   (kept.size() == folder.size() || kept[folder.size()] == '/');
-        });
-    }
-
-private:
-    using Folders = std::unordered_map<std::string, FolderNames>;
-
-    static constexpr std::size_t kMaxFolders = 64;
-
-    static bool Scan(const std::string& folder, FolderNames& names)
-    {
-        DIR* dir = opendir(folder.c_str());
-        if (dir == nullptr)
-            return false;
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            const auto [it, added] = names.byFolded.emplace(Fold(name), name);
-            if (!added) {
-                names.spellingsClash = true;
-                if (name < it->second) // the same choice whatever the order on disk
-                    it->second = name;
-            }
-        }
-        closedir(dir);
-        return true;
-    }
-
-    Folders::iterator Confirmed(const std::string& folder)
-    {
-        const auto it = folders_.find(folder);
-        if (it == folders_.end() || it->second.checkedIn == operation_)
-            return it;
-        folders_.erase(it);
-        return folders_.end();
-    }
-
-    void Restamp(Folders::iterator it)
-    {
-        struct stat info {};
-        if (stat(it->first.c_str(), &info) == 0)
-            it->second.stamp = StampOf(info);
-        else
-            folders_.erase(it);
-    }
-
-    Folders folders_;
-    unsigned long long operation_ = 0;
-};
 
 NameCache& Names()
 {
