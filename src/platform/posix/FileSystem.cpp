@@ -64,7 +64,9 @@
 
 #include "platform/Faults.h"
 #include "platform/Paths.h"
+#include "platform/posix/ErrnoCodes.h"
 #include "platform/posix/NameCache.h"
+#include "platform/posix/WorkingFolder.h"
 
 #include <algorithm>
 #include <array>
@@ -84,7 +86,9 @@ namespace {
 
 using posix::Fold;
 using posix::FolderNames;
+using posix::FromErrno;
 using posix::NameCache;
+using posix::WorkingFolder;
 
 constexpr std::size_t kMaxPath = 260;
 constexpr std::size_t kMaxFolderPath = 248; // CreateDirectory keeps room for an 8.3 name
@@ -94,32 +98,6 @@ constexpr unsigned kRenameNoReplace = 1;
 #else
 constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
 #endif
-
-[[nodiscard]] ErrorCode FromErrno(int error)
-{
-    switch (error) {
-    case ENOENT: return kErrorFileNotFound;
-    case ENOTDIR: return kErrorPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY: return kErrorAccessDenied;
-    case EMFILE:
-    case ENFILE: return kErrorTooManyOpenFiles;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return kErrorDiskFull;
-    case EEXIST: return kErrorAlreadyExists;
-    case ENOTEMPTY: return kErrorDirNotEmpty;
-    case ENAMETOOLONG: return kErrorFilenameTooLong;
-    case EBUSY: return kErrorSharingViolation;
-    case EXDEV: return kErrorNotSameDevice;
-    case ELOOP: return kErrorInvalidName;
-    case EIO: return kErrorIoDevice;
-    default: return kErrorGenFailure;
-    }
-}
 
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -341,85 +319,6 @@ int Release(int fd)
     Pending().Refresh();
     return close(fd);
 }
-
-// ---------------------------------------------------------------------------
-// The working folder.
-
-// Asking the system for the working folder's path on every relative path
-// would cost a call each time. Instead the path is kept with an open handle
-// on that folder, and each operation checks once that "." is still the
-// folder held: the handle keeps its inode from being reused, so the same
-// device and inode mean the same folder. Our own moves and removals of
-// folders drop what is kept, as the working folder may be among them (a move
-// that did not look at its source decides by path, so a folder above the
-// working folder moved through a symbolic link is missed). Windows refuses to
-// rename or remove a folder that a program works in, or one above it; another
-// program that does so here goes unseen.
-class WorkingFolder {
-public:
-    WorkingFolder() = default;
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-    ~WorkingFolder() { Forget(); }
-
-    // The working folder's path in `path`; `info`, a stat of it taken in this
-    // operation, or nullptr when there is none.
-    [[nodiscard]] ErrorCode Check(unsigned long long operation, const std::string*& path,
-                                  const struct stat*& info)
-    {
-        path = &path_;
-        info = &info_;
-        if (handle_ >= 0 && checkedIn_ == operation)
-            return kErrorSuccess;
-        struct stat now {};
-        const bool looked = stat(".", &now) == 0 && now.st_nlink > 0;
-        if (looked && handle_ >= 0 && now.st_dev == info_.st_dev && now.st_ino == info_.st_ino) {
-            info_ = now;
-            checkedIn_ = operation;
-            return kErrorSuccess;
-        }
-        Forget();
-        std::array<char, PATH_MAX> buffer{};
-        if (getcwd(buffer.data(), buffer.size()) == nullptr)
-            return FromErrno(errno);
-        path_ = buffer.data();
-        // Without a look at "." the path is still good for this operation,
-        // but it is asked for again by the next.
-        const int handle = looked ? open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
-        if (handle >= 0 && fstat(handle, &info_) == 0) {
-            handle_ = handle;
-            checkedIn_ = operation;
-        } else {
-            if (handle >= 0)
-                close(handle);
-            info = nullptr;
-        }
-        return kErrorSuccess;
-    }
-
-    // A folder we moved: by its path, it may have been the working folder or
-    // one above it.
-    void Moved(const std::string& folder)
-    {
-        if (path_.starts_with(folder) &&
-            (path_.size() == folder.size() || path_[folder.size()] == '/'))
-            Forget();
-    }
-
-    void Forget()
-    {
-        if (handle_ >= 0)
-            close(handle_);
-        handle_ = -1;
-        checkedIn_ = 0;
-    }
-
-private:
-    std::string path_;
-    int handle_ = -1;
-    struct stat info_ {};
-    unsigned long long checkedIn_ = 0;
-};
 
 WorkingFolder& Working()
 {
