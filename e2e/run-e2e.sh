@@ -317,14 +317,14 @@ scenario_first-start-cancel() {
   drive first-run <<EOF
 start
 expect-input
-type $(esc 'D:\Games\')
+type $(esc "D:\\Games\\")
 cancel
 expect-label StatusLabel Unactive
 expect-no-box
 close
 expect-exit 0
 EOF
-  set_game_line "$case_dir/orig/mod" 'C:\'
+  set_game_line "$case_dir/orig/mod" "C:\\"
   same_tree "$case_dir/orig/mod" "$mod"
 }
 
@@ -523,7 +523,7 @@ shot error-box
 ok
 expect-label StatusLabel Unactive
 click Activate
-expect-message $(game_folder_message 'data\sfx\')
+expect-message $(game_folder_message "data\\sfx\\")
 ok
 close
 expect-exit 0
@@ -549,9 +549,12 @@ with_missing_entries() {
   local names
   names=$(seq -f 'Missing%05g' "$count" |
     awk -v w="$width" '{ while (length($0) < w) $0 = $0 "x"; print $0 ".xbf" }')
+  # sed adds the carriage return at the end of every line, not only the last.
+  # shellcheck disable=SC2001
   { head -n 3 "$info"; sed 's/$/\r/' <<<"$names"; tail -n +4 "$info"; } >"$info.new"
   mv "$info.new" "$info"
   printf 'The following errors occured: \r\n'
+  # shellcheck disable=SC2001
   sed 's/.*/Could not move: "&". File not found!\r/' <<<"$names"
 }
 

@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -55,20 +53,6 @@ const std::string kSentinel = "outside the mod and the game\r\n";
 {
     std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
     std::abort();
-}
-
-std::optional<std::string> Read(const fs::path& path)
-{
-    if (!fs::is_regular_file(path))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Write(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 // The lines of a text file by the program's rules, written independently
@@ -118,7 +102,7 @@ struct World {
         game = root / "game";
         outside = root / "outside";
         fs::remove_all(root);
-        Write(outside / "sentinel.txt", kSentinel);
+        ks::test::WriteBytes((outside / "sentinel.txt").string(), kSentinel);
         ks::ui::Application.Initialize(backend);
         ks::ui::Application.SetTitle(ks::kApplicationTitle);
         form = std::make_unique<ks::TMainForm>();
@@ -131,10 +115,10 @@ struct World {
         fs::remove_all(mod);
         fs::remove_all(game);
         for (const auto& [name, bytes] : kModFiles)
-            Write(mod / name, bytes);
+            ks::test::WriteBytes((mod / name).string(), bytes);
         for (const auto& [name, bytes] : kGameSoundFiles)
-            Write(game / "data/sfx" / name, bytes);
-        Write(mod / "KSinfo.dat", info);
+            ks::test::WriteBytes((game / "data/sfx" / name).string(), bytes);
+        ks::test::WriteBytes((mod / "KSinfo.dat").string(), info);
         fs::current_path(mod);
         // The game folder is the user's choice, not the file's: line 2 plays
         // no part in where files go.
@@ -160,16 +144,11 @@ struct World {
             if (!kept)
                 Broken("game sound file lost: " + name);
         }
-        const auto info = Read(mod / "KSinfo.dat");
+        const auto info = ks::test::ReadBytes((mod / "KSinfo.dat").string());
         if (info != infoBefore && info != infoAfter)
             Broken("KSinfo.dat neither as before nor as after");
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(root))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        if (names != std::vector<std::string>{"game", "mod", "outside"} ||
-            Read(outside / "sentinel.txt") != kSentinel ||
-            std::distance(fs::directory_iterator(outside), fs::directory_iterator()) != 1)
+        if (ks::test::ListFolder(root.string()) != "game mod outside" ||
+            ks::test::Snapshot(outside.string()) != "sentinel.txt=" + kSentinel + "\n")
             Broken("something outside the mod and the game folder changed");
     }
 };
@@ -189,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.LayOut(info);
 
     world.form->InstallButton.Click();
-    const std::string active = Read(world.mod / "KSinfo.dat").value_or("");
+    const std::string active =
+        ks::test::ReadBytes((world.mod / "KSinfo.dat").string()).value_or("");
     world.Check(info, WithState(info, "Active"));
 
     world.form->UninstallButton.Click();

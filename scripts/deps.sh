@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the project's scripts: ks_require_packages PKG... installs the
 # Debian packages that are missing (as root), or prints the exact command and
 # fails.
@@ -19,8 +20,11 @@ ks_require_packages() {
   apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# What building and testing for both platforms needs.
+# What building and testing for both platforms needs (read by the scripts that
+# source this file).
+# shellcheck disable=SC2034
 KS_BUILD_PACKAGES=(cmake ninja-build g++ googletest g++-mingw-w64-x86-64 g++-mingw-w64-i686
   wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils imagemagick)
-# Sanitizers, the fuzzer and memcheck for the native tests.
-KS_CHECK_PACKAGES=(clang clang-format libclang-rt-14-dev valgrind git)
+# Sanitizers, the fuzzer, memcheck and shellcheck for the tests.
+# shellcheck disable=SC2034
+KS_CHECK_PACKAGES=(clang clang-format libclang-rt-14-dev valgrind git shellcheck)

@@ -21,10 +21,10 @@ cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target KSActivator driver
 exe=$root/build/win64/src/KSActivator.exe
 driver=$root/build/win64/e2e/driver.exe
-[ -f "$exe" ] && [ -f "$driver" ] || {
+if [ ! -f "$exe" ] || [ ! -f "$driver" ]; then
   echo "The build made no $exe or no $driver" >&2
   exit 1
-}
+fi
 
 demo=$root/build/demo
 # shellcheck source=e2e/fixtures.sh

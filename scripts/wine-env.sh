@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced with one argument, a folder for Wine's state. Sets up a private,
 # quiet, deterministic Wine environment and defines wine_ensure_prefix.
 ks_wine_state=$(mkdir -p "$1" && cd "$1" && pwd)

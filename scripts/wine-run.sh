@@ -5,6 +5,7 @@
 set -euo pipefail
 state=$1
 shift
+# shellcheck source=scripts/wine-env.sh
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh" "$state"
 wine_ensure_prefix
 wine_ensure_session

@@ -66,7 +66,7 @@ void Report(const std::string& success, const std::string& more = "")
 // file does not, and goes.
 void StartCommand()
 {
-    platform::DeleteOneFile(kInfoTempFileName);
+    BestEffort(platform::DeleteOneFile(kInfoTempFileName));
     ErrorText.clear();
     SumUpFilesInPlace = false;
     FilesInPlace = 0;

@@ -3,11 +3,16 @@
 #include "modinfo/TextFile.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 
 namespace ks {
 namespace {
 
-// GetGamePath's own spelling of the file; names match without regard to case.
+// GetGamePath opens the file by this spelling of its name, and the error box
+// of a failed start names the file as it was opened: the player has always
+// seen "KSInfo.dat" there (MainUnitTest.MissingInfoFileAtStart, the e2e
+// missing_info_error). Names match without regard to case, so it is the same
+// file as kInfoFileName.
 constexpr const char* kGamePathInfoFileName = "KSInfo.dat";
 
 constexpr const char* kMissingInfoMessage =
@@ -121,8 +126,7 @@ void SetInfoValue(const std::string& key, const std::string& value)
 
 std::string WithFinalBackslash(const std::string& gamePath)
 {
-    if (gamePath.empty() || gamePath == kEmptyGamePath || gamePath.back() == '\\' ||
-        gamePath.back() == '/')
+    if (gamePath.empty() || gamePath == kEmptyGamePath || platform::IsDelimiter(gamePath.back()))
         return gamePath;
     return gamePath + '\\';
 }

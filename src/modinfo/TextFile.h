@@ -54,7 +54,7 @@ public:
     void Close();
 
 private:
-    ErrorCode OpenForReading(const std::string& path);
+    [[nodiscard]] ErrorCode OpenForReading(const std::string& path);
     friend bool CopyText(const std::string& source, const std::string& target, bool toDisk);
     friend bool SameAsTextCopy(const std::string& source, const std::string& copy);
 

@@ -69,10 +69,6 @@ std::string VisibleText(const std::string& text);
 // a lone CR or LF) starts a new one; a break at the very end starts none.
 int ShownLineCount(const std::string& text);
 
-// What the player can do about the usual causes of a failure with `code` (in
-// use, read-only, path too long, disk full), as a sentence; empty for others.
-std::string NextStep(ErrorCode code);
-
 // The text of the error box for an error message: a full stop is added when
 // the message is not empty and its last character's code is above that of ".".
 std::string ErrorBoxText(const std::string& message);

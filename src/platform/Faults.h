@@ -3,6 +3,9 @@
 // Fault injection for tests: makes the N-th platform operation of one kind
 // fail with a given error code, so a test can prove what happens when any
 // single step of a command fails. Disarmed, it costs one counter increment.
+// It is compiled into the test programs only (KS_FAULT_INJECTION, set by the
+// build for the tests' file system): in the program itself the calls below
+// are empty and vanish.
 //
 // Kill points go further: the process ends at the N-th change to disk, as if
 // the player pulled the plug there, so a test can prove what a command leaves
@@ -28,6 +31,16 @@ enum class FaultOp {
     Count
 };
 
+enum class KillMode {
+    Kill,     // the process ends; what it wrote stays, as after a crash
+    PowerCut, // ... and what was written but not flushed is lost as well
+};
+
+// The exit code of a process ended at its kill point.
+inline constexpr int kKilledExitCode = 86;
+
+#ifdef KS_FAULT_INJECTION
+
 const char* FaultOpName(FaultOp op);
 
 // Fail the `n`-th (1-based) operation of kind `op` from now on with `code`.
@@ -39,15 +52,7 @@ bool FaultFired();
 
 // Called by the platform implementations at the start of each operation:
 // returns the injected error code, or kErrorSuccess to go on.
-ErrorCode CheckFault(FaultOp op);
-
-enum class KillMode {
-    Kill,     // the process ends; what it wrote stays, as after a crash
-    PowerCut, // ... and what was written but not flushed is lost as well
-};
-
-// The exit code of a process ended at its kill point.
-inline constexpr int kKilledExitCode = 86;
+[[nodiscard]] ErrorCode CheckFault(FaultOp op);
 
 // From now on, the `n`-th (1-based) attempted change to disk ends the process
 // at once with _exit(kKilledExitCode): no destructors, no clean-up, before
@@ -72,5 +77,23 @@ bool AtKillPoint();
 // ArmKillPoint(..., KillMode::PowerCut), so that what was kept for an earlier
 // arming is known to be stale.
 unsigned long long PowerCutArming();
+
+#else
+
+// The program itself: no fault is ever armed.
+[[nodiscard]] constexpr ErrorCode CheckFault(FaultOp) noexcept
+{
+    return kErrorSuccess;
+}
+constexpr bool AtKillPoint() noexcept
+{
+    return false;
+}
+constexpr unsigned long long PowerCutArming() noexcept
+{
+    return 0;
+}
+
+#endif
 
 } // namespace ks::platform

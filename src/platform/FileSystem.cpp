@@ -2,16 +2,13 @@
 
 #include "platform/FileSystem.h"
 
+#include "platform/Paths.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace ks::platform {
 namespace {
-
-bool IsDelimiter(char c)
-{
-    return c == '\\' || c == '/';
-}
 
 // Everything up to and including the last "\" or ":"; empty when there is none.
 std::string ParentOf(const std::string& path)
@@ -30,17 +27,19 @@ bool SameFileName(const std::string& a, const std::string& b)
            });
 }
 
-bool ForceFolders(const std::string& path)
+ErrorCode ForceFolders(const std::string& path)
 {
     if (path.empty())
-        throw EInOutError(kErrorSuccess, "Unable to create directory");
+        return kErrorCannotMake;
     std::string folder = path;
     if (IsDelimiter(folder.back()))
         folder.pop_back();
     // A drive root ("C:", "\") or a bare delimiter needs no making.
     if (folder.size() < 3 || FolderExists(folder) || ParentOf(folder) == folder)
-        return true;
-    return ForceFolders(ParentOf(folder)) && CreateFolder(folder) == kErrorSuccess;
+        return kErrorSuccess;
+    if (const ErrorCode parent = ForceFolders(ParentOf(folder)))
+        return parent;
+    return CreateFolder(folder);
 }
 
 } // namespace ks::platform

@@ -45,30 +45,31 @@ bool FolderExists(const std::string& path);
 // MoveFileA: moves or renames one file, onto another file system too (copy,
 // then delete). Fails, changing nothing, when the source is missing, the
 // target exists (in any letter case) or the target's folder is missing.
-ErrorCode MoveOneFile(const std::string& from, const std::string& to);
+[[nodiscard]] ErrorCode MoveOneFile(const std::string& from, const std::string& to);
 
 // MoveFileExA with replace-existing and write-through: puts `from` in the
 // place of `to` in one atomic step. A read-only target, or a folder, is
 // refused.
-ErrorCode ReplaceOneFile(const std::string& from, const std::string& to);
+[[nodiscard]] ErrorCode ReplaceOneFile(const std::string& from, const std::string& to);
 
 // DeleteFileA.
-ErrorCode DeleteOneFile(const std::string& path);
+[[nodiscard]] ErrorCode DeleteOneFile(const std::string& path);
 
 // CreateDirectoryA: one folder, whose parent must exist.
-ErrorCode CreateFolder(const std::string& path);
+[[nodiscard]] ErrorCode CreateFolder(const std::string& path);
 
 // RemoveDirectoryA: only an empty folder; a trailing "\" makes no difference.
-ErrorCode RemoveFolder(const std::string& path);
+[[nodiscard]] ErrorCode RemoveFolder(const std::string& path);
 
-// Creates a folder with all its missing parents. An empty path raises
-// EInOutError "Unable to create directory"; otherwise one trailing "\" is
-// dropped; a path of fewer than three characters, an existing folder, or a
+// Creates a folder with all its missing parents. An empty path is
+// kErrorCannotMake ("Unable to create directory"); otherwise one trailing "\"
+// is dropped; a path of fewer than three characters, an existing folder, or a
 // path that then ends in "\" or ":" counts as done; otherwise the parent
 // (everything up to and including the last "\" or ":") is made first by the
-// same rules, and the folder itself only when that succeeded. Returns whether
-// the folder exists afterwards; callers are free to ignore it.
-bool ForceFolders(const std::string& path);
+// same rules, and the folder itself only when that succeeded. Returns
+// kErrorSuccess when the folder exists afterwards, otherwise the code of the
+// first step that failed.
+[[nodiscard]] ErrorCode ForceFolders(const std::string& path);
 
 // Whether two names are one for the file system: letters match without
 // regard to case (ASCII).
@@ -79,7 +80,7 @@ bool SameFileName(const std::string& a, const std::string& b);
 // it is missing; kErrorAccessDenied when it is read-only, a folder, or not
 // ours to change; kErrorSharingViolation when an open handle (another
 // program's, on Windows) holds it without sharing writing and deleting.
-ErrorCode CheckCanChange(const std::string& path);
+[[nodiscard]] ErrorCode CheckCanChange(const std::string& path);
 
 // What a path is for: the path limit of a folder to create is shorter.
 enum class PathUse { File, NewFolder };
@@ -101,10 +102,10 @@ unsigned long long ChangesMade();
 // "\" between names, spelt as on disk and sorted. kErrorPathNotFound when
 // there is no such folder; any other failure to read it is reported too, so
 // that an unreadable folder never passes for an empty or missing one.
-ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files);
+[[nodiscard]] ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files);
 
 // Sets or clears the read-only attribute of a file.
-ErrorCode SetReadOnly(const std::string& path, bool readOnly);
+[[nodiscard]] ErrorCode SetReadOnly(const std::string& path, bool readOnly);
 bool IsReadOnly(const std::string& path);
 
 // A file that must not outlive a scope: deleted on the way out, an error
@@ -117,7 +118,7 @@ public:
     ~TemporaryFile()
     {
         if (!kept_)
-            DeleteOneFile(path_);
+            BestEffort(DeleteOneFile(path_));
     }
 
     const std::string& Path() const { return path_; }
@@ -139,20 +140,20 @@ public:
     ~File();
 
     // Opens an existing file for reading (sharing read access).
-    static ErrorCode OpenRead(const std::string& path, File& file);
+    [[nodiscard]] static ErrorCode OpenRead(const std::string& path, File& file);
     // Creates the file, or empties an existing one, for writing (sharing
     // read access).
-    static ErrorCode OpenWrite(const std::string& path, File& file);
+    [[nodiscard]] static ErrorCode OpenWrite(const std::string& path, File& file);
 
     bool IsOpen() const noexcept;
 
     // Reads up to `size` bytes; `done` is 0 at the end of the file.
-    ErrorCode Read(void* buffer, std::size_t size, std::size_t& done);
+    [[nodiscard]] ErrorCode Read(void* buffer, std::size_t size, std::size_t& done);
     // Writes all `size` bytes or fails.
-    ErrorCode Write(const void* buffer, std::size_t size);
+    [[nodiscard]] ErrorCode Write(const void* buffer, std::size_t size);
     // Forces what was written onto the disk (FlushFileBuffers / fsync).
-    ErrorCode Flush();
-    ErrorCode Close();
+    [[nodiscard]] ErrorCode Flush();
+    [[nodiscard]] ErrorCode Close();
 
 private:
 #ifdef _WIN32

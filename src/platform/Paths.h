@@ -1,10 +1,16 @@
 #pragma once
 
-// Paths as the player should read them.
+// Paths: how they are split, and how the player should read them.
 
 #include <string>
 
 namespace ks::platform {
+
+// Windows paths take both "\" and "/" between names.
+inline bool IsDelimiter(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 // The path as the file system resolves it: a relative path joined to the
 // working folder, so a message can say where a file is whatever folder the

@@ -63,7 +63,7 @@ void RequireInfoFileRewritable(const char* button)
     if (made != kErrorSuccess)
         Refuse(made, kInfoTempFileName, button);
     probe = platform::File();
-    platform::DeleteOneFile(kInfoTempFileName);
+    BestEffort(platform::DeleteOneFile(kInfoTempFileName));
 }
 
 bool Usable(const std::string& entry)

@@ -16,20 +16,20 @@
 namespace ks {
 namespace {
 
+// One of the game's sound lists, in the game's sound folder.
 struct SoundList {
-    const char* gameCopy;     // read when saving
-    const char* restoredCopy; // written when putting back
-    const char* savedName;    // in the backup folder
+    const char* readAs; // the name the backup reads it by
+    const char* name;   // the name the restore writes it by, and its saved copy's
 };
 
 // The backup reads the game's Ordos list as "ORDOSSFX.txt" and the restore
 // writes it as "OrdosSFX.txt"; names match without regard to case, so both
 // name the same file, and an existing file keeps its own spelling.
 constexpr SoundList kSoundLists[] = {
-    {"data\\sfx\\AtreidesSFX.txt", "data\\sfx\\AtreidesSFX.txt", "AtreidesSFX.txt"},
-    {"data\\sfx\\GeneralSFX.txt", "data\\sfx\\GeneralSFX.txt", "GeneralSFX.txt"},
-    {"data\\sfx\\HarkonnenSFX.txt", "data\\sfx\\HarkonnenSFX.txt", "HarkonnenSFX.txt"},
-    {"data\\sfx\\ORDOSSFX.txt", "data\\sfx\\OrdosSFX.txt", "OrdosSFX.txt"},
+    {"AtreidesSFX.txt", "AtreidesSFX.txt"},
+    {"GeneralSFX.txt", "GeneralSFX.txt"},
+    {"HarkonnenSFX.txt", "HarkonnenSFX.txt"},
+    {"ORDOSSFX.txt", "OrdosSFX.txt"},
 };
 
 // One game file that a backup saves.
@@ -46,9 +46,9 @@ std::vector<FileToSave> FilesToSave()
     const std::vector<std::string> entries = ListedSoundFiles();
     std::vector<FileToSave> files;
     for (const SoundList& list : kSoundLists) {
-        FileToSave file{GamePath + list.gameCopy, list.savedName, "", true};
+        FileToSave file{GamePath + kSoundFolder + list.readAs, list.name, "", true};
         for (const std::string& entry : entries)
-            if (platform::SameFileName(ResolvedEntry(entry), list.savedName))
+            if (platform::SameFileName(ResolvedEntry(entry), list.name))
                 file.entry = entry;
         files.push_back(std::move(file));
     }
@@ -77,8 +77,8 @@ std::string ParentOf(const std::string& path)
 std::string GameFileOf(const std::string& name)
 {
     for (const SoundList& list : kSoundLists)
-        if (platform::SameFileName(name, list.savedName))
-            return GamePath + list.restoredCopy;
+        if (platform::SameFileName(name, list.name))
+            return GamePath + kSoundFolder + list.name;
     return GamePath + kSoundFolder + name;
 }
 
@@ -114,7 +114,7 @@ bool ModFileThere(const std::string& entry)
 
 void RequireFolder(const std::string& folder)
 {
-    if (!platform::ForceFolders(folder))
+    if (MakeGameFolder(folder) != kErrorSuccess)
         RaiseInOutError(kErrorPathNotFound, folder);
 }
 
@@ -181,7 +181,7 @@ void RemoveEmptyFolders(const std::string& path, const std::string& root)
 {
     for (std::string folder = ParentOf(path); folder.size() > root.size();
          folder = ParentOf(folder))
-        platform::RemoveFolder(folder);
+        BestEffort(platform::RemoveFolder(folder));
 }
 
 // Puts back what "data\backup of sfx.tmp" holds of the game's and removes it:
@@ -191,20 +191,20 @@ void RemoveEmptyFolders(const std::string& path, const std::string& root)
 void EmptyUnfinishedBackup(const std::vector<std::string>& names)
 {
     const std::string folder = GamePath + kUnfinishedBackupFolder;
-    platform::DeleteOneFile(InFolder(kUnfinishedBackupFolder, kPartialName));
+    BestEffort(platform::DeleteOneFile(InFolder(kUnfinishedBackupFolder, kPartialName)));
     for (const std::string& name : SavedCopiesAmong(names)) {
         const std::string path = InFolder(kUnfinishedBackupFolder, name);
         const std::string game = GameFileOf(name);
         const ErrorCode moved = platform::MoveOneFile(path, game);
         if (moved == kErrorAlreadyExists) {
             if (IsWhatWasSaved(name, path, game))
-                platform::DeleteOneFile(path);
+                BestEffort(platform::DeleteOneFile(path));
         } else if (moved != kErrorSuccess && !MeansNotThere(moved, path)) {
             RaiseInOutError(moved, path);
         }
         RemoveEmptyFolders(path, folder);
     }
-    platform::RemoveFolder(folder);
+    BestEffort(platform::RemoveFolder(folder));
 }
 
 } // namespace
@@ -213,7 +213,7 @@ bool IsSoundList(const std::string& entry)
 {
     const std::string name = ResolvedEntry(entry);
     return std::any_of(std::begin(kSoundLists), std::end(kSoundLists), [&](const SoundList& list) {
-        return platform::SameFileName(name, list.savedName);
+        return platform::SameFileName(name, list.name);
     });
 }
 
@@ -221,7 +221,7 @@ std::vector<std::string> SoundListFiles()
 {
     std::vector<std::string> files;
     for (const SoundList& list : kSoundLists)
-        files.push_back(GamePath + list.restoredCopy);
+        files.push_back(GamePath + kSoundFolder + list.name);
     return files;
 }
 

@@ -17,14 +17,27 @@
 // at the start of a command is the trace of an interrupted run; it is
 // finished before anything else (FinishUnfinishedBackup).
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ks {
 
-inline constexpr const char* kBackupFolder = "data\\backup of sfx";
-inline constexpr const char* kUnfinishedBackupFolder = "data\\backup of sfx.tmp";
+inline constexpr char kBackupFolder[] = "data\\backup of sfx";
+
+// The backup folder while it is being made or taken apart: its name with
+// ".tmp" added.
+inline constexpr auto kUnfinishedBackupFolderName = [] {
+    constexpr char kAdded[] = ".tmp";
+    std::array<char, sizeof kBackupFolder + sizeof kAdded - 1> name{};
+    std::copy(std::begin(kBackupFolder), std::end(kBackupFolder) - 1, name.begin());
+    std::copy(std::begin(kAdded), std::end(kAdded), name.begin() + sizeof kBackupFolder - 1);
+    return name;
+}();
+inline constexpr const char* kUnfinishedBackupFolder = kUnfinishedBackupFolderName.data();
 
 // A file the program writes into the game folder is written first under this
 // name, in the game's sound folder or in the backup folder, forced to the

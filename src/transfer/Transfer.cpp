@@ -4,6 +4,7 @@
 #include "modinfo/ModInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "transfer/Checks.h"
 #include "transfer/SharedState.h"
 #include "transfer/SoundLists.h"
@@ -15,16 +16,6 @@
 
 namespace ks {
 namespace {
-
-constexpr const char* kTexturesMarker = "<textures>";
-constexpr const char* kUnitsMarker = "<units>";
-constexpr const char* kModelMarker = "<model>";
-constexpr const char* kSoundMarker = "<sfx>";
-constexpr const char* kStringsMarker = "<strings>";
-
-// The marker that ends each section but the last.
-constexpr const char* kSectionMarkers[] = {kTexturesMarker, kUnitsMarker, kModelMarker,
-                                           kSoundMarker, kStringsMarker};
 
 // The state line, the game folder line and the free line: the transfers use
 // GamePath as resolved at start-up, not what the file says now.
@@ -96,17 +87,12 @@ template <typename Action> void WalkSoundSection(Action act)
     }
 }
 
-bool IsDelimiter(char c)
-{
-    return c == '\\' || c == '/';
-}
-
 // The names of a path, split at "\" and "/".
 std::vector<std::string> NamesOf(const std::string& path)
 {
     std::vector<std::string> names(1);
     for (char c : path) {
-        if (IsDelimiter(c))
+        if (platform::IsDelimiter(c))
             names.emplace_back();
         else
             names.back() += c;
@@ -210,7 +196,7 @@ bool IsSafeEntry(const std::string& entry)
     // NUL byte would cut the path short.
     if (entry.find_first_of(std::string(":\0", 2)) != std::string::npos)
         return false;
-    if (!entry.empty() && IsDelimiter(entry.front()))
+    if (!entry.empty() && platform::IsDelimiter(entry.front()))
         return false;
     for (const std::string& name : NamesOf(entry)) {
         // "..", "..." or ". ." climbs out of the folder.
@@ -239,7 +225,7 @@ void MoveStringFiles(const std::string& SourcePrefix, const std::string& TargetP
 {
     // Made whatever the direction; on the way out RemoveGameFolders removes
     // it again when it is left empty.
-    platform::ForceFolders(GamePath + kStringsFolder);
+    BestEffort(MakeGameFolder(GamePath + kStringsFolder));
     // The end test comes before the read: a line break after the last entry
     // gives no extra, empty entry.
     while (!InfoFile.Eof()) {
@@ -267,7 +253,7 @@ void DeleteSoundFiles()
     // A partial copy that an interrupted command left.
     const std::string partial = GamePath + kSoundFolder + kPartialName;
     if (platform::FileExists(partial))
-        platform::DeleteOneFile(partial);
+        BestEffort(platform::DeleteOneFile(partial));
     WalkSoundSection([&](const std::string& entry) {
         const std::string target = GamePath + kSoundFolder + entry;
         // Only the mod's own copy is ever taken out: a file with other bytes is
@@ -294,7 +280,7 @@ void DeleteSoundFiles()
         const ErrorCode deleted = platform::DeleteOneFile(target);
         if (deleted != kErrorSuccess && deleted != kErrorFileNotFound) {
             AddLeftEntry(target, "it could not be removed (" + InOutErrorMessage(deleted) + "). " +
-                                     platform::NextStep(deleted));
+                                     NextStep(deleted));
             ++FilesStillToUndo;
         }
     });
@@ -328,21 +314,28 @@ void MoveModFilesOut()
     InfoFile.Close();
 }
 
+ErrorCode MakeGameFolder(const std::string& folder)
+{
+    const ErrorCode made = platform::ForceFolders(folder);
+    if (made == kErrorCannotMake)
+        throw EInOutError(made);
+    return made;
+}
+
 void CreateGameFolders()
 {
     for (const char* folder :
          {kBuildingsFolder, kTexturesFolder, kUnitsFolder, kModelFolder, kStringsFolder})
-        platform::ForceFolders(GamePath + folder);
+        BestEffort(MakeGameFolder(GamePath + folder));
 }
 
 void RemoveGameFolders()
 {
     // The three folders under "3ddata" go before "3ddata" itself, which then
     // goes only when it holds nothing else.
-    for (const char* folder :
-         {"data\\3ddata\\buildings", "data\\3ddata\\textures", "data\\3ddata\\units",
-          "data\\3ddata\\", "data\\model\\", "data\\strings\\"})
-        platform::RemoveFolder(GamePath + folder);
+    for (const char* folder : {kBuildingsFolder, kTexturesFolder, kUnitsFolder, k3dDataFolder,
+                               kModelFolder, kStringsFolder})
+        BestEffort(platform::RemoveFolder(GamePath + folder));
 }
 
 } // namespace ks

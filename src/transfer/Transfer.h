@@ -3,6 +3,8 @@
 // Moving the mod's listed files between the mod folder (the working folder)
 // and the game folder, section by section of the mod information file.
 
+#include "platform/Errors.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 namespace ks {
 
 // The game-side folders, relative to GamePath.
+inline constexpr const char* k3dDataFolder = "data\\3ddata\\"; // holds the first three
 inline constexpr const char* kBuildingsFolder = "data\\3ddata\\buildings\\";
 inline constexpr const char* kTexturesFolder = "data\\3ddata\\textures\\";
 inline constexpr const char* kUnitsFolder = "data\\3ddata\\units\\";
@@ -21,6 +24,17 @@ inline constexpr const char* kStringsFolder = "data\\strings\\";
 inline constexpr const char* kSectionFolders[] = {
     kBuildingsFolder, kTexturesFolder, kUnitsFolder, kModelFolder, kSoundFolder, kStringsFolder};
 inline constexpr std::size_t kSoundSection = 4;
+
+// The markers of "KSinfo.dat", each alone on its line.
+inline constexpr const char* kTexturesMarker = "<textures>";
+inline constexpr const char* kUnitsMarker = "<units>";
+inline constexpr const char* kModelMarker = "<model>";
+inline constexpr const char* kSoundMarker = "<sfx>";
+inline constexpr const char* kStringsMarker = "<strings>";
+
+// The marker that ends each section but the last, in the order of the sections.
+inline constexpr const char* kSectionMarkers[] = {kTexturesMarker, kUnitsMarker, kModelMarker,
+                                                  kSoundMarker, kStringsMarker};
 
 // The entries of each section of "KSinfo.dat" as the walks read them, empty
 // and refused ones included; every section empty when there is no such file.
@@ -62,6 +76,13 @@ void DeleteSoundFiles();
 void MoveModFilesIn();
 void MoveModFilesOut();
 void CreateGameFolders();
+
+// Makes a game-side folder with its parents (platform::ForceFolders). That a
+// folder could not be made shows when a file is moved into it, so callers
+// may ignore the code; a path that comes down to no folder at all (an empty
+// GamePath with no "data" in the mod folder) raises "Unable to create
+// directory" and stops the command.
+[[nodiscard]] ErrorCode MakeGameFolder(const std::string& folder);
 void RemoveGameFolders();
 
 } // namespace ks

@@ -4,6 +4,8 @@
 // clean commands that bring the mod back to "Unactive", every mod file, every
 // game sound list and KSinfo.dat must be intact.
 
+#include "support/FaultSweep.h"
+
 #include "mainunit/ModFixture.h"
 #include "platform/Faults.h"
 
@@ -54,36 +56,35 @@ protected:
     // number of faulted runs.
     int Sweep(Command command, const Fault& fault)
     {
-        int runs = 0;
-        for (int n = 1;; ++n) {
-            TestFolder run;
-            gamePath_ = run.Path() + "game\\";
-            LayOut();
-            StartProgram();
-            if (command == Command::Deactivate) {
-                Click(Command::Activate);
-                EXPECT_EQ(Messages(), std::vector<std::string>{kActivatedMessage});
-            }
-            const std::string before = *ReadBytes("KSinfo.dat");
-            const std::string after = InfoFor(command == Command::Activate ? "Active" : "Unactive");
-
-            platform::ArmFault(fault.op, n, fault.code);
-            Click(command);
-            const bool fired = platform::FaultFired();
-            platform::DisarmFaults();
-            if (!fired)
-                return runs;
-            ++runs;
-
-            SCOPED_TRACE(std::string(command == Command::Activate ? "Activate" : "Deactivate") +
-                         " with " + platform::FaultOpName(fault.op) + " #" + std::to_string(n) +
-                         " failing");
-            ExpectNothingLost(before, after, "after the faulted command");
-            ExpectSuccessOnlyWhenDone();
-            Recover();
-            if (HasFailure())
-                return runs;
-        }
+        SCOPED_TRACE(command == Command::Activate ? "Activate" : "Deactivate");
+        std::optional<TestFolder> run; // a folder of its own for each run
+        std::string before;
+        std::string after;
+        const int runs = SweepFaults(
+            fault.op, fault.code,
+            [&] {
+                run.reset();
+                run.emplace();
+                gamePath_ = run->Path() + "game\\";
+                LayOut();
+                StartProgram();
+                if (command == Command::Deactivate) {
+                    Click(Command::Activate);
+                    EXPECT_EQ(Messages(), std::vector<std::string>{kActivatedMessage});
+                }
+                before = *ReadBytes("KSinfo.dat");
+                after = InfoFor(command == Command::Activate ? "Active" : "Unactive");
+            },
+            [&] { Click(command); },
+            [&](const FaultedRun& faulted) {
+                if (!faulted.fired)
+                    return;
+                ExpectNothingLost(before, after, "after the faulted command");
+                ExpectSuccessOnlyWhenDone();
+                Recover();
+            });
+        run.reset();
+        return runs;
     }
 };
 

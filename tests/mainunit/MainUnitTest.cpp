@@ -92,7 +92,7 @@ TEST_F(MainUnitTest, EmptyGameFolderIsAskedForAfterTheStateIsShown)
 TEST_F(MainUnitTest, MissingInfoFileAtStart)
 {
     LayOut();
-    platform::DeleteOneFile("KSinfo.dat");
+    EXPECT_EQ(platform::DeleteOneFile("KSinfo.dat"), kErrorSuccess);
     TMainForm& form = StartProgram();
 
     EXPECT_EQ(Messages(),
@@ -131,8 +131,8 @@ TEST_F(MainUnitTest, ActivateThenDeactivateRestoresBothFolders)
 TEST_F(MainUnitTest, ActivateReportsEachFailedMoveInListOrder)
 {
     LayOut();
-    platform::DeleteOneFile("Sand.tga");
-    platform::DeleteOneFile("Help.uib");
+    EXPECT_EQ(platform::DeleteOneFile("Sand.tga"), kErrorSuccess);
+    EXPECT_EQ(platform::DeleteOneFile("Help.uib"), kErrorSuccess);
     TMainForm& form = StartProgram();
 
     form.InstallButton.Click();
@@ -144,12 +144,12 @@ TEST_F(MainUnitTest, ActivateReportsEachFailedMoveInListOrder)
 TEST_F(MainUnitTest, EachCommandReportsOnlyItsOwnFailures)
 {
     LayOut();
-    platform::DeleteOneFile("Sand.tga");
+    EXPECT_EQ(platform::DeleteOneFile("Sand.tga"), kErrorSuccess);
     TMainForm& form = StartProgram();
     form.InstallButton.Click();
 
     // A file taken out of the game folder behind the program's back.
-    platform::DeleteOneFile(gamePath_ + "data\\3ddata\\units\\Trike.xbf");
+    EXPECT_EQ(platform::DeleteOneFile(gamePath_ + "data\\3ddata\\units\\Trike.xbf"), kErrorSuccess);
     form.UninstallButton.Click();
     form.InstallButton.Click();
 
@@ -203,7 +203,7 @@ TEST_F(MainUnitTest, DeactivateReportsFailedMovesButRecordsTheState)
     LayOut();
     TMainForm& form = StartProgram();
     form.InstallButton.Click();
-    platform::DeleteOneFile(gamePath_ + "data\\model\\Trike.bin");
+    EXPECT_EQ(platform::DeleteOneFile(gamePath_ + "data\\model\\Trike.bin"), kErrorSuccess);
 
     form.UninstallButton.Click();
     EXPECT_EQ(Messages().back(), kReport + Entry("Trike.bin"));
@@ -215,7 +215,7 @@ TEST_F(MainUnitTest, AnErrorEndsTheCommandAndIsShown)
 {
     LayOut();
     TMainForm& form = StartProgram();
-    platform::DeleteOneFile("KSinfo.dat");
+    EXPECT_EQ(platform::DeleteOneFile("KSinfo.dat"), kErrorSuccess);
 
     form.InstallButton.Click();
     ASSERT_EQ(Messages(), Strings{"File not found.\n\rFile: \"" + folder_.Path() + "KSinfo.dat\""});
@@ -237,7 +237,7 @@ TEST_F(MainUnitTest, AGameFilePutBackIsNeverTakenOutAgain)
     for (const auto& [name, bytes] : GameSoundFiles())
         WriteBytes("game/data/sfx/" + name, bytes);
     for (const char* saved : {"GeneralSFX.txt", "Spice.wav"})
-        platform::DeleteOneFile(gamePath_ + "data\\backup of sfx\\" + saved);
+        EXPECT_EQ(platform::DeleteOneFile(gamePath_ + kBackupFolder + "\\" + saved), kErrorSuccess);
 
     dialogs_.Clear();
     form.UninstallButton.Click();
@@ -320,7 +320,7 @@ TEST_F(MainUnitTest, ACommandThatCannotFinishChangesNothing)
 
         // Once the cause is gone, the same button does the work.
         holder = platform::File();
-        platform::SetReadOnly(path, false);
+        EXPECT_EQ(platform::SetReadOnly(path, false), kErrorSuccess);
         dialogs_.Clear();
         if (c.activated)
             form.UninstallButton.Click();

@@ -10,7 +10,10 @@
 #include "platform/headless/ScriptedDialogs.h"
 #include "support/TestFolder.h"
 #include "transfer/SharedState.h"
+#include "transfer/SoundLists.h"
+#include "transfer/Transfer.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -114,14 +117,13 @@ protected:
     static std::string InfoText(const std::string& state, const std::string& gameLine)
     {
         std::string text = state + "\r\n" + gameLine + "\r\nKestrane test mod\r\n";
-        const char* markers[] = {"<textures>", "<units>", "<model>", "<sfx>", "<strings>"};
         std::string section = ModFiles().front().section;
         int marker = 0;
         for (const auto& file : ModFiles()) {
             // Close every section up to the file's own (the textures one is
             // followed directly by the units one, and so on).
             while (file.section != section) {
-                text += std::string(markers[marker++]) + "\r\n";
+                text += std::string(kSectionMarkers[marker++]) + "\r\n";
                 section = SectionAfter(marker);
             }
             text += file.name + "\r\n";
@@ -192,12 +194,20 @@ protected:
         }
     }
 
+    // A game-side folder of the program's (relative to GamePath) as the test
+    // helpers take it, from the mod folder.
+    static std::string InGame(std::string folder)
+    {
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        return "game/" + folder;
+    }
+
     // The mod and the game as they were before the first activation.
     void ExpectBackAsBefore() const
     {
         ExpectFilesBack();
-        EXPECT_FALSE(IsFolder("game/data/backup of sfx"));
-        EXPECT_FALSE(IsFolder("game/data/backup of sfx.tmp"));
+        EXPECT_FALSE(IsFolder(InGame(kBackupFolder)));
+        EXPECT_FALSE(IsFolder(InGame(kUnfinishedBackupFolder)));
     }
 
     void ExpectFilesBack() const
@@ -214,9 +224,8 @@ protected:
     // the backup finished or not.
     static bool GameFileKept(const std::string& name, const std::string& bytes)
     {
-        for (const char* folder :
-             {"game/data/sfx", "game/data/backup of sfx", "game/data/backup of sfx.tmp"})
-            if (ReadIgnoringCase(folder, name) == bytes)
+        for (const char* folder : {kSoundFolder, kBackupFolder, kUnfinishedBackupFolder})
+            if (ReadIgnoringCase(InGame(folder), name) == bytes)
                 return true;
         return false;
     }

@@ -3,6 +3,7 @@
 #include "platform/Faults.h"
 #include "platform/FileSystem.h"
 #include "platform/headless/ScriptedDialogs.h"
+#include "support/FaultSweep.h"
 #include "support/IoError.h"
 #include "support/TestFolder.h"
 
@@ -226,35 +227,20 @@ TEST_F(ModInfoTest, AnyFailingStepOfARewriteLeavesTheFileAsItWas)
     }
 
     std::set<std::string> failedSteps;
-    for (int op = 0; op < static_cast<int>(platform::FaultOp::Count); ++op) {
-        const auto faultOp = static_cast<platform::FaultOp>(op);
-        for (int n = 1;; ++n) {
-            ASSERT_LT(n, 1000);
-            SCOPED_TRACE(std::string(platform::FaultOpName(faultOp)) + " #" + std::to_string(n));
-            WriteBytes("KSinfo.dat", before);
-            platform::ArmFault(faultOp, n, kInjected);
-            ErrorCode raised = kErrorSuccess;
-            try {
-                SetInfoValue("ModStatus", "Active");
-            } catch (const EInOutError& error) {
-                raised = error.Code();
-            }
-            const bool fired = platform::FaultFired();
-            platform::DisarmFaults();
-
+    test::SweepAllFaults(
+        kInjected, [&] { WriteBytes("KSinfo.dat", before); },
+        [] { SetInfoValue("ModStatus", "Active"); },
+        [&](const test::FaultedRun& run) {
             EXPECT_EQ(Folder(), "KSinfo.dat");
-            if (raised != kErrorSuccess) {
-                failedSteps.insert(platform::FaultOpName(faultOp));
-                EXPECT_TRUE(fired);
-                EXPECT_EQ(raised, kInjected);
+            if (run.raised != kErrorSuccess) {
+                failedSteps.insert(platform::FaultOpName(run.op));
+                EXPECT_TRUE(run.fired);
+                EXPECT_EQ(run.raised, kInjected);
                 EXPECT_TRUE(ReadBytes("KSinfo.dat") == before) << "the file changed";
             } else {
                 EXPECT_TRUE(ReadBytes("KSinfo.dat") == after) << "the rewrite is wrong";
             }
-            if (!fired)
-                break;
-        }
-    }
+        });
     // The steps that make the rewrite atomic are all there.
     for (const char* step : {"Open", "Read", "Write", "Flush", "Close", "Replace"})
         EXPECT_EQ(failedSteps.count(step), 1u) << step;

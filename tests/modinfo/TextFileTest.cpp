@@ -2,6 +2,7 @@
 
 #include "platform/Faults.h"
 #include "platform/FileSystem.h"
+#include "support/FaultSweep.h"
 #include "support/IoError.h"
 #include "support/TestFolder.h"
 
@@ -219,36 +220,22 @@ TEST_F(TextFileTest, EveryFailingOperationOfACopyRaisesItsCode)
     }
     WriteBytes("source.txt", source);
 
-    for (int op = 0; op < static_cast<int>(platform::FaultOp::Count); ++op) {
-        const auto faultOp = static_cast<platform::FaultOp>(op);
-        for (int n = 1;; ++n) {
-            ASSERT_LT(n, 1000);
-            SCOPED_TRACE(std::string(platform::FaultOpName(faultOp)) + " #" + std::to_string(n));
-            platform::DeleteOneFile("target.txt");
-            platform::ArmFault(faultOp, n, kInjected);
-            ErrorCode raised = kErrorSuccess;
-            try {
-                CopyTextFile("source.txt", "target.txt");
-            } catch (const EInOutError& error) {
-                raised = error.Code();
-            }
-            const bool fired = platform::FaultFired();
-            platform::DisarmFaults();
+    test::SweepAllFaults(
+        kInjected, [] { BestEffort(platform::DeleteOneFile("target.txt")); },
+        [] { CopyTextFile("source.txt", "target.txt"); },
+        [&](const test::FaultedRun& run) {
             EXPECT_EQ(ReadBytes("source.txt"), source);
-            if (!fired) {
-                EXPECT_EQ(raised, kErrorSuccess);
+            if (!run.fired) {
+                EXPECT_EQ(run.raised, kErrorSuccess);
                 EXPECT_EQ(ReadBytes("target.txt"), expected);
-                break;
-            }
-            if (faultOp == platform::FaultOp::Exists) {
+            } else if (run.op == platform::FaultOp::Exists) {
                 // A failed existence test reads as a missing source.
-                EXPECT_EQ(raised, kErrorSuccess);
+                EXPECT_EQ(run.raised, kErrorSuccess);
                 EXPECT_FALSE(test::IsFile("target.txt"));
             } else {
-                EXPECT_EQ(raised, kInjected);
+                EXPECT_EQ(run.raised, kInjected);
             }
-        }
-    }
+        });
 }
 
 } // namespace

@@ -32,16 +32,6 @@ protected:
     test::TestFolder folder_;
 };
 
-std::string ForceFoldersError(const std::string& path)
-{
-    try {
-        ForceFolders(path);
-    } catch (const EInOutError& error) {
-        return error.what();
-    }
-    return "";
-}
-
 // A folder on another file system than the test folder, or "" when there is
 // none: a move between the two has to copy.
 std::string OtherFileSystemFolder()
@@ -269,37 +259,37 @@ TEST_F(FileSystemContract, ForceFoldersMakesMissingParentsFirst)
 {
     MakeFolder("Data/Sfx");
     const std::string base = "Data/=\nData/Sfx/=\n";
-    const std::string unable = "Unable to create directory";
     const struct {
         std::string path;
-        std::string error;
+        ErrorCode error;
         std::string tree;
     } cases[] = {
-        {"", unable, base},
-        {"C:", "", base},
-        {"abc", unable, base},
-        {"abc\\def", unable, base},
-        {"ab\\cd", "", base}, // "ab" is taken as made; "ab\cd" then fails quietly
-        {"data\\sfx", "", base},
-        {"DATA\\Sfx\\", "", base},
-        {"data\\new\\deeper\\", "", base + "Data/new/=\nData/new/deeper/=\n"},
-        {folder_.Path() + "Abs\\Deeper", "",
+        {"", kErrorCannotMake, base},
+        {"C:", kErrorSuccess, base},
+        {"abc", kErrorCannotMake, base},
+        {"abc\\def", kErrorCannotMake, base},
+        {"ab\\cd", kErrorPathNotFound, base}, // "ab" is taken as made; "ab\cd" then fails
+        {"data\\sfx", kErrorSuccess, base},
+        {"DATA\\Sfx\\", kErrorSuccess, base},
+        {"data\\new\\deeper\\", kErrorSuccess, base + "Data/new/=\nData/new/deeper/=\n"},
+        {folder_.Path() + "Abs\\Deeper", kErrorSuccess,
+         "Abs/=\nAbs/Deeper/=\n" + base + "Data/new/=\nData/new/deeper/=\n"},
+        {"DATA\\NEW", kErrorSuccess,
          "Abs/=\nAbs/Deeper/=\n" + base + "Data/new/=\nData/new/deeper/=\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(ForceFoldersError(c.path), c.error);
+        EXPECT_EQ(ForceFolders(c.path), c.error);
         EXPECT_EQ(Tree(), c.tree);
     }
-    EXPECT_TRUE(ForceFolders("DATA\\NEW"));
-    EXPECT_FALSE(ForceFolders("ab\\cd"));
+    EXPECT_EQ(InOutErrorMessage(kErrorCannotMake), "Unable to create directory");
 }
 
 TEST_F(FileSystemContract, ForceFoldersStopsAtTheFirstFailure)
 {
     MakeFolder("Data");
     ArmFault(FaultOp::CreateFolder, 2, kErrorAccessDenied);
-    EXPECT_FALSE(ForceFolders("data\\a\\b\\c"));
+    EXPECT_EQ(ForceFolders("data\\a\\b\\c"), kErrorAccessDenied);
     EXPECT_EQ(Tree(), "Data/=\nData/a/=\n");
 }
 
@@ -772,9 +762,7 @@ TEST_F(FileSystemContract, ChangesMadeCountsTheChangesThatWereMade)
         {"delete a missing file", [&] { return DeleteOneFile("old.txt"); }, kErrorFileNotFound, 0},
         {"create a folder", [&] { return CreateFolder("Folder"); }, kErrorSuccess, 1},
         {"create it again", [&] { return CreateFolder("folder"); }, kErrorAlreadyExists, 0},
-        {"create two folders",
-         [&] { return ForceFolders("folder\\a\\b") ? kErrorSuccess : kErrorPathNotFound; },
-         kErrorSuccess, 2},
+        {"create two folders", [&] { return ForceFolders("folder\\a\\b"); }, kErrorSuccess, 2},
         {"remove a folder that is not empty", [&] { return RemoveFolder("folder"); },
          kErrorDirNotEmpty, 0},
         {"remove a folder", [&] { return RemoveFolder("folder\\a\\b"); }, kErrorSuccess, 1},

@@ -45,16 +45,16 @@ TEST_F(KillPointTest, TheProcessEndsBeforeTheNthChange)
 {
     const auto steps = [] {
         File out;
-        File::OpenWrite("Data.tmp", out);
-        out.Write("0123456789", 10);
-        out.Flush();
-        out.Close();
-        MoveOneFile("data.tmp", "Data.bin");
-        CreateFolder("Sub");
-        ReplaceOneFile("data.bin", "Old.bin");
-        SetReadOnly("old.bin", true);
-        DeleteOneFile("Gone.txt");
-        RemoveFolder("sub");
+        BestEffort(File::OpenWrite("Data.tmp", out));
+        BestEffort(out.Write("0123456789", 10));
+        BestEffort(out.Flush());
+        BestEffort(out.Close());
+        BestEffort(MoveOneFile("data.tmp", "Data.bin"));
+        BestEffort(CreateFolder("Sub"));
+        BestEffort(ReplaceOneFile("data.bin", "Old.bin"));
+        BestEffort(SetReadOnly("old.bin", true));
+        BestEffort(DeleteOneFile("Gone.txt"));
+        BestEffort(RemoveFolder("sub"));
     };
     const std::string start = "Gone.txt=g\nOld.bin=old\n";
     const std::string moved = "Data.bin=0123456789\nGone.txt=g\nOld.bin=old\n";
@@ -93,16 +93,16 @@ TEST_F(KillPointTest, APowerCutLosesWhatWasNotFlushed)
     const auto steps = [](int flushAfter) {
         return [flushAfter] {
             File out;
-            File::OpenWrite("Data.tmp", out);
-            out.Write("01234", 5);
+            BestEffort(File::OpenWrite("Data.tmp", out));
+            BestEffort(out.Write("01234", 5));
             if (flushAfter == 1)
-                out.Flush();
-            out.Write("56789", 5);
+                BestEffort(out.Flush());
+            BestEffort(out.Write("56789", 5));
             if (flushAfter == 2)
-                out.Flush();
-            out.Close();
-            MoveOneFile("data.tmp", "Data.bin");
-            CreateFolder("After");
+                BestEffort(out.Flush());
+            BestEffort(out.Close());
+            BestEffort(MoveOneFile("data.tmp", "Data.bin"));
+            BestEffort(CreateFolder("After"));
         };
     };
     const struct {

@@ -259,25 +259,35 @@ TEST_F(ToolkitTest, AtTheDesignDensityTheLayoutStandsAsStored)
 
 TEST_F(ToolkitTest, AtOtherDensitiesTheLayoutFollowsTheFontsTextHeight)
 {
+    // The stored layout (client 292 x 118, button at 55, 80 sized 75 x 25,
+    // label at 65) was made for a text height of 13 pixels; at another
+    // density every stored size follows the font's text height, rounded.
     struct Case {
         int pixelsPerInch;
         int fontHeight; // -11 scaled by the density, rounded
         int textHeight; // what the metric gives for it
+        int clientWidth, clientHeight;
+        int buttonLeft, buttonTop, buttonWidth, buttonHeight;
+        int labelLeft;
     };
-    const Case cases[] = {{120, -14, 16}, {144, -17, 19}, {192, -22, 24}, {72, -8, 10}};
+    const Case cases[] = {
+        {120, -14, 16, 359, 145, 68, 98, 92, 31, 80},
+        {144, -17, 19, 427, 172, 80, 117, 110, 37, 95},
+        {192, -22, 24, 539, 218, 102, 148, 138, 46, 120},
+        {72, -8, 10, 225, 91, 42, 62, 58, 19, 50},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pixelsPerInch);
         backend_.SetPixelsPerInch(c.pixelsPerInch);
         TestForm form;
         EXPECT_EQ(form.Font().height, c.fontHeight);
-        const auto scaled = [&](int stored) { return (stored * c.textHeight + 13 / 2) / 13; };
-        EXPECT_EQ(form.ClientWidth(), scaled(292));
-        EXPECT_EQ(form.ClientHeight(), scaled(118));
-        EXPECT_EQ(form.Button.Left(), scaled(55));
-        EXPECT_EQ(form.Button.Top(), scaled(80));
-        EXPECT_EQ(form.Button.Width(), scaled(75));
-        EXPECT_EQ(form.Button.Height(), scaled(25));
-        EXPECT_EQ(form.Prompt.Left(), scaled(65));
+        EXPECT_EQ(form.ClientWidth(), c.clientWidth);
+        EXPECT_EQ(form.ClientHeight(), c.clientHeight);
+        EXPECT_EQ(form.Button.Left(), c.buttonLeft);
+        EXPECT_EQ(form.Button.Top(), c.buttonTop);
+        EXPECT_EQ(form.Button.Width(), c.buttonWidth);
+        EXPECT_EQ(form.Button.Height(), c.buttonHeight);
+        EXPECT_EQ(form.Prompt.Left(), c.labelLeft);
         // Labels measure their text in the scaled font.
         EXPECT_EQ(form.Prompt.Height(), c.textHeight);
         // The stored position is screen pixels and is not scaled.

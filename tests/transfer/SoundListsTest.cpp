@@ -104,7 +104,7 @@ TEST_F(SoundListsTest, BackupThenRestoreBringsTheGameListsBack)
         for (const auto& name : c.modWrites)
             ModReplaces(name);
         for (const auto& name : c.modDeletes)
-            platform::DeleteOneFile(GamePath + "data\\sfx\\" + name);
+            EXPECT_EQ(platform::DeleteOneFile(GamePath + "data\\sfx\\" + name), kErrorSuccess);
         RestoreSoundLists();
         RemoveSoundBackup();
 
@@ -202,7 +202,8 @@ TEST_F(SoundListsTest, AGameFileChangedWhileActiveIsLeftToThePlayer)
     // A list the mod never touched stays exactly as the game has it, even
     // when its text copy differs from it.
     WriteBytes(std::string(kSfx) + "HarkonnenSFX.txt", "harkonnen\nno final break");
-    platform::DeleteOneFile(GamePath + "data\\backup of sfx\\HarkonnenSFX.txt");
+    EXPECT_EQ(platform::DeleteOneFile(GamePath + "data\\backup of sfx\\HarkonnenSFX.txt"),
+              kErrorSuccess);
     WriteBytes(std::string(kBackup) + "HarkonnenSFX.txt", "harkonnen\r\nno final break\r\n");
 
     RestoreSoundLists();
@@ -221,8 +222,8 @@ TEST_F(SoundListsTest, FailedCopyBackKeepsEverySavedCopy)
     WriteGameLists(kAllLists);
     BackupSoundLists();
     for (const auto& name : kAllLists)
-        platform::DeleteOneFile(GamePath + "data\\sfx\\" + name);
-    platform::RemoveFolder(GamePath + "data\\sfx");
+        EXPECT_EQ(platform::DeleteOneFile(GamePath + "data\\sfx\\" + name), kErrorSuccess);
+    EXPECT_EQ(platform::RemoveFolder(GamePath + "data\\sfx"), kErrorSuccess);
 
     EXPECT_EQ(IoErrorOf([] { RestoreSoundLists(); }), "Invalid filename");
 
@@ -238,7 +239,7 @@ TEST_F(SoundListsTest, BackupFolderFollowsGamePathAsItStands)
     // and the game keeps its lists.
     WriteBytes("game/data/backup of sfx", "in the way");
     EXPECT_EQ(IoErrorOf([] { BackupSoundLists(); }), "I/O error 183");
-    platform::DeleteOneFile(GamePath + "data\\backup of sfx");
+    EXPECT_EQ(platform::DeleteOneFile(GamePath + "data\\backup of sfx"), kErrorSuccess);
     FinishUnfinishedBackup();
     EXPECT_EQ(Snapshot("game"), game);
 

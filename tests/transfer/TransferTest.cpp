@@ -89,7 +89,7 @@ TEST_F(TransferTest, SectionWalkStopsAtItsOwnMarkerOnly)
                 WriteBytes(file, file);
         OpenSection(c.section);
 
-        MoveSectionFiles("", GamePath + kModelFolder, "<sfx>");
+        MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker);
 
         for (const auto& file : c.moved) {
             EXPECT_FALSE(IsFile(file)) << file;
@@ -104,7 +104,7 @@ TEST_F(TransferTest, SectionWalkStopsAtItsOwnMarkerOnly)
         EXPECT_EQ(NextLine(), c.next);
         if (!c.next) {
             // Every later walk finds the end at once and reads nothing.
-            MoveSectionFiles("", GamePath + kModelFolder, "<sfx>");
+            MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker);
             CopySoundFiles();
             EXPECT_EQ(CurrentLine, lastLine);
             EXPECT_EQ(ErrorText, "earlier\n\r" + Entries(c.failures));
@@ -119,7 +119,7 @@ TEST_F(TransferTest, MoveOntoAnExistingFileFailsAndKeepsBoth)
     WriteBytes("game/data/model/A.X", "game");
     OpenSection("a.x\r\n<sfx>\r\n");
 
-    MoveSectionFiles("", GamePath + kModelFolder, "<sfx>");
+    MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker);
 
     EXPECT_EQ(ErrorText, "Could not move: \"a.x\". File not found!\n\r");
     EXPECT_EQ(ReadBytes("a.x"), "mod");
@@ -278,7 +278,7 @@ TEST_F(TransferTest, UnsafeEntriesAreRefusedInEverySection)
     const std::string before = Snapshot(".");
 
     InfoFile.Reset("KSinfo.dat");
-    MoveSectionFiles("", GamePath + kModelFolder, "<sfx>");
+    MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker);
     CopySoundFiles();
     DeleteSoundFiles();
     MoveStringFiles("", GamePath + kStringsFolder);
@@ -347,7 +347,7 @@ TEST_F(TransferTest, DeactivationRemovesTheEmptyGameFoldersInOrder)
         MakeGameSoundFolder();
         CreateGameFolders();
         // Deactivation makes the strings folder again before the removals.
-        platform::RemoveFolder(GamePath + kStringsFolder);
+        EXPECT_EQ(platform::RemoveFolder(GamePath + kStringsFolder), kErrorSuccess);
         if (c.otherFile)
             WriteBytes(c.otherFile, "x");
         if (c.failingRemoval)

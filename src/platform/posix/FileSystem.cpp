@@ -63,6 +63,10 @@
 #include "platform/FileSystem.h"
 
 #include "platform/Faults.h"
+#include "platform/Paths.h"
+#include "platform/posix/ErrnoCodes.h"
+#include "platform/posix/NameCache.h"
+#include "platform/posix/WorkingFolder.h"
 
 #include <algorithm>
 #include <array>
@@ -80,12 +84,11 @@
 namespace ks::platform {
 namespace {
 
-// Windows codes this layer reports beyond those of Errors.h.
-constexpr ErrorCode kErrorInvalidHandle = 6;
-constexpr ErrorCode kErrorNotSameDevice = 17;
-constexpr ErrorCode kErrorGenFailure = 31;
-constexpr ErrorCode kErrorDirectory = 267; // "The directory name is invalid"
-constexpr ErrorCode kErrorIoDevice = 1117;
+using posix::Fold;
+using posix::FolderNames;
+using posix::FromErrno;
+using posix::NameCache;
+using posix::WorkingFolder;
 
 constexpr std::size_t kMaxPath = 260;
 constexpr std::size_t kMaxFolderPath = 248; // CreateDirectory keeps room for an 8.3 name
@@ -96,198 +99,10 @@ constexpr unsigned kRenameNoReplace = 1;
 constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
 #endif
 
-ErrorCode FromErrno(int error)
-{
-    switch (error) {
-    case ENOENT: return kErrorFileNotFound;
-    case ENOTDIR: return kErrorPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY: return kErrorAccessDenied;
-    case EMFILE:
-    case ENFILE: return kErrorTooManyOpenFiles;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return kErrorDiskFull;
-    case EEXIST: return kErrorAlreadyExists;
-    case ENOTEMPTY: return kErrorDirNotEmpty;
-    case ENAMETOOLONG: return kErrorFilenameTooLong;
-    case EBUSY: return kErrorSharingViolation;
-    case EXDEV: return kErrorNotSameDevice;
-    case ELOOP: return kErrorInvalidName;
-    case EIO: return kErrorIoDevice;
-    default: return kErrorGenFailure;
-    }
-}
-
-bool IsDelimiter(char c)
-{
-    return c == '\\' || c == '/';
-}
-
-std::string Fold(const std::string& name)
-{
-    std::string folded = name;
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-}
-
 std::string Join(const std::string& folder, const std::string& name)
 {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
-
-// ---------------------------------------------------------------------------
-// The kept names of folders.
-
-struct FolderStamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    std::array<long long, 4> times{};
-
-    bool operator==(const FolderStamp&) const = default;
-};
-
-FolderStamp StampOf(const struct stat& info)
-{
-    return FolderStamp{
-        info.st_dev,
-        info.st_ino,
-        info.st_size,
-        {info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec}};
-}
-
-struct FolderNames {
-    FolderStamp stamp;
-    unsigned long long checkedIn = 0; // the operation that last confirmed `stamp`
-    bool spellingsClash = false;      // two names on disk fold alike
-    std::unordered_map<std::string, std::string> byFolded;
-
-    // The name on disk that folds like `name`, or nullptr.
-    const std::string* Spelling(const std::string& name) const
-    {
-        const auto it = byFolded.find(Fold(name));
-        return it == byFolded.end() ? nullptr : &it->second;
-    }
-};
-
-class NameCache {
-public:
-    void BeginOperation() { ++operation_; }
-    unsigned long long Operation() const { return operation_; }
-
-    // The names of `folder`, whose stat is `info`, read again when it
-    // changed since our last look; nullptr when it cannot be read.
-    const FolderNames* Find(const std::string& folder, const struct stat& info)
-    {
-        auto it = folders_.find(folder);
-        const FolderStamp stamp = StampOf(info);
-        if (it == folders_.end() || it->second.stamp != stamp) {
-            if (it == folders_.end() && folders_.size() >= kMaxFolders)
-                folders_.clear();
-            FolderNames names;
-            if (!Scan(folder, names)) {
-                if (it != folders_.end())
-                    folders_.erase(it);
-                return nullptr;
-            }
-            // Stamped as it was before reading: a change during the scan is
-            // then caught by the next look.
-            names.stamp = stamp;
-            it = folders_.insert_or_assign(folder, std::move(names)).first;
-        }
-        it->second.checkedIn = operation_;
-        return &it->second;
-    }
-
-    // Our own change of a folder. Kept names that this operation has not
-    // confirmed may be stale; they are dropped rather than patched.
-    void Added(const std::string& folder, const std::string& name)
-    {
-        const auto it = Confirmed(folder);
-        if (it == folders_.end())
-            return;
-        it->second.byFolded.emplace(Fold(name), name);
-        Restamp(it);
-    }
-
-    void Removed(const std::string& folder, const std::string& name)
-    {
-        const auto it = Confirmed(folder);
-        if (it == folders_.end())
-            return;
-        if (it->second.spellingsClash) {
-            folders_.erase(it); // another spelling may still be there
-            return;
-        }
-        const auto entry = it->second.byFolded.find(Fold(name));
-        if (entry != it->second.byFolded.end() && entry->second == name)
-            it->second.byFolded.erase(entry);
-        Restamp(it);
-    }
-
-    // A folder that was removed or moved, with everything below it.
-    void Forget(const std::string& folder)
-    {
-        std::erase_if(folders_, [&](const auto& entry) {
-            const std::string& kept = entry.first;
-            return kept.starts_with(folder) &&
-                   (kept.size() == folder.size() || kept[folder.size()] == '/');
-        });
-    }
-
-private:
-    using Folders = std::unordered_map<std::string, FolderNames>;
-
-    static constexpr std::size_t kMaxFolders = 64;
-
-    static bool Scan(const std::string& folder, FolderNames& names)
-    {
-        DIR* dir = opendir(folder.c_str());
-        if (dir == nullptr)
-            return false;
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            const auto [it, added] = names.byFolded.emplace(Fold(name), name);
-            if (!added) {
-                names.spellingsClash = true;
-                if (name < it->second) // the same choice whatever the order on disk
-                    it->second = name;
-            }
-        }
-        closedir(dir);
-        return true;
-    }
-
-    Folders::iterator Confirmed(const std::string& folder)
-    {
-        const auto it = folders_.find(folder);
-        if (it == folders_.end() || it->second.checkedIn == operation_)
-            return it;
-        folders_.erase(it);
-        return folders_.end();
-    }
-
-    void Restamp(Folders::iterator it)
-    {
-        struct stat info {};
-        if (stat(it->first.c_str(), &info) == 0)
-            it->second.stamp = StampOf(info);
-        else
-            folders_.erase(it);
-    }
-
-    Folders folders_;
-    unsigned long long operation_ = 0;
-};
 
 NameCache& Names()
 {
@@ -371,7 +186,7 @@ OpenHandles& Handles()
 unsigned long long changesMade = 0;
 
 // A change to disk made: counted, and reported as done.
-ErrorCode Changed()
+[[nodiscard]] ErrorCode Changed()
 {
     ++changesMade;
     return kErrorSuccess;
@@ -485,7 +300,7 @@ void KillPointHere()
 // that does `access` and shares reading (FILE_SHARE_READ). Its identity is
 // taken from the descriptor, not from the lookup: the name may have changed
 // hands in between. Closed when that fails.
-ErrorCode Record(int fd, const std::string& full, unsigned access)
+[[nodiscard]] ErrorCode Record(int fd, const std::string& full, unsigned access)
 {
     struct stat info {};
     if (fstat(fd, &info) != 0) {
@@ -504,85 +319,6 @@ int Release(int fd)
     Pending().Refresh();
     return close(fd);
 }
-
-// ---------------------------------------------------------------------------
-// The working folder.
-
-// Asking the system for the working folder's path on every relative path
-// would cost a call each time. Instead the path is kept with an open handle
-// on that folder, and each operation checks once that "." is still the
-// folder held: the handle keeps its inode from being reused, so the same
-// device and inode mean the same folder. Our own moves and removals of
-// folders drop what is kept, as the working folder may be among them (a move
-// that did not look at its source decides by path, so a folder above the
-// working folder moved through a symbolic link is missed). Windows refuses to
-// rename or remove a folder that a program works in, or one above it; another
-// program that does so here goes unseen.
-class WorkingFolder {
-public:
-    WorkingFolder() = default;
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-    ~WorkingFolder() { Forget(); }
-
-    // The working folder's path in `path`; `info`, a stat of it taken in this
-    // operation, or nullptr when there is none.
-    ErrorCode Check(unsigned long long operation, const std::string*& path,
-                    const struct stat*& info)
-    {
-        path = &path_;
-        info = &info_;
-        if (handle_ >= 0 && checkedIn_ == operation)
-            return kErrorSuccess;
-        struct stat now {};
-        const bool looked = stat(".", &now) == 0 && now.st_nlink > 0;
-        if (looked && handle_ >= 0 && now.st_dev == info_.st_dev && now.st_ino == info_.st_ino) {
-            info_ = now;
-            checkedIn_ = operation;
-            return kErrorSuccess;
-        }
-        Forget();
-        std::array<char, PATH_MAX> buffer{};
-        if (getcwd(buffer.data(), buffer.size()) == nullptr)
-            return FromErrno(errno);
-        path_ = buffer.data();
-        // Without a look at "." the path is still good for this operation,
-        // but it is asked for again by the next.
-        const int handle = looked ? open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
-        if (handle >= 0 && fstat(handle, &info_) == 0) {
-            handle_ = handle;
-            checkedIn_ = operation;
-        } else {
-            if (handle >= 0)
-                close(handle);
-            info = nullptr;
-        }
-        return kErrorSuccess;
-    }
-
-    // A folder we moved: by its path, it may have been the working folder or
-    // one above it.
-    void Moved(const std::string& folder)
-    {
-        if (path_.starts_with(folder) &&
-            (path_.size() == folder.size() || path_[folder.size()] == '/'))
-            Forget();
-    }
-
-    void Forget()
-    {
-        if (handle_ >= 0)
-            close(handle_);
-        handle_ = -1;
-        checkedIn_ = 0;
-    }
-
-private:
-    std::string path_;
-    int handle_ = -1;
-    struct stat info_ {};
-    unsigned long long checkedIn_ = 0;
-};
 
 WorkingFolder& Working()
 {
@@ -709,7 +445,7 @@ struct Spelled {
 
 // Fails with kErrorPathNotFound for a drive, kErrorInvalidName for a NUL
 // byte, kErrorFilenameTooLong when the full path reaches `limit`.
-ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled)
+[[nodiscard]] ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled)
 {
     if (path.empty() || (path.size() >= 2 && path[1] == ':'))
         return kErrorPathNotFound;
@@ -734,8 +470,8 @@ ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled)
 // Resolves `path` as Windows would: fails with kErrorPathNotFound when a
 // folder on the way is missing, kErrorFilenameTooLong when the full path
 // reaches `limit`; a missing last name is no failure (`exists` is false).
-ErrorCode Locate(const std::string& path, std::size_t limit, Location& where,
-                 Expect expect = Expect::Existing)
+[[nodiscard]] ErrorCode Locate(const std::string& path, std::size_t limit, Location& where,
+                               Expect expect = Expect::Existing)
 {
     Spelled spelled;
     if (const ErrorCode error = Spell(path, limit, spelled))
@@ -812,7 +548,7 @@ ErrorCode Locate(const std::string& path, std::size_t limit, Location& where,
 }
 
 // Locates a file to act on: a trailing delimiter cannot name a file.
-ErrorCode LocateFile(const std::string& path, Location& where)
+[[nodiscard]] ErrorCode LocateFile(const std::string& path, Location& where)
 {
     const ErrorCode error = Locate(path, kMaxPath, where);
     if (error == kErrorSuccess && where.trailingDelimiter && !where.IsFolder())
@@ -826,7 +562,7 @@ bool SameEntry(const Location& a, const Location& b)
            a.info.st_ino == b.info.st_ino && a.parent == b.parent && Fold(a.name) == Fold(b.name);
 }
 
-ErrorCode SyncFolder(const std::string& folder)
+[[nodiscard]] ErrorCode SyncFolder(const std::string& folder)
 {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -836,7 +572,7 @@ ErrorCode SyncFolder(const std::string& folder)
     return error;
 }
 
-ErrorCode WriteAll(int fd, const char* data, std::size_t size)
+[[nodiscard]] ErrorCode WriteAll(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
@@ -855,7 +591,7 @@ ErrorCode WriteAll(int fd, const char* data, std::size_t size)
 
 // The cross-file-system half of a move: the target is complete and on disk
 // before the source goes, and nothing of it stays when a step fails.
-ErrorCode CopyThenDelete(const Location& from, const std::string& to)
+[[nodiscard]] ErrorCode CopyThenDelete(const Location& from, const std::string& to)
 {
     if (S_ISDIR(from.info.st_mode))
         return kErrorNotSameDevice;
@@ -901,7 +637,7 @@ ErrorCode CopyThenDelete(const Location& from, const std::string& to)
 
 // Every public operation starts here: the fault seam first, then a new
 // operation for the kept names, so that what it confirmed it may update.
-ErrorCode BeginOperation(FaultOp op)
+[[nodiscard]] ErrorCode BeginOperation(FaultOp op)
 {
     Names().BeginOperation();
     Pending().Refresh();
@@ -909,7 +645,7 @@ ErrorCode BeginOperation(FaultOp op)
 }
 
 // ... and every change to disk here: the kill point comes before all else.
-ErrorCode BeginChange(FaultOp op)
+[[nodiscard]] ErrorCode BeginChange(FaultOp op)
 {
     KillPointHere();
     return BeginOperation(op);
@@ -1045,7 +781,7 @@ ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
     Names().Added(target.parent, target.name);
     // The replacement has happened: making the folder's record durable too
     // is worth a try, but its failure must not report the replace as failed.
-    SyncFolder(target.parent);
+    BestEffort(SyncFolder(target.parent));
     return Changed();
 }
 
@@ -1149,8 +885,8 @@ namespace {
 
 // Appends the files under the folder `full` (a path on disk), named from
 // `prefix` on.
-ErrorCode ListInto(const std::string& full, const std::string& prefix,
-                   std::vector<std::string>& files)
+[[nodiscard]] ErrorCode ListInto(const std::string& full, const std::string& prefix,
+                                 std::vector<std::string>& files)
 {
     DIR* folder = opendir(full.c_str());
     if (folder == nullptr)
@@ -1311,7 +1047,7 @@ ErrorCode File::Write(const void* buffer, std::size_t size)
         // Cut short in the middle, as a crash would cut it.
         if (fd_ >= 0) {
             Pending().Writing(fd_);
-            WriteAll(fd_, data, size / 2);
+            BestEffort(WriteAll(fd_, data, size / 2));
         }
         EndAtKillPoint();
     }

@@ -9,8 +9,8 @@ namespace ks::platform {
 // "/" is absolute, and so is a drive.
 std::string FullPathName(const std::string& path)
 {
-    const bool absolute = (!path.empty() && (path[0] == '\\' || path[0] == '/')) ||
-                          (path.size() >= 2 && path[1] == ':');
+    const bool absolute =
+        (!path.empty() && IsDelimiter(path[0])) || (path.size() >= 2 && path[1] == ':');
     char folder[PATH_MAX];
     if (path.empty() || absolute || getcwd(folder, sizeof folder) == nullptr)
         return path;

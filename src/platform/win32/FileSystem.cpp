@@ -23,7 +23,7 @@ constexpr DWORD kMaxFolderPath = 248; // CreateDirectory keeps room for an 8.3 n
 constexpr DWORD kMaxChunk = 1u << 30; // ReadFile and WriteFile take a DWORD count
 constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 
-ErrorCode LastError()
+[[nodiscard]] ErrorCode LastError()
 {
     return static_cast<ErrorCode>(GetLastError());
 }
@@ -43,7 +43,7 @@ bool TooLong(const std::string& path, DWORD limit)
 
 // Why a path cannot be used as given: a NUL byte would cut it short at the
 // system call (kErrorInvalidName), or its full form reaches `limit`.
-ErrorCode PathError(const std::string& path, DWORD limit)
+[[nodiscard]] ErrorCode PathError(const std::string& path, DWORD limit)
 {
     if (path.find('\0') != std::string::npos)
         return kErrorInvalidName;
@@ -81,7 +81,7 @@ void* FromHandle(HANDLE handle)
 unsigned long long changesMade = 0;
 
 // The result of a change to disk, counted when it was made.
-ErrorCode Counted(BOOL done)
+[[nodiscard]] ErrorCode Counted(BOOL done)
 {
     if (!done)
         return LastError();
@@ -180,8 +180,8 @@ ErrorCode SetReadOnly(const std::string& path, bool readOnly)
 namespace {
 
 // Appends the files under `folder` (ending in "\"), named from `prefix` on.
-ErrorCode ListInto(const std::string& folder, const std::string& prefix,
-                   std::vector<std::string>& files)
+[[nodiscard]] ErrorCode ListInto(const std::string& folder, const std::string& prefix,
+                                 std::vector<std::string>& files)
 {
     const std::string pattern = folder + "*";
     if (const ErrorCode error = PathError(pattern, kMaxPath))
