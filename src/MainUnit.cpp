@@ -193,8 +193,7 @@ void TMainForm::UninstallButtonClick()
         // A copy of the mod's still in the game, or a game file that was
         // not put back: the mod stays active, and the backup stays for the
         // next try.
-        platform::ShowReport(kErrorsHeader + ErrorText + "The mod is not fully deactivated yet. " +
-                             again);
+        Report("", "The mod is not fully deactivated yet. " + again);
         return;
     }
     const bool backupRemoved = RemoveSoundBackup();

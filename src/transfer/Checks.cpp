@@ -66,11 +66,6 @@ void RequireInfoFileRewritable(const char* button)
     BestEffort(platform::DeleteOneFile(kInfoTempFileName));
 }
 
-bool Usable(const std::string& entry)
-{
-    return !entry.empty() && IsSafeEntry(entry);
-}
-
 } // namespace
 
 void CheckBeforeActivating()
@@ -83,7 +78,7 @@ void CheckBeforeActivating()
         for (const std::string& entry : listed[section]) {
             // A name too long for Windows names no file of the mod's: its
             // move fails, its sound copy is passed over.
-            if (!Usable(entry) || !platform::FitsPathLimit(entry))
+            if (!NamesAFile(entry) || !platform::FitsPathLimit(entry))
                 continue;
             // A folder that receives files must be one Windows can make.
             if (!receives)
@@ -116,10 +111,8 @@ void CheckBeforeDeactivating()
     const ListedFiles listed = ReadListedFiles();
     for (std::size_t section = 0; section < listed.size(); ++section) {
         for (const std::string& entry : listed[section]) {
-            if (!Usable(entry))
-                continue;
             // As in activation, a name too long for Windows names nothing.
-            if (!platform::FitsPathLimit(entry))
+            if (!NamesAFile(entry) || !platform::FitsPathLimit(entry))
                 continue;
             const std::string inGame = GamePath + kSectionFolders[section] + entry;
             if (section == kSoundSection)

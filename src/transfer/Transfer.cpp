@@ -50,7 +50,7 @@ bool ReadNextLine()
 void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
                const std::string& entry)
 {
-    if (!entry.empty() && IsSafeEntry(entry)) {
+    if (NamesAFile(entry)) {
         const std::string source = sourcePrefix + entry;
         const std::string target = targetPrefix + entry;
         if (platform::MoveOneFile(source, target) == kErrorSuccess)
@@ -159,7 +159,7 @@ std::vector<std::string> ListedSoundFiles()
     const ListedFiles listed = ReadListedFiles();
     std::vector<std::string> entries;
     for (const std::string& entry : listed[kSoundSection])
-        if (!entry.empty() && IsSafeEntry(entry))
+        if (NamesAFile(entry))
             entries.push_back(entry);
     return entries;
 }
@@ -188,6 +188,11 @@ std::string ResolvedEntry(const std::string& entry)
         if (name != "." && !name.empty())
             resolved += (resolved.empty() ? "" : "\\") + WithoutTrailingDotsAndBlanks(name);
     return resolved;
+}
+
+bool NamesAFile(const std::string& entry)
+{
+    return !entry.empty() && IsSafeEntry(entry);
 }
 
 bool IsSafeEntry(const std::string& entry)

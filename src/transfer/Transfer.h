@@ -59,6 +59,9 @@ bool CopyIntoPlace(const std::string& source, const std::string& target, const s
 // names.
 bool IsSafeEntry(const std::string& entry);
 
+// Whether an entry names a file the transfers act on: not empty, and safe.
+bool NamesAFile(const std::string& entry);
+
 // An entry as Windows reads it: "." and empty names dropped, trailing dots
 // and blanks cut from each name ("a\\.\\b.txt. \\" is "a\\b.txt").
 std::string ResolvedEntry(const std::string& entry);
