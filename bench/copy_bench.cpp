@@ -21,7 +21,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 namespace {
 
@@ -40,7 +40,7 @@ long PeakResidentKiB()
 }
 
 // Lines like the mod information file's entries, 20 to 40 bytes each.
-void Generate(const fs::path& path, std::uintmax_t size)
+void Generate(const stdfs::path& path, std::uintmax_t size)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     std::string chunk;
@@ -61,7 +61,7 @@ void Generate(const fs::path& path, std::uintmax_t size)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string Quoted(const fs::path& path)
+std::string Quoted(const stdfs::path& path)
 {
     // Appended rather than "'" + ...: GCC 12 at -O3 warns falsely
     // (-Wrestrict) about the insert that the latter makes.
@@ -80,9 +80,9 @@ double Timed(const std::string& command)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool SameBytes(const fs::path& a, const fs::path& b)
+bool SameBytes(const stdfs::path& a, const stdfs::path& b)
 {
-    if (fs::file_size(a) != fs::file_size(b))
+    if (stdfs::file_size(a) != stdfs::file_size(b))
         return false;
     std::ifstream inA(a, std::ios::binary);
     std::ifstream inB(b, std::ios::binary);
@@ -108,18 +108,18 @@ int CopyOnce(const std::string& source, const std::string& target, const std::st
 
 int Bench(std::uintmax_t megabytes)
 {
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    const fs::path folder =
-        fs::temp_directory_path() /
+    const stdfs::path self = stdfs::read_symlink("/proc/self/exe");
+    const stdfs::path folder =
+        stdfs::temp_directory_path() /
         ("ks-copy-bench-" +
          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(folder);
-    const fs::path source = folder / "source.txt";
-    const fs::path target = folder / "target.txt";
-    const fs::path report = folder / "report.txt";
+    stdfs::create_directories(folder);
+    const stdfs::path source = folder / "source.txt";
+    const stdfs::path target = folder / "target.txt";
+    const stdfs::path report = folder / "report.txt";
 
     Generate(source, megabytes * 1024 * 1024);
-    const double size = static_cast<double>(fs::file_size(source));
+    const double size = static_cast<double>(stdfs::file_size(source));
     std::cout << "source: " << size / kMiB << " MiB of short CR LF lines in " << folder << "\n";
 
     // Read once so that both start from a warm page cache.
@@ -130,16 +130,16 @@ int Bench(std::uintmax_t megabytes)
     long peakKiB = 0;
     bool identical = true;
     for (int round = 0; round < kRounds; ++round) {
-        fs::remove(target);
+        stdfs::remove(target);
         bestCp = std::min(bestCp, Timed("/bin/cp " + Quoted(source) + " " + Quoted(target)));
-        fs::remove(target);
+        stdfs::remove(target);
         bestOurs = std::min(bestOurs, Timed(Quoted(self) + " --copy " + Quoted(source) + " " +
                                             Quoted(target) + " " + Quoted(report)));
         std::ifstream(report) >> peakKiB;
         if (round == 0)
             identical = SameBytes(source, target);
     }
-    fs::remove_all(folder);
+    stdfs::remove_all(folder);
 
     const double ratio = bestOurs / bestCp;
     std::printf("cp           %7.3f s  %8.1f MiB/s\n", bestCp, size / kMiB / bestCp);

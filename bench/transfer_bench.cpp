@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 namespace {
 
@@ -37,10 +37,10 @@ constexpr int kStringFiles = 5;
 // One generated mod and game folder, each in a folder of its own under root.
 class ModLayout {
 public:
-    ModLayout(const fs::path& root, int files) : mod_(root / "mod"), game_(root / "game")
+    ModLayout(const stdfs::path& root, int files) : mod_(root / "mod"), game_(root / "game")
     {
-        fs::create_directories(mod_);
-        fs::create_directories(game_ / "data" / "sfx");
+        stdfs::create_directories(mod_);
+        stdfs::create_directories(game_ / "data" / "sfx");
         const int buildings = files - kSoundFiles - kStringFiles;
         std::ofstream info(mod_ / ks::kInfoFileName, std::ios::binary);
         info << "Unactive\r\n" << game_.string() << "/\r\nbench mod\r\n";
@@ -56,14 +56,14 @@ public:
             throw std::runtime_error("cannot write the mod information file");
     }
 
-    const fs::path& Mod() const { return mod_; }
+    const stdfs::path& Mod() const { return mod_; }
     std::string GamePath() const { return game_.string() + "/"; }
 
     // The transfers as the two commands run them, with the checks each
     // command makes before it changes anything when `withChecks`.
     void RunProgram(bool withChecks) const
     {
-        fs::current_path(mod_);
+        stdfs::current_path(mod_);
         ks::GamePath = GamePath();
         ks::ErrorText.clear();
         if (withChecks)
@@ -83,25 +83,25 @@ public:
     // information file to read, no name matching, no checks.
     void RunBaseline() const
     {
-        const fs::path data = game_ / "data";
-        const fs::path buildings = data / "3ddata" / "buildings";
-        const fs::path strings = data / "strings";
-        const fs::path sounds = data / "sfx";
+        const stdfs::path data = game_ / "data";
+        const stdfs::path buildings = data / "3ddata" / "buildings";
+        const stdfs::path strings = data / "strings";
+        const stdfs::path sounds = data / "sfx";
         for (const char* folder :
              {"3ddata/buildings", "3ddata/textures", "3ddata/units", "model", "strings"})
-            fs::create_directories(data / folder);
+            stdfs::create_directories(data / folder);
         RenameAll(buildings_, mod_, buildings);
         for (const auto& name : sounds_)
-            fs::copy_file(mod_ / name, sounds / name, fs::copy_options::overwrite_existing);
+            stdfs::copy_file(mod_ / name, sounds / name, stdfs::copy_options::overwrite_existing);
         RenameAll(strings_, mod_, strings);
 
         RenameAll(buildings_, buildings, mod_);
         for (const auto& name : sounds_)
-            fs::remove(sounds / name);
+            stdfs::remove(sounds / name);
         RenameAll(strings_, strings, mod_);
         for (const char* folder :
              {"3ddata/buildings", "3ddata/textures", "3ddata/units", "3ddata", "model", "strings"})
-            fs::remove(data / folder);
+            stdfs::remove(data / folder);
     }
 
 private:
@@ -112,16 +112,16 @@ private:
         return name;
     }
 
-    static void RenameAll(const std::vector<std::string>& names, const fs::path& from,
-                          const fs::path& to)
+    static void RenameAll(const std::vector<std::string>& names, const stdfs::path& from,
+                          const stdfs::path& to)
     {
         for (const auto& name : names)
             if (std::rename((from / name).c_str(), (to / name).c_str()) != 0)
                 throw std::runtime_error("rename failed: " + name);
     }
 
-    fs::path mod_;
-    fs::path game_;
+    stdfs::path mod_;
+    stdfs::path game_;
     std::vector<std::string> buildings_;
     std::vector<std::string> sounds_;
     std::vector<std::string> strings_;
@@ -158,7 +158,7 @@ struct Timing {
 
 // The best of a few alternating rounds: the least disturbed by the rest of
 // the machine.
-Timing MeasureRun(const fs::path& root, int files)
+Timing MeasureRun(const stdfs::path& root, int files)
 {
     const ModLayout layout(root, files);
     Timing best;
@@ -180,9 +180,9 @@ int main(int argc, char** argv)
                   << ")\n";
         return 2;
     }
-    const fs::path previous = fs::current_path();
-    const fs::path root =
-        fs::temp_directory_path() /
+    const stdfs::path previous = stdfs::current_path();
+    const stdfs::path root =
+        stdfs::temp_directory_path() /
         ("ks-transfer-bench-" +
          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     int status = 0;
@@ -216,7 +216,7 @@ int main(int argc, char** argv)
         status = 1;
     }
     std::error_code ignored;
-    fs::current_path(previous, ignored);
-    fs::remove_all(root, ignored);
+    stdfs::current_path(previous, ignored);
+    stdfs::remove_all(root, ignored);
     return status;
 }

@@ -6,10 +6,10 @@
 // KSinfo.dat. A broken rule aborts, which the fuzzer reports as a crash.
 
 #include "MainUnit.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "platform/headless/ScriptedDialogs.h"
 #include "support/TestFolder.h"
 #include "transfer/SharedState.h"
+#include "ui/headless/HeadlessBackend.h"
+#include "ui/headless/ScriptedDialogs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 namespace {
 
@@ -89,19 +89,19 @@ std::string WithState(const std::string& bytes, const std::string& state)
 }
 
 struct World {
-    fs::path start = fs::current_path();
-    fs::path root, mod, game, outside;
-    ks::platform::ScriptedDialogs dialogs;
+    stdfs::path start = stdfs::current_path();
+    stdfs::path root, mod, game, outside;
+    ks::ui::headless::ScriptedDialogs dialogs;
     ks::ui::headless::HeadlessBackend backend{dialogs};
     std::unique_ptr<ks::TMainForm> form;
 
     World()
     {
-        root = fs::temp_directory_path() / ("ks-fuzz-" + std::to_string(::getpid()));
+        root = stdfs::temp_directory_path() / ("ks-fuzz-" + std::to_string(::getpid()));
         mod = root / "mod";
         game = root / "game";
         outside = root / "outside";
-        fs::remove_all(root);
+        stdfs::remove_all(root);
         ks::test::WriteBytes((outside / "sentinel.txt").string(), kSentinel);
         ks::ui::Application.Initialize(backend);
         ks::ui::Application.SetTitle(ks::kApplicationTitle);
@@ -111,15 +111,15 @@ struct World {
 
     void LayOut(const std::string& info)
     {
-        fs::current_path(root);
-        fs::remove_all(mod);
-        fs::remove_all(game);
+        stdfs::current_path(root);
+        stdfs::remove_all(mod);
+        stdfs::remove_all(game);
         for (const auto& [name, bytes] : kModFiles)
             ks::test::WriteBytes((mod / name).string(), bytes);
         for (const auto& [name, bytes] : kGameSoundFiles)
             ks::test::WriteBytes((game / "data/sfx" / name).string(), bytes);
         ks::test::WriteBytes((mod / "KSinfo.dat").string(), info);
-        fs::current_path(mod);
+        stdfs::current_path(mod);
         // The game folder is the user's choice, not the file's: line 2 plays
         // no part in where files go.
         ks::GamePath = game.string() + "/";
@@ -175,6 +175,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.form->UninstallButton.Click();
     world.Check(active, WithState(active, "Unactive"));
     // The fuzzer reads its corpus by relative paths.
-    fs::current_path(world.start);
+    stdfs::current_path(world.start);
     return 0;
 }

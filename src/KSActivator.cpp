@@ -2,7 +2,7 @@
 // message loop. Command-line arguments are ignored; the exit code is 0.
 
 #include "MainUnit.h"
-#include "platform/win32/Win32Backend.h"
+#include "ui/win32/Win32Backend.h"
 
 int main()
 {

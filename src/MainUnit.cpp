@@ -1,12 +1,12 @@
 #include "MainUnit.h"
 
+#include "fs/FileSystem.h"
 #include "modinfo/ModInfo.h"
-#include "platform/Dialogs.h"
-#include "platform/FileSystem.h"
 #include "transfer/Checks.h"
 #include "transfer/SharedState.h"
 #include "transfer/SoundLists.h"
 #include "transfer/Transfer.h"
+#include "ui/Dialogs.h"
 
 #include <vector>
 
@@ -58,7 +58,7 @@ void Report(const std::string& success, const std::string& more = "")
     std::string text = ErrorText.empty() ? success : kErrorsHeader + ErrorText;
     for (std::size_t i = 0; i < lines.size(); ++i)
         text += (i == 0 && !ErrorText.empty() ? "" : "\n\r") + lines[i];
-    platform::ShowReport(text);
+    ui::ShowReport(text);
 }
 
 // Each command starts afresh: its report holds its own failures only. A
@@ -66,7 +66,7 @@ void Report(const std::string& success, const std::string& more = "")
 // file does not, and goes.
 void StartCommand()
 {
-    BestEffort(platform::DeleteOneFile(kInfoTempFileName));
+    fs::BestEffort(fs::DeleteOneFile(kInfoTempFileName));
     ErrorText.clear();
     SumUpFilesInPlace = false;
     FilesInPlace = 0;
@@ -77,11 +77,11 @@ void StartCommand()
 // something says so, and what to do next.
 template <typename Steps> void RunSteps(const std::string& whatNext, Steps steps)
 {
-    const auto changesBefore = platform::ChangesMade();
+    const auto changesBefore = fs::ChangesMade();
     try {
         steps();
-    } catch (EInOutError& error) {
-        if (platform::ChangesMade() != changesBefore)
+    } catch (fs::EInOutError& error) {
+        if (fs::ChangesMade() != changesBefore)
             error.AddNote(whatNext);
         throw;
     }
@@ -92,12 +92,12 @@ template <typename Steps> void RunSteps(const std::string& whatNext, Steps steps
 bool GameFolderIsThere()
 {
     const std::string soundFolder = GamePath + kSoundFolder;
-    if (!GamePath.empty() && platform::FolderExists(soundFolder))
+    if (!GamePath.empty() && fs::FolderExists(soundFolder))
         return true;
-    platform::ShowMessage("Could not find the game folder \"" + soundFolder +
-                          "\". Nothing was changed.\n\rTo choose the game folder again, put \"" +
-                          kEmptyGamePath + "\" on line 2 of \"" + kInfoFileName +
-                          "\" and start this program again.");
+    ui::ShowMessage("Could not find the game folder \"" + soundFolder +
+                    "\". Nothing was changed.\n\rTo choose the game folder again, put \"" +
+                    kEmptyGamePath + "\" on line 2 of \"" + kInfoFileName +
+                    "\" and start this program again.");
     return false;
 }
 
@@ -137,7 +137,7 @@ void TMainForm::FormActivate()
     try {
         StatusLabel.SetCaption(IsModActive() ? kActive : kUnactive);
         GamePath = GetGamePath();
-    } catch (EInOutError& error) {
+    } catch (fs::EInOutError& error) {
         error.AddNote("Close this window, put that right and start KSActivator.exe again: until "
                       "then Activate and Deactivate cannot find the game.");
         throw;
@@ -150,7 +150,7 @@ void TMainForm::InstallButtonClick()
     if (!GameFolderIsThere())
         return;
     if (ReadIsModActive()) {
-        platform::ShowMessage("Mod is already active!");
+        ui::ShowMessage("Mod is already active!");
         return;
     }
     // Files an interrupted activation had moved in are in place already.
@@ -175,7 +175,7 @@ void TMainForm::UninstallButtonClick()
     // An activation that stopped part-way is undone too: its backup folder
     // tells that it was started.
     if (!ReadIsModActive() && !ActivationNotUndone()) {
-        platform::ShowMessage("Mod is not active!");
+        ui::ShowMessage("Mod is not active!");
         return;
     }
     SumUpFilesInPlace = true;

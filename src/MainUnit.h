@@ -2,7 +2,7 @@
 
 // The main window and its three event handlers.
 
-#include "platform/Toolkit.h"
+#include "ui/Toolkit.h"
 
 namespace ks {
 

@@ -1,7 +1,7 @@
 #include "modinfo/ByteCopy.h"
 
-#include "platform/Errors.h"
-#include "platform/FileSystem.h"
+#include "fs/Errors.h"
+#include "fs/FileSystem.h"
 
 #include <cstring>
 #include <memory>
@@ -11,25 +11,25 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-void Check(ErrorCode code, const std::string& path)
+void Check(fs::ErrorCode code, const std::string& path)
 {
-    if (code != kErrorSuccess)
-        RaiseInOutError(code, path);
+    if (code != fs::kErrorSuccess)
+        fs::RaiseInOutError(code, path);
 }
 
 // Opens an existing file for reading; false when it is not there.
-bool OpenIfExists(const std::string& path, platform::File& file)
+bool OpenIfExists(const std::string& path, fs::File& file)
 {
-    const ErrorCode error = platform::File::OpenRead(path, file);
-    if (error == kErrorSuccess)
+    const fs::ErrorCode error = fs::File::OpenRead(path, file);
+    if (error == fs::kErrorSuccess)
         return true;
     if (MeansNotThere(error, path))
         return false;
-    RaiseInOutError(error, path);
+    fs::RaiseInOutError(error, path);
 }
 
 // Reads until `size` bytes are in or the file ends; the count read.
-std::size_t ReadFully(platform::File& file, const std::string& path, char* buffer, std::size_t size)
+std::size_t ReadFully(fs::File& file, const std::string& path, char* buffer, std::size_t size)
 {
     std::size_t total = 0;
     while (total < size) {
@@ -44,31 +44,31 @@ std::size_t ReadFully(platform::File& file, const std::string& path, char* buffe
 
 } // namespace
 
-bool MeansNotThere(ErrorCode error, const std::string& path)
+bool MeansNotThere(fs::ErrorCode error, const std::string& path)
 {
     switch (error) {
-    case kErrorFileNotFound:
-    case kErrorPathNotFound:
-    case kErrorInvalidName:
-    case kErrorFilenameTooLong: return true;
-    case kErrorAccessDenied: return platform::FolderExists(path);
+    case fs::kErrorFileNotFound:
+    case fs::kErrorPathNotFound:
+    case fs::kErrorInvalidName:
+    case fs::kErrorFilenameTooLong: return true;
+    case fs::kErrorAccessDenied: return fs::FolderExists(path);
     default: return false;
     }
 }
 
 bool IsThere(const std::string& path)
 {
-    platform::File file;
+    fs::File file;
     return OpenIfExists(path, file);
 }
 
 bool CopyBytesToDisk(const std::string& source, const std::string& target)
 {
-    platform::File from;
+    fs::File from;
     if (!OpenIfExists(source, from))
         return false;
-    platform::File to;
-    Check(platform::File::OpenWrite(target, to), target);
+    fs::File to;
+    Check(fs::File::OpenWrite(target, to), target);
     const auto buffer = std::make_unique<char[]>(kChunk);
     for (;;) {
         std::size_t done = 0;
@@ -85,8 +85,8 @@ bool CopyBytesToDisk(const std::string& source, const std::string& target)
 
 bool SameBytes(const std::string& a, const std::string& b)
 {
-    platform::File first;
-    platform::File second;
+    fs::File first;
+    fs::File second;
     if (!OpenIfExists(a, first) || !OpenIfExists(b, second))
         return false;
     const auto left = std::make_unique<char[]>(kChunk);

@@ -3,7 +3,7 @@
 // Files taken byte for byte, for the game's own files that are saved and put
 // back unchanged (text files go through TextFile's rules instead).
 
-#include "platform/Errors.h"
+#include "fs/Errors.h"
 
 #include <string>
 
@@ -25,6 +25,6 @@ bool IsThere(const std::string& path);
 // Whether a failure to open `path` for reading means that there is no such
 // file: it is missing, its folder is, its name cannot be one, or it is a
 // folder. Any other failure is one to report, never a file to pass over.
-bool MeansNotThere(ErrorCode error, const std::string& path);
+bool MeansNotThere(fs::ErrorCode error, const std::string& path);
 
 } // namespace ks

@@ -1,9 +1,9 @@
 #include "modinfo/ModInfo.h"
 
+#include "fs/FileSystem.h"
+#include "fs/Paths.h"
 #include "modinfo/TextFile.h"
-#include "platform/Dialogs.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
+#include "ui/Dialogs.h"
 
 namespace ks {
 namespace {
@@ -44,8 +44,8 @@ std::string CleanedAnswer(const std::string& answer)
 
 bool IsModActive()
 {
-    if (!platform::FileExists(kInfoFileName)) {
-        platform::ShowMessage(kMissingInfoMessage);
+    if (!fs::FileExists(kInfoFileName)) {
+        ui::ShowMessage(kMissingInfoMessage);
         return false;
     }
     return ReadIsModActive();
@@ -71,10 +71,10 @@ std::string GetGamePath()
         return WithFinalBackslash(gamePath);
 
     const std::string answer = WithFinalBackslash(
-        CleanedAnswer(platform::InputBox(kGamePathCaption, kGamePathPrompt, kGamePathDefault)));
+        CleanedAnswer(ui::InputBox(kGamePathCaption, kGamePathPrompt, kGamePathDefault)));
     try {
         SetInfoValue(kGamePathKey, answer);
-    } catch (EInOutError& error) {
+    } catch (fs::EInOutError& error) {
         error.AddNote("The game folder you gave was not recorded: it is asked for again at the "
                       "next start.");
         throw;
@@ -89,12 +89,12 @@ void SetInfoValue(const std::string& key, const std::string& value)
     TextFile source;
     source.Reset(kInfoFileName);
     // Refused before anything is written, so that nothing changes at all.
-    if (platform::IsReadOnly(kInfoFileName))
-        RaiseInOutError(kErrorAccessDenied, kInfoFileName);
+    if (fs::IsReadOnly(kInfoFileName))
+        fs::RaiseInOutError(fs::kErrorAccessDenied, kInfoFileName);
 
     // Declared before the copy's file, so that the copy is closed by the time
     // it is removed.
-    platform::TemporaryFile temporaryCopy(kInfoTempFileName);
+    fs::TemporaryFile temporaryCopy(kInfoTempFileName);
     TextFile copy;
     copy.Rewrite(kInfoTempFileName);
 
@@ -118,15 +118,15 @@ void SetInfoValue(const std::string& key, const std::string& value)
     copy.Flush();
     copy.Close();
     source.Close();
-    const ErrorCode replaced = platform::ReplaceOneFile(kInfoTempFileName, kInfoFileName);
-    if (replaced != kErrorSuccess)
-        RaiseInOutError(replaced, kInfoFileName);
+    const fs::ErrorCode replaced = fs::ReplaceOneFile(kInfoTempFileName, kInfoFileName);
+    if (replaced != fs::kErrorSuccess)
+        fs::RaiseInOutError(replaced, kInfoFileName);
     temporaryCopy.Keep();
 }
 
 std::string WithFinalBackslash(const std::string& gamePath)
 {
-    if (gamePath.empty() || gamePath == kEmptyGamePath || platform::IsDelimiter(gamePath.back()))
+    if (gamePath.empty() || gamePath == kEmptyGamePath || fs::IsDelimiter(gamePath.back()))
         return gamePath;
     return gamePath + '\\';
 }

@@ -16,10 +16,10 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 } // namespace
 
-void TextFile::Check(ErrorCode code) const
+void TextFile::Check(fs::ErrorCode code) const
 {
-    if (code != kErrorSuccess)
-        RaiseInOutError(code, path_);
+    if (code != fs::kErrorSuccess)
+        fs::RaiseInOutError(code, path_);
 }
 
 TextFile::TextFile() = default;
@@ -54,15 +54,15 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept
 // whole.
 TextFile::~TextFile() = default;
 
-ErrorCode TextFile::OpenForReading(const std::string& path)
+fs::ErrorCode TextFile::OpenForReading(const std::string& path)
 {
-    file_ = platform::File();
+    file_ = fs::File();
     path_ = path;
     ClearState();
     AllocateBuffer();
-    platform::File opened;
-    const ErrorCode error = platform::File::OpenRead(path, opened);
-    if (error == kErrorSuccess)
+    fs::File opened;
+    const fs::ErrorCode error = fs::File::OpenRead(path, opened);
+    if (error == fs::kErrorSuccess)
         file_ = std::move(opened);
     return error;
 }
@@ -74,22 +74,22 @@ void TextFile::Reset(const std::string& path)
 
 bool TextFile::ResetIfExists(const std::string& path)
 {
-    const ErrorCode error = OpenForReading(path);
-    if (error == kErrorSuccess)
+    const fs::ErrorCode error = OpenForReading(path);
+    if (error == fs::kErrorSuccess)
         return true;
     if (MeansNotThere(error, path))
         return false;
-    RaiseInOutError(error, path);
+    fs::RaiseInOutError(error, path);
 }
 
 void TextFile::Rewrite(const std::string& path)
 {
-    file_ = platform::File();
+    file_ = fs::File();
     path_ = path;
     ClearState();
     AllocateBuffer();
-    platform::File opened;
-    Check(platform::File::OpenWrite(path, opened));
+    fs::File opened;
+    Check(fs::File::OpenWrite(path, opened));
     file_ = std::move(opened);
     writing_ = true;
 }
@@ -158,15 +158,15 @@ void TextFile::Flush()
 void TextFile::Close()
 {
     if (!file_.IsOpen())
-        throw EInOutError(kErrorFileNotOpen);
+        throw fs::EInOutError(fs::kErrorFileNotOpen);
     // The handle is released whatever happens; the first failure is reported.
-    ErrorCode result = kErrorSuccess;
+    fs::ErrorCode result = fs::kErrorSuccess;
     if (writing_ && end_ > 0)
         result = file_.Write(buffer_.get(), end_);
-    platform::File closing = std::move(file_);
+    fs::File closing = std::move(file_);
     ClearState();
-    const ErrorCode closed = closing.Close();
-    Check(result != kErrorSuccess ? result : closed);
+    const fs::ErrorCode closed = closing.Close();
+    Check(result != fs::kErrorSuccess ? result : closed);
 }
 
 void TextFile::CopyLinesTo(TextFile& target)
@@ -220,17 +220,17 @@ void TextFile::CopyLinesTo(TextFile& target)
 void TextFile::RequireReading() const
 {
     if (!file_.IsOpen())
-        throw EInOutError(kErrorFileNotOpen);
+        throw fs::EInOutError(fs::kErrorFileNotOpen);
     if (writing_)
-        throw EInOutError(kErrorNotOpenForInput);
+        throw fs::EInOutError(fs::kErrorNotOpenForInput);
 }
 
 void TextFile::RequireWriting() const
 {
     if (!file_.IsOpen())
-        throw EInOutError(kErrorFileNotOpen);
+        throw fs::EInOutError(fs::kErrorFileNotOpen);
     if (!writing_)
-        throw EInOutError(kErrorNotOpenForOutput);
+        throw fs::EInOutError(fs::kErrorNotOpenForOutput);
 }
 
 void TextFile::AllocateBuffer()

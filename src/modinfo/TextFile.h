@@ -11,8 +11,8 @@
 // Every failure raises EInOutError at once, naming the file. Bytes pass
 // through unchanged: no code-page conversion.
 
-#include "platform/Errors.h"
-#include "platform/FileSystem.h"
+#include "fs/Errors.h"
+#include "fs/FileSystem.h"
 
 #include <cstddef>
 #include <memory>
@@ -54,7 +54,7 @@ public:
     void Close();
 
 private:
-    [[nodiscard]] ErrorCode OpenForReading(const std::string& path);
+    [[nodiscard]] fs::ErrorCode OpenForReading(const std::string& path);
     friend bool CopyText(const std::string& source, const std::string& target, bool toDisk);
     friend bool SameAsTextCopy(const std::string& source, const std::string& copy);
 
@@ -64,7 +64,7 @@ private:
     void CopyLinesTo(TextFile& target);
 
     // Raises EInOutError for a failed operation, naming this file.
-    void Check(ErrorCode code) const;
+    void Check(fs::ErrorCode code) const;
     void RequireReading() const;
     void RequireWriting() const;
     // A file open for reading whose bytes the lines put to it are compared
@@ -79,7 +79,7 @@ private:
     void FlushBuffer();
     void ClearState() noexcept;
 
-    platform::File file_;
+    fs::File file_;
     std::string path_; // as last opened: the file an error concerns
     bool writing_ = false;
     bool atEnd_ = false; // reading: the file gave no more bytes

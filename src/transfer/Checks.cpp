@@ -1,8 +1,8 @@
 #include "transfer/Checks.h"
 
+#include "fs/FileSystem.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/ModInfo.h"
-#include "platform/FileSystem.h"
 #include "transfer/SharedState.h"
 #include "transfer/SoundLists.h"
 #include "transfer/Transfer.h"
@@ -11,9 +11,9 @@ namespace ks {
 namespace {
 
 // The error box names the file and says what to do about the cause.
-[[noreturn]] void Refuse(ErrorCode error, const std::string& path, const char* button)
+[[noreturn]] void Refuse(fs::ErrorCode error, const std::string& path, const char* button)
 {
-    EInOutError refusal(error);
+    fs::EInOutError refusal(error);
     refusal.SetFileName(path);
     refusal.AddNote(std::string("Nothing was changed: press ") + button +
                     " again once that is done.");
@@ -23,15 +23,15 @@ namespace {
 // The file at `path`, if there is one, can be replaced or deleted now.
 void RequireChangeable(const std::string& path, const char* button)
 {
-    const ErrorCode error = platform::CheckCanChange(path);
-    if (error != kErrorSuccess && !MeansNotThere(error, path))
+    const fs::ErrorCode error = fs::CheckCanChange(path);
+    if (error != fs::kErrorSuccess && !MeansNotThere(error, path))
         Refuse(error, path, button);
 }
 
 // The same for a file that is only moved: a read-only file may be moved.
 void RequireMovable(const std::string& path, const char* button)
 {
-    if (!platform::IsReadOnly(path))
+    if (!fs::IsReadOnly(path))
         RequireChangeable(path, button);
 }
 
@@ -39,31 +39,31 @@ void RequireMovable(const std::string& path, const char* button)
 // it may let no one read it).
 void RequireReadable(const std::string& path, const char* button)
 {
-    platform::File file;
-    const ErrorCode error = platform::File::OpenRead(path, file);
-    if (error != kErrorSuccess && !MeansNotThere(error, path))
+    fs::File file;
+    const fs::ErrorCode error = fs::File::OpenRead(path, file);
+    if (error != fs::kErrorSuccess && !MeansNotThere(error, path))
         Refuse(error, path, button);
 }
 
-void RequireFits(const std::string& path, platform::PathUse use, const char* button)
+void RequireFits(const std::string& path, fs::PathUse use, const char* button)
 {
-    if (!platform::FitsPathLimit(path, use))
-        Refuse(kErrorFilenameTooLong, path, button);
+    if (!fs::FitsPathLimit(path, use))
+        Refuse(fs::kErrorFilenameTooLong, path, button);
 }
 
 // "KSinfo.dat" is rewritten through a temporary copy beside it, which must
 // be possible too.
 void RequireInfoFileRewritable(const char* button)
 {
-    const ErrorCode error = platform::CheckCanChange(kInfoFileName);
-    if (error != kErrorSuccess)
+    const fs::ErrorCode error = fs::CheckCanChange(kInfoFileName);
+    if (error != fs::kErrorSuccess)
         Refuse(error, kInfoFileName, button);
-    platform::File probe;
-    const ErrorCode made = platform::File::OpenWrite(kInfoTempFileName, probe);
-    if (made != kErrorSuccess)
+    fs::File probe;
+    const fs::ErrorCode made = fs::File::OpenWrite(kInfoTempFileName, probe);
+    if (made != fs::kErrorSuccess)
         Refuse(made, kInfoTempFileName, button);
-    probe = platform::File();
-    BestEffort(platform::DeleteOneFile(kInfoTempFileName));
+    probe = fs::File();
+    fs::BestEffort(fs::DeleteOneFile(kInfoTempFileName));
 }
 
 } // namespace
@@ -78,19 +78,18 @@ void CheckBeforeActivating()
         for (const std::string& entry : listed[section]) {
             // A name too long for Windows names no file of the mod's: its
             // move fails, its sound copy is passed over.
-            if (!NamesAFile(entry) || !platform::FitsPathLimit(entry))
+            if (!NamesAFile(entry) || !fs::FitsPathLimit(entry))
                 continue;
             // A folder that receives files must be one Windows can make.
             if (!receives)
-                RequireFits(GamePath + kSectionFolders[section], platform::PathUse::NewFolder,
-                            button);
+                RequireFits(GamePath + kSectionFolders[section], fs::PathUse::NewFolder, button);
             receives = true;
             const std::string target = GamePath + kSectionFolders[section] + entry;
-            RequireFits(target, platform::PathUse::File, button);
+            RequireFits(target, fs::PathUse::File, button);
             if (section != kSoundSection)
                 continue;
             // The mod's copy replaces the game's file (after it is saved).
-            if (platform::FileExists(entry))
+            if (fs::FileExists(entry))
                 RequireChangeable(target, button);
         }
     }
@@ -100,8 +99,7 @@ void CheckBeforeActivating()
     // Deactivate needs them too: a backup that could not be put back would
     // be worse than none.
     for (const BackupPath& path : BackupPaths())
-        RequireFits(path.path,
-                    path.isFolder ? platform::PathUse::NewFolder : platform::PathUse::File, button);
+        RequireFits(path.path, path.isFolder ? fs::PathUse::NewFolder : fs::PathUse::File, button);
 }
 
 void CheckBeforeDeactivating()
@@ -112,7 +110,7 @@ void CheckBeforeDeactivating()
     for (std::size_t section = 0; section < listed.size(); ++section) {
         for (const std::string& entry : listed[section]) {
             // As in activation, a name too long for Windows names nothing.
-            if (!NamesAFile(entry) || !platform::FitsPathLimit(entry))
+            if (!NamesAFile(entry) || !fs::FitsPathLimit(entry))
                 continue;
             const std::string inGame = GamePath + kSectionFolders[section] + entry;
             if (section == kSoundSection)

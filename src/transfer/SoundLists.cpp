@@ -1,8 +1,8 @@
 #include "transfer/SoundLists.h"
 
+#include "fs/FileSystem.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/TextFile.h"
-#include "platform/FileSystem.h"
 #include "transfer/SharedState.h"
 #include "transfer/Transfer.h"
 
@@ -48,14 +48,14 @@ std::vector<FileToSave> FilesToSave()
     for (const SoundList& list : kSoundLists) {
         FileToSave file{GamePath + kSoundFolder + list.readAs, list.name, "", true};
         for (const std::string& entry : entries)
-            if (platform::SameFileName(ResolvedEntry(entry), list.name))
+            if (fs::SameFileName(ResolvedEntry(entry), list.name))
                 file.entry = entry;
         files.push_back(std::move(file));
     }
     for (const std::string& entry : entries) {
         // A name too long for Windows names no file of the mod's, so it
         // never replaces one of the game's.
-        if (IsSoundList(entry) || !platform::FitsPathLimit(entry))
+        if (IsSoundList(entry) || !fs::FitsPathLimit(entry))
             continue;
         files.push_back({GamePath + kSoundFolder + entry, ResolvedEntry(entry), entry, false});
     }
@@ -77,15 +77,15 @@ std::string ParentOf(const std::string& path)
 std::string GameFileOf(const std::string& name)
 {
     for (const SoundList& list : kSoundLists)
-        if (platform::SameFileName(name, list.name))
+        if (fs::SameFileName(name, list.name))
             return GamePath + kSoundFolder + list.name;
     return GamePath + kSoundFolder + name;
 }
 
-bool MeansNoFolder(ErrorCode error)
+bool MeansNoFolder(fs::ErrorCode error)
 {
-    return error == kErrorPathNotFound || error == kErrorFileNotFound ||
-           error == kErrorFilenameTooLong || error == kErrorInvalidName;
+    return error == fs::kErrorPathNotFound || error == fs::kErrorFileNotFound ||
+           error == fs::kErrorFilenameTooLong || error == fs::kErrorInvalidName;
 }
 
 // The saved copies in `folder`, by their names in it; nothing when there is
@@ -94,11 +94,11 @@ bool MeansNoFolder(ErrorCode error)
 std::optional<std::vector<std::string>> SavedIn(const char* folder)
 {
     std::vector<std::string> files;
-    const ErrorCode error = platform::ListFiles(GamePath + folder, files);
+    const fs::ErrorCode error = fs::ListFiles(GamePath + folder, files);
     if (MeansNoFolder(error))
         return std::nullopt;
-    if (error != kErrorSuccess)
-        RaiseInOutError(error, GamePath + folder);
+    if (error != fs::kErrorSuccess)
+        fs::RaiseInOutError(error, GamePath + folder);
     return files;
 }
 
@@ -106,7 +106,7 @@ std::optional<std::vector<std::string>> SavedIn(const char* folder)
 // sound copy will replace the game's file exactly then.
 bool ModFileThere(const std::string& entry)
 {
-    if (!platform::FitsPathLimit(entry))
+    if (!fs::FitsPathLimit(entry))
         return false;
     TextFile modFile;
     return modFile.ResetIfExists(entry);
@@ -114,8 +114,8 @@ bool ModFileThere(const std::string& entry)
 
 void RequireFolder(const std::string& folder)
 {
-    if (MakeGameFolder(folder) != kErrorSuccess)
-        RaiseInOutError(kErrorPathNotFound, folder);
+    if (MakeGameFolder(folder) != fs::kErrorSuccess)
+        fs::RaiseInOutError(fs::kErrorPathNotFound, folder);
 }
 
 // Saves one game file into `folder`, unless a saved copy is there already.
@@ -130,27 +130,28 @@ void Save(const FileToSave& file, const char* folder, bool resuming)
     const std::string saved = InFolder(folder, file.name);
     RequireFolder(ParentOf(saved));
     if (file.isList) {
-        platform::TemporaryFile partial(InFolder(folder, kPartialName));
+        fs::TemporaryFile partial(InFolder(folder, kPartialName));
         if (!CopyTextFileToDisk(file.game, partial.Path())) {
             partial.Keep(); // never made: the game has no such list
             return;
         }
-        const ErrorCode moved = platform::MoveOneFile(partial.Path(), saved);
-        if (moved == kErrorAlreadyExists)
+        const fs::ErrorCode moved = fs::MoveOneFile(partial.Path(), saved);
+        if (moved == fs::kErrorAlreadyExists)
             return;
-        if (moved != kErrorSuccess)
-            RaiseInOutError(moved, saved);
+        if (moved != fs::kErrorSuccess)
+            fs::RaiseInOutError(moved, saved);
         partial.Keep();
         return;
     }
-    const ErrorCode moved = platform::MoveOneFile(file.game, saved);
-    if (moved == kErrorSuccess || moved == kErrorFileNotFound || moved == kErrorPathNotFound)
+    const fs::ErrorCode moved = fs::MoveOneFile(file.game, saved);
+    if (moved == fs::kErrorSuccess || moved == fs::kErrorFileNotFound ||
+        moved == fs::kErrorPathNotFound)
         return; // saved, or the game has no such file
     // The game's file and a saved one both there: the saved one is kept, and
     // the game's may be replaced only when it holds nothing else.
-    if (moved == kErrorAlreadyExists && SameBytes(file.game, saved))
+    if (moved == fs::kErrorAlreadyExists && SameBytes(file.game, saved))
         return;
-    RaiseInOutError(moved, file.game);
+    fs::RaiseInOutError(moved, file.game);
 }
 
 // Whether the game's file `game` is what the saved copy `saved` (named
@@ -171,7 +172,7 @@ std::vector<std::string> SavedCopiesAmong(const std::vector<std::string>& names)
 {
     std::vector<std::string> saved;
     for (const std::string& name : names)
-        if (!platform::SameFileName(name, kPartialName))
+        if (!fs::SameFileName(name, kPartialName))
             saved.push_back(name);
     return saved;
 }
@@ -181,7 +182,7 @@ void RemoveEmptyFolders(const std::string& path, const std::string& root)
 {
     for (std::string folder = ParentOf(path); folder.size() > root.size();
          folder = ParentOf(folder))
-        BestEffort(platform::RemoveFolder(folder));
+        fs::BestEffort(fs::RemoveFolder(folder));
 }
 
 // Puts back what "data\backup of sfx.tmp" holds of the game's and removes it:
@@ -191,20 +192,20 @@ void RemoveEmptyFolders(const std::string& path, const std::string& root)
 void EmptyUnfinishedBackup(const std::vector<std::string>& names)
 {
     const std::string folder = GamePath + kUnfinishedBackupFolder;
-    BestEffort(platform::DeleteOneFile(InFolder(kUnfinishedBackupFolder, kPartialName)));
+    fs::BestEffort(fs::DeleteOneFile(InFolder(kUnfinishedBackupFolder, kPartialName)));
     for (const std::string& name : SavedCopiesAmong(names)) {
         const std::string path = InFolder(kUnfinishedBackupFolder, name);
         const std::string game = GameFileOf(name);
-        const ErrorCode moved = platform::MoveOneFile(path, game);
-        if (moved == kErrorAlreadyExists) {
+        const fs::ErrorCode moved = fs::MoveOneFile(path, game);
+        if (moved == fs::kErrorAlreadyExists) {
             if (IsWhatWasSaved(name, path, game))
-                BestEffort(platform::DeleteOneFile(path));
-        } else if (moved != kErrorSuccess && !MeansNotThere(moved, path)) {
-            RaiseInOutError(moved, path);
+                fs::BestEffort(fs::DeleteOneFile(path));
+        } else if (moved != fs::kErrorSuccess && !MeansNotThere(moved, path)) {
+            fs::RaiseInOutError(moved, path);
         }
         RemoveEmptyFolders(path, folder);
     }
-    BestEffort(platform::RemoveFolder(folder));
+    fs::BestEffort(fs::RemoveFolder(folder));
 }
 
 } // namespace
@@ -212,9 +213,8 @@ void EmptyUnfinishedBackup(const std::vector<std::string>& names)
 bool IsSoundList(const std::string& entry)
 {
     const std::string name = ResolvedEntry(entry);
-    return std::any_of(std::begin(kSoundLists), std::end(kSoundLists), [&](const SoundList& list) {
-        return platform::SameFileName(name, list.name);
-    });
+    return std::any_of(std::begin(kSoundLists), std::end(kSoundLists),
+                       [&](const SoundList& list) { return fs::SameFileName(name, list.name); });
 }
 
 std::vector<std::string> SoundListFiles()
@@ -258,10 +258,10 @@ void BackupSoundLists()
         Save(file, folder, resuming);
     if (resuming)
         return;
-    const ErrorCode completed =
-        platform::MoveOneFile(GamePath + kUnfinishedBackupFolder, GamePath + kBackupFolder);
-    if (completed != kErrorSuccess)
-        RaiseInOutError(completed, GamePath + kBackupFolder);
+    const fs::ErrorCode completed =
+        fs::MoveOneFile(GamePath + kUnfinishedBackupFolder, GamePath + kBackupFolder);
+    if (completed != fs::kErrorSuccess)
+        fs::RaiseInOutError(completed, GamePath + kBackupFolder);
 }
 
 void RestoreSoundLists()
@@ -301,7 +301,7 @@ void FinishUnfinishedBackup()
     const std::vector<std::string> left =
         leftFiles ? SavedCopiesAmong(*leftFiles) : std::vector<std::string>();
     if (!left.empty()) {
-        EInOutError error(kErrorAlreadyExists);
+        fs::EInOutError error(fs::kErrorAlreadyExists);
         error.SetFileName(InFolder(kUnfinishedBackupFolder, left.front()));
         error.AddNote("An interrupted run left this copy of a game file, and the game has another "
                       "version of it. Keep the one you want (move this one into the game's "
@@ -315,11 +315,11 @@ bool RemoveSoundBackup()
     // Renamed first, so that a backup folder is never a partial record; what
     // is left of it then is finished by whichever command comes next.
     try {
-        const ErrorCode renamed =
-            platform::MoveOneFile(GamePath + kBackupFolder, GamePath + kUnfinishedBackupFolder);
+        const fs::ErrorCode renamed =
+            fs::MoveOneFile(GamePath + kBackupFolder, GamePath + kUnfinishedBackupFolder);
         if (MeansNoFolder(renamed))
             return true;
-        if (renamed != kErrorSuccess)
+        if (renamed != fs::kErrorSuccess)
             return false;
         if (const auto saved = SavedIn(kUnfinishedBackupFolder))
             EmptyUnfinishedBackup(*saved);

@@ -1,13 +1,13 @@
 #include "transfer/Transfer.h"
 
+#include "fs/FileSystem.h"
+#include "fs/Paths.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/ModInfo.h"
-#include "platform/Dialogs.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
 #include "transfer/Checks.h"
 #include "transfer/SharedState.h"
 #include "transfer/SoundLists.h"
+#include "ui/Dialogs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,9 +53,9 @@ void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
     if (NamesAFile(entry)) {
         const std::string source = sourcePrefix + entry;
         const std::string target = targetPrefix + entry;
-        if (platform::MoveOneFile(source, target) == kErrorSuccess)
+        if (fs::MoveOneFile(source, target) == fs::kErrorSuccess)
             return;
-        if (SumUpFilesInPlace && !platform::FileExists(source) && platform::FileExists(target)) {
+        if (SumUpFilesInPlace && !fs::FileExists(source) && fs::FileExists(target)) {
             ++FilesInPlace;
             return;
         }
@@ -92,7 +92,7 @@ std::vector<std::string> NamesOf(const std::string& path)
 {
     std::vector<std::string> names(1);
     for (char c : path) {
-        if (platform::IsDelimiter(c))
+        if (fs::IsDelimiter(c))
             names.emplace_back();
         else
             names.back() += c;
@@ -167,16 +167,16 @@ std::vector<std::string> ListedSoundFiles()
 bool CopyIntoPlace(const std::string& source, const std::string& target,
                    const std::string& partialPath, CopyAs how)
 {
-    platform::TemporaryFile partial(partialPath);
+    fs::TemporaryFile partial(partialPath);
     const bool copied = how == CopyAs::Text ? CopyTextFileToDisk(source, partial.Path())
                                             : CopyBytesToDisk(source, partial.Path());
     if (!copied) {
         partial.Keep(); // never made
         return false;
     }
-    const ErrorCode replaced = platform::ReplaceOneFile(partial.Path(), target);
-    if (replaced != kErrorSuccess)
-        RaiseInOutError(replaced, target);
+    const fs::ErrorCode replaced = fs::ReplaceOneFile(partial.Path(), target);
+    if (replaced != fs::kErrorSuccess)
+        fs::RaiseInOutError(replaced, target);
     partial.Keep();
     return true;
 }
@@ -201,7 +201,7 @@ bool IsSafeEntry(const std::string& entry)
     // NUL byte would cut the path short.
     if (entry.find_first_of(std::string(":\0", 2)) != std::string::npos)
         return false;
-    if (!entry.empty() && platform::IsDelimiter(entry.front()))
+    if (!entry.empty() && fs::IsDelimiter(entry.front()))
         return false;
     for (const std::string& name : NamesOf(entry)) {
         // "..", "..." or ". ." climbs out of the folder.
@@ -214,9 +214,9 @@ bool IsSafeEntry(const std::string& entry)
     }
     // The mod's own record must stay where the program reads it.
     const std::string resolved = ResolvedEntry(entry);
-    return !platform::SameFileName(resolved, kInfoFileName) &&
-           !platform::SameFileName(resolved, kInfoTempFileName) &&
-           !platform::SameFileName(resolved, kPartialName);
+    return !fs::SameFileName(resolved, kInfoFileName) &&
+           !fs::SameFileName(resolved, kInfoTempFileName) &&
+           !fs::SameFileName(resolved, kPartialName);
 }
 
 void MoveSectionFiles(const std::string& SourcePrefix, const std::string& TargetPrefix,
@@ -230,7 +230,7 @@ void MoveStringFiles(const std::string& SourcePrefix, const std::string& TargetP
 {
     // Made whatever the direction; on the way out RemoveGameFolders removes
     // it again when it is left empty.
-    BestEffort(MakeGameFolder(GamePath + kStringsFolder));
+    fs::BestEffort(MakeGameFolder(GamePath + kStringsFolder));
     // The end test comes before the read: a line break after the last entry
     // gives no extra, empty entry.
     while (!InfoFile.Eof()) {
@@ -244,7 +244,7 @@ void CopySoundFiles()
     WalkSoundSection([](const std::string& entry) {
         // A name too long for Windows names no file of the mod's: it counts
         // as missing, like any sound file the mod does not have.
-        if (platform::FitsPathLimit(entry))
+        if (fs::FitsPathLimit(entry))
             CopyIntoPlace(entry, GamePath + kSoundFolder + entry,
                           GamePath + kSoundFolder + kPartialName, CopyAs::Text);
     });
@@ -257,8 +257,8 @@ void DeleteSoundFiles()
     const auto saved = SavedCopies();
     // A partial copy that an interrupted command left.
     const std::string partial = GamePath + kSoundFolder + kPartialName;
-    if (platform::FileExists(partial))
-        BestEffort(platform::DeleteOneFile(partial));
+    if (fs::FileExists(partial))
+        fs::BestEffort(fs::DeleteOneFile(partial));
     WalkSoundSection([&](const std::string& entry) {
         const std::string target = GamePath + kSoundFolder + entry;
         // Only the mod's own copy is ever taken out: a file with other bytes is
@@ -271,7 +271,7 @@ void DeleteSoundFiles()
                                      "\") is missing, so this may be the game's own file.");
             return;
         }
-        if (!platform::FitsPathLimit(SavedCopyOf(entry))) {
+        if (!fs::FitsPathLimit(SavedCopyOf(entry))) {
             AddLeftEntry(target,
                          "its backup path \"" + SavedCopyOf(entry) + "\" is too long for Windows.");
             return;
@@ -279,13 +279,13 @@ void DeleteSoundFiles()
         // The game's own file is put back over the copy by RestoreSoundLists.
         const std::string name = ResolvedEntry(entry);
         if (std::any_of(saved->begin(), saved->end(), [&](const std::string& savedName) {
-                return platform::SameFileName(savedName, name);
+                return fs::SameFileName(savedName, name);
             }))
             return;
-        const ErrorCode deleted = platform::DeleteOneFile(target);
-        if (deleted != kErrorSuccess && deleted != kErrorFileNotFound) {
-            AddLeftEntry(target, "it could not be removed (" + InOutErrorMessage(deleted) + "). " +
-                                     NextStep(deleted));
+        const fs::ErrorCode deleted = fs::DeleteOneFile(target);
+        if (deleted != fs::kErrorSuccess && deleted != fs::kErrorFileNotFound) {
+            AddLeftEntry(target, "it could not be removed (" + fs::InOutErrorMessage(deleted) +
+                                     "). " + fs::NextStep(deleted));
             ++FilesStillToUndo;
         }
     });
@@ -319,11 +319,11 @@ void MoveModFilesOut()
     InfoFile.Close();
 }
 
-ErrorCode MakeGameFolder(const std::string& folder)
+fs::ErrorCode MakeGameFolder(const std::string& folder)
 {
-    const ErrorCode made = platform::ForceFolders(folder);
-    if (made == kErrorCannotMake)
-        throw EInOutError(made);
+    const fs::ErrorCode made = fs::ForceFolders(folder);
+    if (made == fs::kErrorCannotMake)
+        throw fs::EInOutError(made);
     return made;
 }
 
@@ -331,7 +331,7 @@ void CreateGameFolders()
 {
     for (const char* folder :
          {kBuildingsFolder, kTexturesFolder, kUnitsFolder, kModelFolder, kStringsFolder})
-        BestEffort(MakeGameFolder(GamePath + folder));
+        fs::BestEffort(MakeGameFolder(GamePath + folder));
 }
 
 void RemoveGameFolders()
@@ -340,7 +340,7 @@ void RemoveGameFolders()
     // goes only when it holds nothing else.
     for (const char* folder : {kBuildingsFolder, kTexturesFolder, kUnitsFolder, k3dDataFolder,
                                kModelFolder, kStringsFolder})
-        BestEffort(platform::RemoveFolder(GamePath + folder));
+        fs::BestEffort(fs::RemoveFolder(GamePath + folder));
 }
 
 } // namespace ks

@@ -3,7 +3,7 @@
 // Moving the mod's listed files between the mod folder (the working folder)
 // and the game folder, section by section of the mod information file.
 
-#include "platform/Errors.h"
+#include "fs/Errors.h"
 
 #include <array>
 #include <string>
@@ -80,12 +80,12 @@ void MoveModFilesIn();
 void MoveModFilesOut();
 void CreateGameFolders();
 
-// Makes a game-side folder with its parents (platform::ForceFolders). That a
+// Makes a game-side folder with its parents (fs::ForceFolders). That a
 // folder could not be made shows when a file is moved into it, so callers
 // may ignore the code; a path that comes down to no folder at all (an empty
 // GamePath with no "data" in the mod folder) raises "Unable to create
 // directory" and stops the command.
-[[nodiscard]] ErrorCode MakeGameFolder(const std::string& folder);
+[[nodiscard]] fs::ErrorCode MakeGameFolder(const std::string& folder);
 void RemoveGameFolders();
 
 } // namespace ks

@@ -1,17 +1,17 @@
 // What the boxes show the player: reports of any length, errors that say
 // which file and what to do, and texts shown in full whatever bytes they hold.
 
+#include "fs/Faults.h"
+#include "fs/FileSystem.h"
 #include "mainunit/ModFixture.h"
-#include "platform/Faults.h"
-#include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
 
 namespace ks::test {
 namespace {
 
-using platform::FaultOp;
-using platform::ShownDialog;
+using fs::FaultOp;
+using ui::headless::ShownDialog;
 
 class BoxesTest : public ModFixture {
 protected:
@@ -84,7 +84,7 @@ TEST_F(BoxesTest, AFailedFirstStartSaysWhatWasLostAndWhatToDo)
 {
     const std::string empty = "[Empty]";
     LayOut("Unactive", &empty);
-    ASSERT_EQ(platform::SetReadOnly("KSinfo.dat", true), kErrorSuccess);
+    ASSERT_EQ(fs::SetReadOnly("KSinfo.dat", true), fs::kErrorSuccess);
     dialogs_.AnswerInput(gamePath_);
     StartProgram();
 
@@ -109,9 +109,8 @@ TEST_F(BoxesTest, EveryErrorBoxNamesItsFile)
         for (int op = 0; op < static_cast<int>(FaultOp::Count); ++op) {
             const auto faultOp = static_cast<FaultOp>(op);
             for (int n = 1;; ++n) {
-                SCOPED_TRACE(std::string(platform::FaultOpName(faultOp)) + " #" +
-                             std::to_string(n) + " failing in step " +
-                             std::to_string(static_cast<int>(step)));
+                SCOPED_TRACE(std::string(fs::FaultOpName(faultOp)) + " #" + std::to_string(n) +
+                             " failing in step " + std::to_string(static_cast<int>(step)));
                 TestFolder run;
                 gamePath_ = run.Path() + "game\\";
                 const std::string empty = "[Empty]";
@@ -124,15 +123,15 @@ TEST_F(BoxesTest, EveryErrorBoxNamesItsFile)
                 if (step == Step::Deactivate)
                     form_->InstallButton.Click();
 
-                platform::ArmFault(faultOp, n, kErrorSharingViolation);
+                fs::ArmFault(faultOp, n, fs::kErrorSharingViolation);
                 if (step == Step::Start)
                     StartProgram();
                 else if (step == Step::Activate)
                     form_->InstallButton.Click();
                 else
                     form_->UninstallButton.Click();
-                const bool fired = platform::FaultFired();
-                platform::DisarmFaults();
+                const bool fired = fs::FaultFired();
+                fs::DisarmFaults();
 
                 for (const ShownDialog& box : dialogs_.Shown()) {
                     if (box.kind != ShownDialog::Kind::Error)

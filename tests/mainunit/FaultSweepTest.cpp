@@ -6,8 +6,8 @@
 
 #include "support/FaultSweep.h"
 
+#include "fs/Faults.h"
 #include "mainunit/ModFixture.h"
-#include "platform/Faults.h"
 
 #include <gtest/gtest.h>
 #include <iostream>
@@ -16,25 +16,25 @@
 namespace ks::test {
 namespace {
 
-using platform::FaultOp;
+using fs::FaultOp;
 
 struct Fault {
     FaultOp op;
-    ErrorCode code; // a realistic failure for the kind: never "not found"
+    fs::ErrorCode code; // a realistic failure for the kind: never "not found"
 };
 
 const Fault kFaults[] = {
-    {FaultOp::Exists, kErrorAccessDenied},
-    {FaultOp::Move, kErrorAccessDenied},
-    {FaultOp::Replace, kErrorSharingViolation},
-    {FaultOp::Delete, kErrorAccessDenied},
-    {FaultOp::CreateFolder, kErrorAccessDenied},
-    {FaultOp::RemoveFolder, kErrorSharingViolation},
-    {FaultOp::Open, kErrorSharingViolation},
+    {FaultOp::Exists, fs::kErrorAccessDenied},
+    {FaultOp::Move, fs::kErrorAccessDenied},
+    {FaultOp::Replace, fs::kErrorSharingViolation},
+    {FaultOp::Delete, fs::kErrorAccessDenied},
+    {FaultOp::CreateFolder, fs::kErrorAccessDenied},
+    {FaultOp::RemoveFolder, fs::kErrorSharingViolation},
+    {FaultOp::Open, fs::kErrorSharingViolation},
     {FaultOp::Read, 23},
-    {FaultOp::Write, kErrorDiskFull},
-    {FaultOp::Flush, kErrorDiskFull},
-    {FaultOp::Close, kErrorDiskFull},
+    {FaultOp::Write, fs::kErrorDiskFull},
+    {FaultOp::Flush, fs::kErrorDiskFull},
+    {FaultOp::Close, fs::kErrorDiskFull},
 };
 
 class FaultSweepTest : public ModFixture {

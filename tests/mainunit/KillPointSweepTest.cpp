@@ -16,7 +16,7 @@
 namespace ks::test {
 namespace {
 
-using platform::KillMode;
+using fs::KillMode;
 
 class KillPointSweepTest : public ModFixture {
 protected:
@@ -46,7 +46,7 @@ protected:
             ExpectNothingLost(InfoFor("Unactive"), InfoFor("Active"), "after a click");
             ExpectSuccessOnlyWhenDone();
             for (const auto& shown : dialogs_.Shown()) {
-                EXPECT_NE(shown.kind, platform::ShownDialog::Kind::Error) << shown.text;
+                EXPECT_NE(shown.kind, ui::headless::ShownDialog::Kind::Error) << shown.text;
                 EXPECT_EQ(shown.text.find("Could not move"), std::string::npos) << shown.text;
             }
         }
@@ -82,7 +82,7 @@ TEST_F(KillPointSweepTest, NothingIsLostWheneverTheProgramDies)
                     const std::string before = Prepare(way.killed, run);
                     const std::string infoBefore = *ReadBytes("KSinfo.dat");
                     const int exit = RunKilledAt(n, mode, [&] { Click(way.killed); });
-                    ASSERT_TRUE(exit == 0 || exit == platform::kKilledExitCode) << exit;
+                    ASSERT_TRUE(exit == 0 || exit == fs::kKilledExitCode) << exit;
                     if (exit == 0) {
                         finished = true;
                         break;

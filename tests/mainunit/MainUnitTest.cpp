@@ -1,7 +1,7 @@
 #include "MainUnit.h"
 
+#include "fs/FileSystem.h"
 #include "mainunit/ModFixture.h"
-#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ TEST_F(MainUnitTest, EmptyGameFolderIsAskedForAfterTheStateIsShown)
 TEST_F(MainUnitTest, MissingInfoFileAtStart)
 {
     LayOut();
-    EXPECT_EQ(platform::DeleteOneFile("KSinfo.dat"), kErrorSuccess);
+    EXPECT_EQ(fs::DeleteOneFile("KSinfo.dat"), fs::kErrorSuccess);
     TMainForm& form = StartProgram();
 
     EXPECT_EQ(Messages(),
@@ -102,7 +102,7 @@ TEST_F(MainUnitTest, MissingInfoFileAtStart)
                            "KSInfo.dat\"\n\rClose this window, put that right and start "
                            "KSActivator.exe again: until then Activate and Deactivate cannot "
                            "find the game."}));
-    EXPECT_EQ(dialogs_.Shown().back().kind, platform::ShownDialog::Kind::Error);
+    EXPECT_EQ(dialogs_.Shown().back().kind, ui::headless::ShownDialog::Kind::Error);
     EXPECT_EQ(form.StatusLabel.Caption(), "Unactive");
     EXPECT_EQ(GamePath, "");
 }
@@ -131,8 +131,8 @@ TEST_F(MainUnitTest, ActivateThenDeactivateRestoresBothFolders)
 TEST_F(MainUnitTest, ActivateReportsEachFailedMoveInListOrder)
 {
     LayOut();
-    EXPECT_EQ(platform::DeleteOneFile("Sand.tga"), kErrorSuccess);
-    EXPECT_EQ(platform::DeleteOneFile("Help.uib"), kErrorSuccess);
+    EXPECT_EQ(fs::DeleteOneFile("Sand.tga"), fs::kErrorSuccess);
+    EXPECT_EQ(fs::DeleteOneFile("Help.uib"), fs::kErrorSuccess);
     TMainForm& form = StartProgram();
 
     form.InstallButton.Click();
@@ -144,12 +144,12 @@ TEST_F(MainUnitTest, ActivateReportsEachFailedMoveInListOrder)
 TEST_F(MainUnitTest, EachCommandReportsOnlyItsOwnFailures)
 {
     LayOut();
-    EXPECT_EQ(platform::DeleteOneFile("Sand.tga"), kErrorSuccess);
+    EXPECT_EQ(fs::DeleteOneFile("Sand.tga"), fs::kErrorSuccess);
     TMainForm& form = StartProgram();
     form.InstallButton.Click();
 
     // A file taken out of the game folder behind the program's back.
-    EXPECT_EQ(platform::DeleteOneFile(gamePath_ + "data\\3ddata\\units\\Trike.xbf"), kErrorSuccess);
+    EXPECT_EQ(fs::DeleteOneFile(gamePath_ + "data\\3ddata\\units\\Trike.xbf"), fs::kErrorSuccess);
     form.UninstallButton.Click();
     form.InstallButton.Click();
 
@@ -203,7 +203,7 @@ TEST_F(MainUnitTest, DeactivateReportsFailedMovesButRecordsTheState)
     LayOut();
     TMainForm& form = StartProgram();
     form.InstallButton.Click();
-    EXPECT_EQ(platform::DeleteOneFile(gamePath_ + "data\\model\\Trike.bin"), kErrorSuccess);
+    EXPECT_EQ(fs::DeleteOneFile(gamePath_ + "data\\model\\Trike.bin"), fs::kErrorSuccess);
 
     form.UninstallButton.Click();
     EXPECT_EQ(Messages().back(), kReport + Entry("Trike.bin"));
@@ -215,11 +215,11 @@ TEST_F(MainUnitTest, AnErrorEndsTheCommandAndIsShown)
 {
     LayOut();
     TMainForm& form = StartProgram();
-    EXPECT_EQ(platform::DeleteOneFile("KSinfo.dat"), kErrorSuccess);
+    EXPECT_EQ(fs::DeleteOneFile("KSinfo.dat"), fs::kErrorSuccess);
 
     form.InstallButton.Click();
     ASSERT_EQ(Messages(), Strings{"File not found.\n\rFile: \"" + folder_.Path() + "KSinfo.dat\""});
-    EXPECT_EQ(dialogs_.Shown().back().kind, platform::ShownDialog::Kind::Error);
+    EXPECT_EQ(dialogs_.Shown().back().kind, ui::headless::ShownDialog::Kind::Error);
     EXPECT_EQ(form.StatusLabel.Caption(), "Unactive");
     EXPECT_EQ(ReadBytes("Palace.xbf"), ModFiles().front().bytes);
 }
@@ -237,7 +237,7 @@ TEST_F(MainUnitTest, AGameFilePutBackIsNeverTakenOutAgain)
     for (const auto& [name, bytes] : GameSoundFiles())
         WriteBytes("game/data/sfx/" + name, bytes);
     for (const char* saved : {"GeneralSFX.txt", "Spice.wav"})
-        EXPECT_EQ(platform::DeleteOneFile(gamePath_ + kBackupFolder + "\\" + saved), kErrorSuccess);
+        EXPECT_EQ(fs::DeleteOneFile(gamePath_ + kBackupFolder + "\\" + saved), fs::kErrorSuccess);
 
     dialogs_.Clear();
     form.UninstallButton.Click();
@@ -300,11 +300,11 @@ TEST_F(MainUnitTest, ACommandThatCannotFinishChangesNothing)
                                   (c.hold ? held : readOnly) + "\n\rNothing was changed: press " +
                                   (c.activated ? "Deactivate" : "Activate") +
                                   " again once that is done.";
-        platform::File holder;
+        fs::File holder;
         if (c.hold)
-            ASSERT_EQ(platform::File::OpenRead(path, holder), kErrorSuccess);
+            ASSERT_EQ(fs::File::OpenRead(path, holder), fs::kErrorSuccess);
         else
-            ASSERT_EQ(platform::SetReadOnly(path, true), kErrorSuccess);
+            ASSERT_EQ(fs::SetReadOnly(path, true), fs::kErrorSuccess);
         const std::string before = Snapshot(".");
         const std::string label = form.StatusLabel.Caption();
 
@@ -314,13 +314,13 @@ TEST_F(MainUnitTest, ACommandThatCannotFinishChangesNothing)
         else
             form.InstallButton.Click();
         EXPECT_EQ(Messages(), Strings{shown});
-        EXPECT_EQ(dialogs_.Shown().back().kind, platform::ShownDialog::Kind::Error);
+        EXPECT_EQ(dialogs_.Shown().back().kind, ui::headless::ShownDialog::Kind::Error);
         EXPECT_EQ(Snapshot("."), before);
         EXPECT_EQ(form.StatusLabel.Caption(), label);
 
         // Once the cause is gone, the same button does the work.
-        holder = platform::File();
-        EXPECT_EQ(platform::SetReadOnly(path, false), kErrorSuccess);
+        holder = fs::File();
+        EXPECT_EQ(fs::SetReadOnly(path, false), fs::kErrorSuccess);
         dialogs_.Clear();
         if (c.activated)
             form.UninstallButton.Click();
@@ -342,7 +342,7 @@ TEST_F(MainUnitTest, PathsTooLongForTheBackupStopActivationUpFront)
     WriteBytes("KSinfo.dat", info);
     WriteBytes("GeneralSFX.txt", "mod general\r\n");
     WriteBytes(padding + "/data/sfx/GeneralSFX.txt", "game general\r\n");
-    ASSERT_TRUE(platform::FitsPathLimit(gamePath_ + "data\\sfx\\GeneralSFX.txt"));
+    ASSERT_TRUE(fs::FitsPathLimit(gamePath_ + "data\\sfx\\GeneralSFX.txt"));
     const std::string before = Snapshot(".");
     TMainForm& form = StartProgram();
 
@@ -405,11 +405,11 @@ TEST_F(MainUnitTest, AfterAStopPartWayBothButtonsLeadBack)
         const auto soundFiles =
             std::count_if(ModFiles().begin(), ModFiles().end(),
                           [](const ModFile& f) { return f.section == "data/sfx/"; });
-        platform::ArmFault(platform::FaultOp::Replace, static_cast<int>(soundFiles) + 1,
-                           kErrorSharingViolation);
+        fs::ArmFault(fs::FaultOp::Replace, static_cast<int>(soundFiles) + 1,
+                     fs::kErrorSharingViolation);
         form.InstallButton.Click();
-        ASSERT_TRUE(platform::FaultFired());
-        platform::DisarmFaults();
+        ASSERT_TRUE(fs::FaultFired());
+        fs::DisarmFaults();
         EXPECT_EQ(Messages(), Strings{"I/O error 32.\n\rFile: \"" + run.Path() +
                                       "KSinfo.dat\"\n\rThe file is in use by another "
                                       "program: close the game, or the editor that holds it." +
@@ -444,9 +444,9 @@ TEST_F(MainUnitTest, AFailedRemovalIsReportedAndTheModStaysActive)
 
     // The removal of "Kestrane.wav" is the third deletion (two tidy a
     // temporary copy of KSinfo.dat away).
-    platform::ArmFault(platform::FaultOp::Delete, 3, kErrorSharingViolation);
+    fs::ArmFault(fs::FaultOp::Delete, 3, fs::kErrorSharingViolation);
     form.UninstallButton.Click();
-    platform::DisarmFaults();
+    fs::DisarmFaults();
     EXPECT_EQ(Messages(),
               Strings{kReport + "Left in the game: \"" + gamePath_ +
                       "data\\sfx\\Kestrane.wav\": it could not be removed (I/O error 32). The "

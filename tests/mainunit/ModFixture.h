@@ -5,13 +5,13 @@
 // test clicks the buttons exactly as the window's user does.
 
 #include "MainUnit.h"
-#include "platform/Faults.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "platform/headless/ScriptedDialogs.h"
+#include "fs/Faults.h"
 #include "support/TestFolder.h"
 #include "transfer/SharedState.h"
 #include "transfer/SoundLists.h"
 #include "transfer/Transfer.h"
+#include "ui/headless/HeadlessBackend.h"
+#include "ui/headless/ScriptedDialogs.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -94,7 +94,7 @@ protected:
 
     ~ModFixture() override
     {
-        platform::DisarmFaults();
+        fs::DisarmFaults();
         MainForm = nullptr;
         form_.reset();
         InfoFile = TextFile();
@@ -230,7 +230,7 @@ protected:
         return false;
     }
 
-    platform::ScriptedDialogs dialogs_;
+    ui::headless::ScriptedDialogs dialogs_;
     ui::headless::HeadlessBackend backend_;
     TestFolder folder_;
     std::string gamePath_;

@@ -1,11 +1,11 @@
 #include "modinfo/ModInfo.h"
 
-#include "platform/Faults.h"
-#include "platform/FileSystem.h"
-#include "platform/headless/ScriptedDialogs.h"
+#include "fs/Faults.h"
+#include "fs/FileSystem.h"
 #include "support/FaultSweep.h"
 #include "support/IoError.h"
 #include "support/TestFolder.h"
+#include "ui/headless/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -32,7 +32,7 @@ protected:
     std::string Folder() const { return test::ListFolder(folder_.Path()); }
 
     test::TestFolder folder_;
-    platform::ScriptedDialogs dialogs_;
+    ui::headless::ScriptedDialogs dialogs_;
 };
 
 TEST_F(ModInfoTest, OnlyAnExactActiveLineMeansActive)
@@ -128,8 +128,8 @@ TEST_F(ModInfoTest, EmptyGamePathIsAskedForOnceAndRecorded)
 
         EXPECT_EQ(GetGamePath(), c.recorded);
         ASSERT_EQ(dialogs_.Shown().size(), 1u);
-        const platform::ShownDialog& question = dialogs_.Shown()[0];
-        EXPECT_EQ(question.kind, platform::ShownDialog::Kind::Input);
+        const ui::headless::ShownDialog& question = dialogs_.Shown()[0];
+        EXPECT_EQ(question.kind, ui::headless::ShownDialog::Kind::Input);
         EXPECT_EQ(question.caption, "Emperor folder?");
         EXPECT_EQ(question.text, kPrompt);
         EXPECT_EQ(question.defaultText, "C:\\");
@@ -197,12 +197,12 @@ TEST_F(ModInfoTest, ReadOnlyFileIsNotRewritten)
 {
     const std::string bytes = "Unactive\n[Empty]\nline 3\n";
     WriteBytes("KSinfo.dat", bytes);
-    ASSERT_EQ(platform::SetReadOnly("KSinfo.dat", true), kErrorSuccess);
+    ASSERT_EQ(fs::SetReadOnly("KSinfo.dat", true), fs::kErrorSuccess);
 
     EXPECT_EQ(IoErrorOf([] { SetInfoValue("ModStatus", "Active"); }), "File access denied");
     EXPECT_EQ(ReadBytes("KSinfo.dat"), bytes);
     EXPECT_EQ(Folder(), "KSinfo.dat");
-    EXPECT_TRUE(platform::IsReadOnly("KSinfo.dat"));
+    EXPECT_TRUE(fs::IsReadOnly("KSinfo.dat"));
 
     // The answer is lost with the failed recording, and asked for again.
     dialogs_.AnswerInput("D:\\Emperor\\");
@@ -212,12 +212,12 @@ TEST_F(ModInfoTest, ReadOnlyFileIsNotRewritten)
     EXPECT_EQ(dialogs_.Shown().size(), 1u);
 }
 
-// Fails each platform operation of a rewrite in turn, until a rewrite runs
+// Fails each file-system operation of a rewrite in turn, until a rewrite runs
 // with no fault left to fire: every failure must leave the file exactly as it
 // was and no temporary copy behind.
 TEST_F(ModInfoTest, AnyFailingStepOfARewriteLeavesTheFileAsItWas)
 {
-    constexpr ErrorCode kInjected = kErrorHandleDiskFull;
+    constexpr fs::ErrorCode kInjected = fs::kErrorHandleDiskFull;
     // Longer than one buffer, so reads and writes happen more than once.
     std::string before = "Unactive\nC:\\Games\\\nline 3\n";
     std::string after = "Active\r\nC:\\Games\\\r\nline 3\r\n";
@@ -232,8 +232,8 @@ TEST_F(ModInfoTest, AnyFailingStepOfARewriteLeavesTheFileAsItWas)
         [] { SetInfoValue("ModStatus", "Active"); },
         [&](const test::FaultedRun& run) {
             EXPECT_EQ(Folder(), "KSinfo.dat");
-            if (run.raised != kErrorSuccess) {
-                failedSteps.insert(platform::FaultOpName(run.op));
+            if (run.raised != fs::kErrorSuccess) {
+                failedSteps.insert(fs::FaultOpName(run.op));
                 EXPECT_TRUE(run.fired);
                 EXPECT_EQ(run.raised, kInjected);
                 EXPECT_TRUE(ReadBytes("KSinfo.dat") == before) << "the file changed";

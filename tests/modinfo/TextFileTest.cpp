@@ -1,7 +1,7 @@
 #include "modinfo/TextFile.h"
 
-#include "platform/Faults.h"
-#include "platform/FileSystem.h"
+#include "fs/Faults.h"
+#include "fs/FileSystem.h"
 #include "support/FaultSweep.h"
 #include "support/IoError.h"
 #include "support/TestFolder.h"
@@ -150,7 +150,7 @@ TEST_F(TextFileTest, FailedOpensRaiseTheirMessages)
     WriteBytes("source.txt", "line\r\n");
     test::MakeFolder("folder");
     WriteBytes("locked.txt", "old\n");
-    ASSERT_EQ(platform::SetReadOnly("locked.txt", true), kErrorSuccess);
+    ASSERT_EQ(fs::SetReadOnly("locked.txt", true), fs::kErrorSuccess);
 
     EXPECT_EQ(IoErrorOf([] { CopyTextFile("source.txt", "nowhere\\target.txt"); }),
               "Invalid filename");
@@ -164,7 +164,7 @@ TEST_F(TextFileTest, FailedOpensRaiseTheirMessages)
     EXPECT_EQ(IoErrorOf([&] { file.Reset("nowhere\\source.txt"); }), "Invalid filename");
     // A failed open leaves the file closed, even when one was open before.
     file.Reset("source.txt");
-    EXPECT_THROW(file.Rewrite("locked.txt"), EInOutError);
+    EXPECT_THROW(file.Rewrite("locked.txt"), fs::EInOutError);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(IoErrorOf([&] { file.ReadLine(); }), "I/O error 103");
     EXPECT_EQ(IoErrorOf([&] { file.Close(); }), "I/O error 103");
@@ -210,7 +210,7 @@ TEST_F(TextFileTest, FlushPutsWrittenLinesOnDisk)
 
 TEST_F(TextFileTest, EveryFailingOperationOfACopyRaisesItsCode)
 {
-    constexpr ErrorCode kInjected = kErrorSharingViolation;
+    constexpr fs::ErrorCode kInjected = fs::kErrorSharingViolation;
     // Several buffers' worth, so that reads and writes happen more than once.
     std::string source;
     std::string expected;
@@ -221,16 +221,16 @@ TEST_F(TextFileTest, EveryFailingOperationOfACopyRaisesItsCode)
     WriteBytes("source.txt", source);
 
     test::SweepAllFaults(
-        kInjected, [] { BestEffort(platform::DeleteOneFile("target.txt")); },
+        kInjected, [] { fs::BestEffort(fs::DeleteOneFile("target.txt")); },
         [] { CopyTextFile("source.txt", "target.txt"); },
         [&](const test::FaultedRun& run) {
             EXPECT_EQ(ReadBytes("source.txt"), source);
             if (!run.fired) {
-                EXPECT_EQ(run.raised, kErrorSuccess);
+                EXPECT_EQ(run.raised, fs::kErrorSuccess);
                 EXPECT_EQ(ReadBytes("target.txt"), expected);
-            } else if (run.op == platform::FaultOp::Exists) {
+            } else if (run.op == fs::FaultOp::Exists) {
                 // A failed existence test reads as a missing source.
-                EXPECT_EQ(run.raised, kErrorSuccess);
+                EXPECT_EQ(run.raised, fs::kErrorSuccess);
                 EXPECT_FALSE(test::IsFile("target.txt"));
             } else {
                 EXPECT_EQ(run.raised, kInjected);

@@ -5,7 +5,7 @@
 
 namespace ks::test {
 
-int SweepFaults(platform::FaultOp op, ErrorCode code, const std::function<void()>& prepare,
+int SweepFaults(fs::FaultOp op, fs::ErrorCode code, const std::function<void()>& prepare,
                 const std::function<void()>& step,
                 const std::function<void(const FaultedRun&)>& check)
 {
@@ -13,21 +13,20 @@ int SweepFaults(platform::FaultOp op, ErrorCode code, const std::function<void()
     for (int n = 1;; ++n) {
         // A step that still reaches the fault after this many runs never ends.
         if (n >= 1000) {
-            ADD_FAILURE() << platform::FaultOpName(op) << " keeps failing";
+            ADD_FAILURE() << fs::FaultOpName(op) << " keeps failing";
             return faulted;
         }
-        SCOPED_TRACE(std::string(platform::FaultOpName(op)) + " #" + std::to_string(n) +
-                     " failing");
+        SCOPED_TRACE(std::string(fs::FaultOpName(op)) + " #" + std::to_string(n) + " failing");
         prepare();
-        platform::ArmFault(op, n, code);
-        ErrorCode raised = kErrorSuccess;
+        fs::ArmFault(op, n, code);
+        fs::ErrorCode raised = fs::kErrorSuccess;
         try {
             step();
-        } catch (const EInOutError& error) {
+        } catch (const fs::EInOutError& error) {
             raised = error.Code();
         }
-        const bool fired = platform::FaultFired();
-        platform::DisarmFaults();
+        const bool fired = fs::FaultFired();
+        fs::DisarmFaults();
         check({op, n, fired, raised});
         if (!fired || ::testing::Test::HasFailure())
             return faulted;
@@ -35,13 +34,13 @@ int SweepFaults(platform::FaultOp op, ErrorCode code, const std::function<void()
     }
 }
 
-int SweepAllFaults(ErrorCode code, const std::function<void()>& prepare,
+int SweepAllFaults(fs::ErrorCode code, const std::function<void()>& prepare,
                    const std::function<void()>& step,
                    const std::function<void(const FaultedRun&)>& check)
 {
     int faulted = 0;
-    for (int op = 0; op < static_cast<int>(platform::FaultOp::Count); ++op) {
-        faulted += SweepFaults(static_cast<platform::FaultOp>(op), code, prepare, step, check);
+    for (int op = 0; op < static_cast<int>(fs::FaultOp::Count); ++op) {
+        faulted += SweepFaults(static_cast<fs::FaultOp>(op), code, prepare, step, check);
         if (::testing::Test::HasFailure())
             break;
     }

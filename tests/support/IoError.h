@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Errors.h"
+#include "fs/Errors.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@ template <typename Action> std::string IoErrorOf(Action action)
 {
     try {
         action();
-    } catch (const EInOutError& error) {
+    } catch (const fs::EInOutError& error) {
         return error.what();
     }
     return "";

@@ -3,7 +3,7 @@
 // Runs steps in a child process that a kill point ends at once, as if the
 // plug were pulled there (native only: Windows has no fork).
 
-#include "platform/Faults.h"
+#include "fs/Faults.h"
 
 #include <cstdio>
 #include <functional>
@@ -13,14 +13,14 @@
 namespace ks::test {
 
 // Runs `steps` in a child process with the `n`-th change to disk armed to
-// end it; returns its exit code: platform::kKilledExitCode when it ended
+// end it; returns its exit code: fs::kKilledExitCode when it ended
 // there, 0 when the steps finished first, -1 when it did not exit by itself.
-inline int RunKilledAt(int n, platform::KillMode mode, const std::function<void()>& steps)
+inline int RunKilledAt(int n, fs::KillMode mode, const std::function<void()>& steps)
 {
     std::fflush(nullptr); // nothing buffered is written twice
     const pid_t child = fork();
     if (child == 0) {
-        platform::ArmKillPoint(n, mode);
+        fs::ArmKillPoint(n, mode);
         steps();
         _exit(0);
     }

@@ -12,17 +12,17 @@
 #include <stdexcept>
 #include <vector>
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 namespace ks::test {
 namespace {
 
-void MakeWritable(const fs::path& root)
+void MakeWritable(const stdfs::path& root)
 {
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error))
-        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, error);
+    for (auto it = stdfs::recursive_directory_iterator(root, error);
+         !error && it != stdfs::recursive_directory_iterator(); it.increment(error))
+        stdfs::permissions(it->path(), stdfs::perms::owner_write, stdfs::perm_options::add, error);
 }
 
 } // namespace
@@ -30,29 +30,29 @@ void MakeWritable(const fs::path& root)
 TestFolder::TestFolder()
 {
     static std::atomic<int> counter{0};
-    previous_ = fs::current_path().string();
+    previous_ = stdfs::current_path().string();
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    const fs::path folder = fs::temp_directory_path() /
-                            ("ks-test-" + std::to_string(stamp) + "-" + std::to_string(++counter));
-    fs::create_directories(folder);
-    fs::current_path(folder);
-    path_ = fs::current_path().string();
-    path_ += static_cast<char>(fs::path::preferred_separator);
+    const stdfs::path folder = stdfs::temp_directory_path() / ("ks-test-" + std::to_string(stamp) +
+                                                               "-" + std::to_string(++counter));
+    stdfs::create_directories(folder);
+    stdfs::current_path(folder);
+    path_ = stdfs::current_path().string();
+    path_ += static_cast<char>(stdfs::path::preferred_separator);
 }
 
 TestFolder::~TestFolder()
 {
     std::error_code error;
-    fs::current_path(previous_, error);
+    stdfs::current_path(previous_, error);
     MakeWritable(path_);
-    fs::remove_all(path_, error);
+    stdfs::remove_all(path_, error);
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes)
 {
-    const fs::path file(path);
+    const stdfs::path file(path);
     if (file.has_parent_path())
-        fs::create_directories(file.parent_path());
+        stdfs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
@@ -74,15 +74,15 @@ std::optional<std::string> ReadIgnoringCase(const std::string& folder, const std
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return text;
     };
-    fs::path here = folder;
-    for (const auto& part : fs::path(relative)) {
+    stdfs::path here = folder;
+    for (const auto& part : stdfs::path(relative)) {
         std::error_code error;
-        auto it = fs::directory_iterator(here, error);
-        const auto match =
-            std::find_if(fs::begin(it), fs::end(it), [&](const fs::directory_entry& entry) {
+        auto it = stdfs::directory_iterator(here, error);
+        const auto match = std::find_if(
+            stdfs::begin(it), stdfs::end(it), [&](const stdfs::directory_entry& entry) {
                 return lower(entry.path().filename().string()) == lower(part.string());
             });
-        if (error || match == fs::end(it))
+        if (error || match == stdfs::end(it))
             return std::nullopt;
         here = match->path();
     }
@@ -91,23 +91,23 @@ std::optional<std::string> ReadIgnoringCase(const std::string& folder, const std
 
 bool IsFile(const std::string& path)
 {
-    return fs::is_regular_file(path);
+    return stdfs::is_regular_file(path);
 }
 
 bool IsFolder(const std::string& path)
 {
-    return fs::is_directory(path);
+    return stdfs::is_directory(path);
 }
 
 void MakeFolder(const std::string& path)
 {
-    fs::create_directories(path);
+    stdfs::create_directories(path);
 }
 
 std::string ListFolder(const std::string& path)
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path))
+    for (const auto& entry : stdfs::directory_iterator(path))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     std::string result;
@@ -119,9 +119,9 @@ std::string ListFolder(const std::string& path)
 std::string Snapshot(const std::string& path)
 {
     std::map<std::string, std::string> files;
-    if (fs::is_directory(path)) {
-        for (const auto& entry : fs::recursive_directory_iterator(path)) {
-            std::string name = fs::relative(entry.path(), path).generic_string();
+    if (stdfs::is_directory(path)) {
+        for (const auto& entry : stdfs::recursive_directory_iterator(path)) {
+            std::string name = stdfs::relative(entry.path(), path).generic_string();
             if (entry.is_directory())
                 files[name + "/"] = "";
             else

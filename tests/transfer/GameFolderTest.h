@@ -3,9 +3,9 @@
 // A mod folder (the test's working folder) with the game folder "game" inside
 // it, and the shared transfer state reset around each test.
 
+#include "fs/Errors.h"
+#include "fs/Faults.h"
 #include "modinfo/TextFile.h"
-#include "platform/Errors.h"
-#include "platform/Faults.h"
 #include "support/IoError.h"
 #include "support/TestFolder.h"
 #include "transfer/SharedState.h"
@@ -31,7 +31,7 @@ protected:
         ErrorText.clear();
         GamePath.clear();
         CurrentLine.clear();
-        platform::DisarmFaults();
+        fs::DisarmFaults();
     }
 
     // The game's sound folder, which the program never creates itself.

@@ -1,6 +1,6 @@
 #include "transfer/SoundLists.h"
 
-#include "platform/FileSystem.h"
+#include "fs/FileSystem.h"
 #include "transfer/GameFolderTest.h"
 
 #include <algorithm>
@@ -104,7 +104,7 @@ TEST_F(SoundListsTest, BackupThenRestoreBringsTheGameListsBack)
         for (const auto& name : c.modWrites)
             ModReplaces(name);
         for (const auto& name : c.modDeletes)
-            EXPECT_EQ(platform::DeleteOneFile(GamePath + "data\\sfx\\" + name), kErrorSuccess);
+            EXPECT_EQ(fs::DeleteOneFile(GamePath + "data\\sfx\\" + name), fs::kErrorSuccess);
         RestoreSoundLists();
         RemoveSoundBackup();
 
@@ -148,8 +148,8 @@ TEST_F(SoundListsTest, CleanUpLeavesWhatCannotGoAndReportsNothing)
 {
     WriteGameLists(kAllLists);
     BackupSoundLists();
-    ASSERT_EQ(platform::SetReadOnly(GamePath + "data\\backup of sfx\\GeneralSFX.txt", true),
-              kErrorSuccess);
+    ASSERT_EQ(fs::SetReadOnly(GamePath + "data\\backup of sfx\\GeneralSFX.txt", true),
+              fs::kErrorSuccess);
     ModReplaces("GeneralSFX.txt");
 
     RestoreSoundLists();
@@ -202,8 +202,8 @@ TEST_F(SoundListsTest, AGameFileChangedWhileActiveIsLeftToThePlayer)
     // A list the mod never touched stays exactly as the game has it, even
     // when its text copy differs from it.
     WriteBytes(std::string(kSfx) + "HarkonnenSFX.txt", "harkonnen\nno final break");
-    EXPECT_EQ(platform::DeleteOneFile(GamePath + "data\\backup of sfx\\HarkonnenSFX.txt"),
-              kErrorSuccess);
+    EXPECT_EQ(fs::DeleteOneFile(GamePath + "data\\backup of sfx\\HarkonnenSFX.txt"),
+              fs::kErrorSuccess);
     WriteBytes(std::string(kBackup) + "HarkonnenSFX.txt", "harkonnen\r\nno final break\r\n");
 
     RestoreSoundLists();
@@ -222,8 +222,8 @@ TEST_F(SoundListsTest, FailedCopyBackKeepsEverySavedCopy)
     WriteGameLists(kAllLists);
     BackupSoundLists();
     for (const auto& name : kAllLists)
-        EXPECT_EQ(platform::DeleteOneFile(GamePath + "data\\sfx\\" + name), kErrorSuccess);
-    EXPECT_EQ(platform::RemoveFolder(GamePath + "data\\sfx"), kErrorSuccess);
+        EXPECT_EQ(fs::DeleteOneFile(GamePath + "data\\sfx\\" + name), fs::kErrorSuccess);
+    EXPECT_EQ(fs::RemoveFolder(GamePath + "data\\sfx"), fs::kErrorSuccess);
 
     EXPECT_EQ(IoErrorOf([] { RestoreSoundLists(); }), "Invalid filename");
 
@@ -239,7 +239,7 @@ TEST_F(SoundListsTest, BackupFolderFollowsGamePathAsItStands)
     // and the game keeps its lists.
     WriteBytes("game/data/backup of sfx", "in the way");
     EXPECT_EQ(IoErrorOf([] { BackupSoundLists(); }), "I/O error 183");
-    EXPECT_EQ(platform::DeleteOneFile(GamePath + "data\\backup of sfx"), kErrorSuccess);
+    EXPECT_EQ(fs::DeleteOneFile(GamePath + "data\\backup of sfx"), fs::kErrorSuccess);
     FinishUnfinishedBackup();
     EXPECT_EQ(Snapshot("game"), game);
 
@@ -287,7 +287,7 @@ TEST_F(SoundListsTest, BackupThatCannotSaveAListStopsBeforeAnythingIsReplaced)
 {
     WriteGameLists(kAllLists);
     // Saving the second list fails at its last step.
-    platform::ArmFault(platform::FaultOp::Move, 2, kErrorAccessDenied);
+    fs::ArmFault(fs::FaultOp::Move, 2, fs::kErrorAccessDenied);
     EXPECT_EQ(IoErrorOf(BackupSoundLists), "File access denied");
     // Not a record yet: the backup folder appears only when it is complete.
     EXPECT_FALSE(IsFolder(kBackup));

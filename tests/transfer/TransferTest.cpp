@@ -1,7 +1,7 @@
 #include "transfer/Transfer.h"
 
+#include "fs/FileSystem.h"
 #include "modinfo/ModInfo.h"
-#include "platform/FileSystem.h"
 #include "transfer/GameFolderTest.h"
 #include "transfer/SoundLists.h"
 
@@ -347,16 +347,15 @@ TEST_F(TransferTest, DeactivationRemovesTheEmptyGameFoldersInOrder)
         MakeGameSoundFolder();
         CreateGameFolders();
         // Deactivation makes the strings folder again before the removals.
-        EXPECT_EQ(platform::RemoveFolder(GamePath + kStringsFolder), kErrorSuccess);
+        EXPECT_EQ(fs::RemoveFolder(GamePath + kStringsFolder), fs::kErrorSuccess);
         if (c.otherFile)
             WriteBytes(c.otherFile, "x");
         if (c.failingRemoval)
-            platform::ArmFault(platform::FaultOp::RemoveFolder, c.failingRemoval,
-                               kErrorAccessDenied);
+            fs::ArmFault(fs::FaultOp::RemoveFolder, c.failingRemoval, fs::kErrorAccessDenied);
 
         MoveModFilesOut();
 
-        platform::DisarmFaults();
+        fs::DisarmFaults();
         EXPECT_EQ(ListFolder("game/data"), c.survivors);
         if (IsFolder("game/data/3ddata")) {
             EXPECT_EQ(ListFolder("game/data/3ddata"), c.in3ddata);
@@ -389,7 +388,7 @@ TEST_F(TransferTest, ErrorsEndTheTransferAndReleaseTheInfoFile)
     EXPECT_FALSE(InfoFile.IsOpen());
     EXPECT_EQ(IoErrorOf([] { MoveModFilesOut(); }), "Unable to create directory");
     EXPECT_FALSE(InfoFile.IsOpen());
-    EXPECT_EQ(platform::DeleteOneFile("KSinfo.dat"), kErrorSuccess);
+    EXPECT_EQ(fs::DeleteOneFile("KSinfo.dat"), fs::kErrorSuccess);
 
     // Without the file, nothing at all happens.
     GamePath = folder_.Path() + "other\\";

@@ -1,0 +1,166 @@
+#pragma once
+
+// The file-system operations the program relies on, with Windows semantics on
+// every platform:
+//
+// - Paths are byte strings in Windows form: "\" separates names ("/" is
+//   accepted too), "C:" starts a drive, and a relative path resolves against
+//   the working folder.
+// - Names match without regard to letter case. Creating or moving onto a name
+//   never makes a second spelling of a name that exists: the existing entry is
+//   used (and keeps its spelling).
+// - Read-only is the Windows attribute (on POSIX: a file without its owner's
+//   write bit). These operations refuse to write, replace or delete a
+//   read-only file with kErrorAccessDenied themselves, whoever runs them.
+// - A path whose full form reaches the Windows path limit (260 characters,
+//   248 for a folder to create) fails with kErrorFilenameTooLong, and one
+//   holding a NUL byte with kErrorInvalidName; such a file never exists.
+// - Failures are reported as Windows error codes (fs/Errors.h): a
+//   missing file is kErrorFileNotFound, a missing folder on the way
+//   kErrorPathNotFound.
+// - Open files are shared as Windows shares them. A File lets others read
+//   its file and nothing else: while it is open, the file is not opened for
+//   writing, deleted, moved or replaced (kErrorSharingViolation; a replace
+//   onto it fails with kErrorAccessDenied, as Windows replaces no open file),
+//   nor opened for reading while the File writes (the reader would not share
+//   the writing). On POSIX this holds between the handles of this process;
+//   on Windows other programs' handles count too (a running game holds its
+//   files open).
+
+#include "fs/Errors.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ks::fs {
+
+// True only for an existing file; a folder of that name counts as missing.
+bool FileExists(const std::string& path);
+
+// True only for an existing folder.
+bool FolderExists(const std::string& path);
+
+// MoveFileA: moves or renames one file, onto another file system too (copy,
+// then delete). Fails, changing nothing, when the source is missing, the
+// target exists (in any letter case) or the target's folder is missing.
+[[nodiscard]] ErrorCode MoveOneFile(const std::string& from, const std::string& to);
+
+// MoveFileExA with replace-existing and write-through: puts `from` in the
+// place of `to` in one atomic step. A read-only target, or a folder, is
+// refused.
+[[nodiscard]] ErrorCode ReplaceOneFile(const std::string& from, const std::string& to);
+
+// DeleteFileA.
+[[nodiscard]] ErrorCode DeleteOneFile(const std::string& path);
+
+// CreateDirectoryA: one folder, whose parent must exist.
+[[nodiscard]] ErrorCode CreateFolder(const std::string& path);
+
+// RemoveDirectoryA: only an empty folder; a trailing "\" makes no difference.
+[[nodiscard]] ErrorCode RemoveFolder(const std::string& path);
+
+// Creates a folder with all its missing parents. An empty path is
+// kErrorCannotMake ("Unable to create directory"); otherwise one trailing "\"
+// is dropped; a path of fewer than three characters, an existing folder, or a
+// path that then ends in "\" or ":" counts as done; otherwise the parent
+// (everything up to and including the last "\" or ":") is made first by the
+// same rules, and the folder itself only when that succeeded. Returns
+// kErrorSuccess when the folder exists afterwards, otherwise the code of the
+// first step that failed.
+[[nodiscard]] ErrorCode ForceFolders(const std::string& path);
+
+// Whether two names are one for the file system: letters match without
+// regard to case (ASCII).
+bool SameFileName(const std::string& a, const std::string& b);
+
+// Whether an existing file could be written, replaced, moved away or deleted
+// right now; changes nothing. kErrorFileNotFound or kErrorPathNotFound when
+// it is missing; kErrorAccessDenied when it is read-only, a folder, or not
+// ours to change; kErrorSharingViolation when an open handle (another
+// program's, on Windows) holds it without sharing writing and deleting.
+[[nodiscard]] ErrorCode CheckCanChange(const std::string& path);
+
+// What a path is for: the path limit of a folder to create is shorter.
+enum class PathUse { File, NewFolder };
+
+// Whether the full form of `path` (a relative path resolved against the
+// working folder, as the operations resolve it) is within the limit they
+// apply: shorter than 260 characters for a file, 248 for a folder to create.
+// A path holding a NUL byte never fits.
+bool FitsPathLimit(const std::string& path, PathUse use = PathUse::File);
+
+// How many changes to disk have succeeded since the process started: each
+// File::OpenWrite (it creates or empties a file), File::Write, MoveOneFile,
+// ReplaceOneFile, DeleteOneFile, CreateFolder, RemoveFolder and SetReadOnly
+// counts one. A command that stopped on an error changed nothing when the
+// count is what it was when the command began.
+unsigned long long ChangesMade();
+
+// The files under `folder` and its sub-folders, as paths relative to it with
+// "\" between names, spelt as on disk and sorted. kErrorPathNotFound when
+// there is no such folder; any other failure to read it is reported too, so
+// that an unreadable folder never passes for an empty or missing one.
+[[nodiscard]] ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files);
+
+// Sets or clears the read-only attribute of a file.
+[[nodiscard]] ErrorCode SetReadOnly(const std::string& path, bool readOnly);
+bool IsReadOnly(const std::string& path);
+
+// A file that must not outlive a scope: deleted on the way out, an error
+// included, unless Keep() was called (the file was put to use).
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile()
+    {
+        if (!kept_)
+            BestEffort(DeleteOneFile(path_));
+    }
+
+    const std::string& Path() const { return path_; }
+    void Keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    bool kept_ = false;
+};
+
+// An open file handle. Move-only; the destructor closes without reporting.
+class File {
+public:
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    // Opens an existing file for reading (sharing read access).
+    [[nodiscard]] static ErrorCode OpenRead(const std::string& path, File& file);
+    // Creates the file, or empties an existing one, for writing (sharing
+    // read access).
+    [[nodiscard]] static ErrorCode OpenWrite(const std::string& path, File& file);
+
+    bool IsOpen() const noexcept;
+
+    // Reads up to `size` bytes; `done` is 0 at the end of the file.
+    [[nodiscard]] ErrorCode Read(void* buffer, std::size_t size, std::size_t& done);
+    // Writes all `size` bytes or fails.
+    [[nodiscard]] ErrorCode Write(const void* buffer, std::size_t size);
+    // Forces what was written onto the disk (FlushFileBuffers / fsync).
+    [[nodiscard]] ErrorCode Flush();
+    [[nodiscard]] ErrorCode Close();
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr; // HANDLE; INVALID_HANDLE_VALUE is stored as nullptr
+#else
+    int fd_ = -1;
+#endif
+};
+
+} // namespace ks::fs

@@ -1,0 +1,1089 @@
+// The file-system contract on Linux: Windows path forms, letter case that does
+// not count, Windows error codes and the read-only attribute, on top of a
+// case-sensitive POSIX file system.
+//
+// Paths: "\" and "/" both separate names. A path that starts with a drive
+// ("C:...") names nothing here and fails with kErrorPathNotFound (FileExists
+// and FolderExists say false). A path is made absolute against the working
+// folder and "." and ".." are resolved by name, as Windows does, before it is
+// looked up; its absolute length is what the path limit applies to. The
+// working folder's path is kept and checked once per operation (see
+// WorkingFolder).
+//
+// Letter case: each name is first tried exactly as given (one stat). Only on a
+// miss is it resolved through the names of its folder, folded to lower case
+// (ASCII letters only). A name that should be new (a move's target, a folder
+// to create) goes the other way: its folder's kept names are asked first, and
+// when they hold it in no case it needs no stat of its own. The names of a
+// folder are read once and kept, keyed by the folder's path; our own
+// creations, moves and deletions update them. A folder's kept names are read
+// again whenever its inode, size or change times differ from what we
+// recorded after our last look at it, so changes made by other programs are
+// seen. The one gap: another program's change that lands within the same
+// timestamp tick as our last look, and leaves the folder's size alone, goes
+// unseen until the folder changes again. Kernels from 6.13 on give such a
+// change a later fine-grained time (we have just asked for the time), which
+// closes the gap on ext4 and tmpfs. Names found are checked with a stat, and
+// an exact name stops a rename or mkdir by itself, so only a name in another
+// case created in that tick can be missed.
+//
+// Moving: renameat2 with RENAME_NOREPLACE, so an existing target is never
+// overwritten. Onto a name that is new in any case, the source is not looked
+// up first: the rename fails, changing nothing, when it is not there as
+// spelled, and the full lookup then decides (see MovedAsSpelled). Across
+// file systems the file is copied (bytes, mode and times), synced, and then
+// the source is deleted; a failed copy removes what it wrote and leaves the
+// source. A folder is moved within its file system only (kErrorNotSameDevice
+// otherwise).
+//
+// Sharing: Windows lets no handle use a file in a way that another open
+// handle does not share, and a game that is running holds its files open.
+// This layer keeps the same rules between its own handles, so that tests meet
+// the sharing violations natively that the program meets on Windows. Each
+// open File records its file's identity (device and inode), what it does
+// (read or write) and what it shares (read); an operation that would change
+// the file asks for its own access (write, delete) and shares everything, and
+// fails with kErrorSharingViolation when either side does what the other does
+// not share. A replace onto a file that any handle holds fails with
+// kErrorAccessDenied, as on Windows and Wine. The record is a short list,
+// walked only when it is not empty. Other programs' handles are not seen,
+// and the common move, which does not look at its source, knows a held
+// source by the path it was opened by (not through another link to it).
+//
+// Kill points (Faults.h): each change to disk first asks whether it is the
+// one to end the process at. For a power cut, the files written since their
+// last flush are kept with a duplicate descriptor each, and only while one is
+// armed, so that they can be cut back to their flushed length at the end
+// whatever happened to their names and handles meanwhile.
+//
+// Not modelled: trailing dots and spaces that Windows strips from names, and
+// folding of non-ASCII letters. The program runs on one thread; so does this
+// layer (no locks).
+
+#include "fs/FileSystem.h"
+
+#include "fs/Faults.h"
+#include "fs/Paths.h"
+#include "fs/posix/ErrnoCodes.h"
+#include "fs/posix/NameCache.h"
+#include "fs/posix/WorkingFolder.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace ks::fs {
+namespace {
+
+using posix::Fold;
+using posix::FolderNames;
+using posix::FromErrno;
+using posix::NameCache;
+using posix::WorkingFolder;
+
+constexpr std::size_t kMaxPath = 260;
+constexpr std::size_t kMaxFolderPath = 248; // CreateDirectory keeps room for an 8.3 name
+
+#ifndef RENAME_NOREPLACE
+constexpr unsigned kRenameNoReplace = 1;
+#else
+constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
+#endif
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+NameCache& Names()
+{
+    static NameCache cache;
+    return cache;
+}
+
+// ---------------------------------------------------------------------------
+// Open files, shared as Windows shares them.
+
+// What a handle does with its file, and what it lets other handles do.
+enum Access : unsigned {
+    kRead = 1,
+    kWrite = 2,
+    kDelete = 4,
+    kAnyAccess = kRead | kWrite | kDelete
+};
+
+class OpenHandles {
+public:
+    // Whether using the file `info` with `access`, sharing `share`, clashes
+    // with a handle held: either does what the other does not share.
+    bool Clash(const struct stat& info, unsigned access, unsigned share) const
+    {
+        for (const Handle& held : handles_) {
+            if (held.dev == info.st_dev && held.ino == info.st_ino &&
+                ((access & ~held.share) != 0 || (held.access & ~share) != 0))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether any handle holds the file `info`.
+    bool Held(const struct stat& info) const
+    {
+        return std::any_of(handles_.begin(), handles_.end(), [&](const Handle& held) {
+            return held.dev == info.st_dev && held.ino == info.st_ino;
+        });
+    }
+
+    // Whether a handle was opened by the path `full`, as found on disk.
+    bool HeldAt(const std::string& full) const
+    {
+        return std::any_of(handles_.begin(), handles_.end(),
+                           [&](const Handle& held) { return held.path == full; });
+    }
+
+    void Add(int fd, const struct stat& info, const std::string& full, unsigned access,
+             unsigned share)
+    {
+        handles_.push_back(Handle{fd, info.st_dev, info.st_ino, full, access, share});
+    }
+
+    void Remove(int fd)
+    {
+        std::erase_if(handles_, [fd](const Handle& held) { return held.fd == fd; });
+    }
+
+private:
+    struct Handle {
+        int fd;
+        dev_t dev;
+        ino_t ino;
+        std::string path;
+        unsigned access;
+        unsigned share;
+    };
+
+    std::vector<Handle> handles_;
+};
+
+OpenHandles& Handles()
+{
+    static OpenHandles handles;
+    return handles;
+}
+
+// ---------------------------------------------------------------------------
+// Changes to disk: counted, and the kill point.
+
+unsigned long long changesMade = 0;
+
+// A change to disk made: counted, and reported as done.
+[[nodiscard]] ErrorCode Changed()
+{
+    ++changesMade;
+    return kErrorSuccess;
+}
+
+// The files written since their last flush, while a power cut is armed: each
+// with a descriptor of its own (its File may be closed, its name moved) and
+// the length it had before those bytes.
+class Unflushed {
+public:
+    Unflushed() = default;
+    Unflushed(const Unflushed&) = delete;
+    Unflushed& operator=(const Unflushed&) = delete;
+    ~Unflushed() { Drop(); }
+
+    // Drops what was kept for an earlier arming, or when none is armed.
+    void Refresh()
+    {
+        const unsigned long long arming = PowerCutArming();
+        if (arming != arming_) {
+            Drop();
+            arming_ = arming;
+        }
+    }
+
+    // Before bytes are written through `fd`.
+    void Writing(int fd)
+    {
+        Refresh();
+        if (arming_ == 0)
+            return;
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || Find(info) != files_.end())
+            return;
+        const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy >= 0)
+            files_.push_back(Kept{info.st_dev, info.st_ino, copy, info.st_size});
+    }
+
+    // After a successful flush through `fd`: nothing of the file is at risk.
+    void Flushed(int fd)
+    {
+        Refresh();
+        struct stat info {};
+        if (arming_ == 0 || fstat(fd, &info) != 0)
+            return;
+        if (const auto it = Find(info); it != files_.end()) {
+            close(it->copy);
+            files_.erase(it);
+        }
+    }
+
+    // The power cut: each file loses what was not flushed.
+    void CutBack()
+    {
+        Refresh();
+        for (const Kept& file : files_) {
+            if (ftruncate(file.copy, file.flushedLength) != 0) {
+                // Nothing to do about it: the process ends next.
+            }
+        }
+    }
+
+private:
+    struct Kept {
+        dev_t dev;
+        ino_t ino;
+        int copy;
+        off_t flushedLength;
+    };
+
+    std::vector<Kept>::iterator Find(const struct stat& info)
+    {
+        return std::find_if(files_.begin(), files_.end(), [&](const Kept& file) {
+            return file.dev == info.st_dev && file.ino == info.st_ino;
+        });
+    }
+
+    void Drop()
+    {
+        for (const Kept& file : files_)
+            close(file.copy);
+        files_.clear();
+    }
+
+    std::vector<Kept> files_;
+    unsigned long long arming_ = 0;
+};
+
+Unflushed& Pending()
+{
+    static Unflushed files;
+    return files;
+}
+
+[[noreturn]] void EndAtKillPoint()
+{
+    if (PowerCutArming() != 0)
+        Pending().CutBack();
+    _exit(kKilledExitCode);
+}
+
+// Before each change to disk.
+void KillPointHere()
+{
+    if (AtKillPoint())
+        EndAtKillPoint();
+}
+
+// A File's new descriptor, opened by the path `full`, recorded as a handle
+// that does `access` and shares reading (FILE_SHARE_READ). Its identity is
+// taken from the descriptor, not from the lookup: the name may have changed
+// hands in between. Closed when that fails.
+[[nodiscard]] ErrorCode Record(int fd, const std::string& full, unsigned access)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        const ErrorCode error = FromErrno(errno);
+        close(fd);
+        return error;
+    }
+    Handles().Add(fd, info, full, access, kRead);
+    return kErrorSuccess;
+}
+
+// Closes a File's descriptor and forgets its handle.
+int Release(int fd)
+{
+    Handles().Remove(fd);
+    Pending().Refresh();
+    return close(fd);
+}
+
+WorkingFolder& Working()
+{
+    static WorkingFolder folder;
+    return folder;
+}
+
+// ---------------------------------------------------------------------------
+// Finding a path on disk.
+
+struct Location {
+    std::string full;   // the path on disk (the last name as asked when it does not exist)
+    std::string parent; // the folder that holds it, on disk
+    std::string name;   // the last name: as on disk, or as asked when it does not exist
+    std::string asked;  // the last name as asked
+    bool exists = false;
+    bool trailingDelimiter = false;
+    struct stat info {};
+
+    bool IsFolder() const { return exists && S_ISDIR(info.st_mode); }
+    bool IsReadOnly() const { return exists && (info.st_mode & S_IWUSR) == 0; }
+};
+
+// What the caller expects of the last name. A new name is looked up in the
+// kept names of its folder first: when they hold no such name in any case,
+// the name needs no look of its own. An exact name that appears meanwhile
+// still stops the rename or mkdir that follows, as neither replaces.
+enum class Expect { Existing, NewName };
+
+// A path in POSIX form, "/a/b/c", with "." and ".." resolved by name, and
+// where each of its names starts (the offset of the "/" before it).
+class PathNames {
+public:
+    PathNames()
+    {
+        text_.reserve(kMaxPath);
+        starts_.reserve(16);
+    }
+
+    // Appends the names in `path`: a path in Windows form ("\" and "/"
+    // separate names) or, from the system, in POSIX form ("/" only).
+    void Append(const std::string& path, bool windowsForm)
+    {
+        const auto isDelimiter = [windowsForm](char c) {
+            return c == '/' || (windowsForm && c == '\\');
+        };
+        const std::size_t size = path.size();
+        std::size_t begin = 0;
+        while (begin < size) {
+            if (isDelimiter(path[begin])) {
+                ++begin;
+                continue;
+            }
+            std::size_t end = begin + 1;
+            while (end < size && !isDelimiter(path[end]))
+                ++end;
+            const std::size_t length = end - begin;
+            if (length == 2 && path[begin] == '.' && path[begin + 1] == '.') {
+                if (!starts_.empty()) {
+                    text_.resize(starts_.back());
+                    starts_.pop_back();
+                }
+            } else if (length != 1 || path[begin] != '.') {
+                starts_.push_back(text_.size());
+                text_ += '/';
+                text_.append(path, begin, length);
+            }
+            begin = end;
+        }
+    }
+
+    const std::string& Text() const { return text_; }
+    std::size_t Count() const { return starts_.size(); }
+
+    // The folder of the first `count` names: "/" for none. (Made here, not
+    // assigned from a "/" literal at each use: GCC 12 at -O3 warns falsely,
+    // with -Wrestrict, on such assignments in this file.)
+    std::string Folder(std::size_t count) const
+    {
+        return count == 0 ? std::string(1, '/') : text_.substr(0, starts_[count]);
+    }
+
+    // The `index`-th name.
+    std::string Name(std::size_t index) const
+    {
+        const std::size_t begin = starts_[index] + 1;
+        const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] : text_.size();
+        return text_.substr(begin, end - begin);
+    }
+
+private:
+    std::string text_;
+    std::vector<std::size_t> starts_;
+};
+
+// The last name of `where`, looked up in the kept names of its folder
+// (nullptr when they could not be read): names found are checked with a stat.
+void SettleLast(const std::string& folder, const FolderNames* names, const std::string& asked,
+                Location& where)
+{
+    where.parent = folder;
+    if (const std::string* onDisk = names ? names->Spelling(asked) : nullptr) {
+        std::string candidate = Join(folder, *onDisk);
+        if (stat(candidate.c_str(), &where.info) == 0) {
+            where.name = *onDisk;
+            where.full = std::move(candidate);
+            where.exists = true;
+            return;
+        }
+    }
+    where.info = {};
+    where.name = asked;
+    where.full = Join(folder, asked);
+    where.exists = false;
+}
+
+// A path as asked, made absolute and resolved by name; nothing looked up yet.
+struct Spelled {
+    PathNames names;
+    bool trailingDelimiter = false;
+    const std::string* working = nullptr;     // the working folder, for a relative path
+    const struct stat* workingInfo = nullptr; // a stat of it from this operation, if any
+};
+
+// Fails with kErrorPathNotFound for a drive, kErrorInvalidName for a NUL
+// byte, kErrorFilenameTooLong when the full path reaches `limit`.
+[[nodiscard]] ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled)
+{
+    if (path.empty() || (path.size() >= 2 && path[1] == ':'))
+        return kErrorPathNotFound;
+    // A NUL byte would cut the path short at the system call.
+    if (path.find('\0') != std::string::npos)
+        return kErrorInvalidName;
+    if (!IsDelimiter(path.front())) {
+        if (const ErrorCode error =
+                Working().Check(Names().Operation(), spelled.working, spelled.workingInfo))
+            return error;
+        spelled.names.Append(*spelled.working, false);
+    }
+    spelled.names.Append(path, true);
+    spelled.trailingDelimiter = IsDelimiter(path.back());
+
+    const std::size_t count = spelled.names.Count();
+    const std::size_t length = (count == 0 ? 1 : spelled.names.Text().size()) +
+                               (spelled.trailingDelimiter && count > 0 ? 1 : 0);
+    return length >= limit ? kErrorFilenameTooLong : kErrorSuccess;
+}
+
+// Resolves `path` as Windows would: fails with kErrorPathNotFound when a
+// folder on the way is missing, kErrorFilenameTooLong when the full path
+// reaches `limit`; a missing last name is no failure (`exists` is false).
+[[nodiscard]] ErrorCode Locate(const std::string& path, std::size_t limit, Location& where,
+                               Expect expect = Expect::Existing)
+{
+    Spelled spelled;
+    if (const ErrorCode error = Spell(path, limit, spelled))
+        return error;
+    const PathNames& names = spelled.names;
+    const std::string& exact = names.Text();
+    const std::size_t count = names.Count();
+    where.trailingDelimiter = spelled.trailingDelimiter;
+
+    if (count == 0) {
+        where.full = names.Folder(0);
+        where.parent = where.full;
+        where.exists = stat(where.full.c_str(), &where.info) == 0;
+        return kErrorSuccess;
+    }
+    where.asked = names.Name(count - 1);
+
+    // A stat of a folder on the way, the working folder's from this
+    // operation when it is that one.
+    const auto statFolder = [&](const std::string& folder, struct stat& info) {
+        if (spelled.workingInfo != nullptr && folder == *spelled.working)
+            info = *spelled.workingInfo;
+        else if (stat(folder.c_str(), &info) != 0)
+            return false;
+        return S_ISDIR(info.st_mode);
+    };
+
+    std::string folder = names.Folder(count - 1);
+    struct stat folderInfo {};
+    bool parentChecked = false; // `folderInfo` is the parent's, looked at already
+    if (expect == Expect::NewName) {
+        parentChecked = statFolder(folder, folderInfo);
+        if (parentChecked) {
+            if (const FolderNames* kept = Names().Find(folder, folderInfo)) {
+                SettleLast(folder, kept, where.asked, where);
+                return kErrorSuccess;
+            }
+        }
+    }
+
+    // The common case: the path exists as spelled.
+    if (stat(exact.c_str(), &where.info) == 0) {
+        where.full = exact;
+        where.parent = std::move(folder);
+        where.name = where.asked;
+        where.exists = true;
+        return kErrorSuccess;
+    }
+    if (errno != ENOENT && errno != ENOTDIR)
+        return FromErrno(errno);
+
+    // The deepest folder on the way that exists as spelled; the rest of the
+    // names are resolved through the kept names of their folders.
+    std::size_t known = count - 1;
+    if (!parentChecked) {
+        while (!statFolder(folder, folderInfo)) {
+            if (known == 0)
+                return kErrorPathNotFound;
+            folder = names.Folder(--known);
+        }
+    }
+    for (; known + 1 < count; ++known) {
+        const FolderNames* kept = Names().Find(folder, folderInfo);
+        const std::string* onDisk = kept ? kept->Spelling(names.Name(known)) : nullptr;
+        if (onDisk == nullptr)
+            return kErrorPathNotFound;
+        std::string candidate = Join(folder, *onDisk);
+        if (stat(candidate.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
+            return kErrorPathNotFound;
+        folder = std::move(candidate);
+    }
+    SettleLast(folder, Names().Find(folder, folderInfo), where.asked, where);
+    return kErrorSuccess;
+}
+
+// Locates a file to act on: a trailing delimiter cannot name a file.
+[[nodiscard]] ErrorCode LocateFile(const std::string& path, Location& where)
+{
+    const ErrorCode error = Locate(path, kMaxPath, where);
+    if (error == kErrorSuccess && where.trailingDelimiter && !where.IsFolder())
+        return kErrorInvalidName;
+    return error;
+}
+
+bool SameEntry(const Location& a, const Location& b)
+{
+    return a.exists && b.exists && a.info.st_dev == b.info.st_dev &&
+           a.info.st_ino == b.info.st_ino && a.parent == b.parent && Fold(a.name) == Fold(b.name);
+}
+
+[[nodiscard]] ErrorCode SyncFolder(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return FromErrno(errno);
+    const ErrorCode error = fsync(fd) == 0 ? kErrorSuccess : FromErrno(errno);
+    close(fd);
+    return error;
+}
+
+[[nodiscard]] ErrorCode WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return FromErrno(errno);
+        // Nothing written and no error: the disk took no more ("Disk full").
+        if (written == 0)
+            return kErrorDiskWriteFailed;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return kErrorSuccess;
+}
+
+// The cross-file-system half of a move: the target is complete and on disk
+// before the source goes, and nothing of it stays when a step fails.
+[[nodiscard]] ErrorCode CopyThenDelete(const Location& from, const std::string& to)
+{
+    if (S_ISDIR(from.info.st_mode))
+        return kErrorNotSameDevice;
+    const int source = open(from.full.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return FromErrno(errno);
+    const int target = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (target < 0) {
+        const ErrorCode error = FromErrno(errno);
+        close(source);
+        return error;
+    }
+    ErrorCode error = kErrorSuccess;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = read(source, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = FromErrno(errno);
+        if (got <= 0)
+            break;
+        error = WriteAll(target, buffer.data(), static_cast<std::size_t>(got));
+        if (error != kErrorSuccess)
+            break;
+    }
+    const struct timespec times[2] = {from.info.st_atim, from.info.st_mtim};
+    if (error == kErrorSuccess && (fchmod(target, from.info.st_mode & 07777) != 0 ||
+                                   futimens(target, times) != 0 || fsync(target) != 0))
+        error = FromErrno(errno);
+    if (close(target) != 0 && error == kErrorSuccess)
+        error = FromErrno(errno);
+    close(source);
+    const std::string folder = to.substr(0, to.find_last_of('/') + 1);
+    if (error == kErrorSuccess)
+        error = SyncFolder(folder);
+    if (error == kErrorSuccess && unlink(from.full.c_str()) != 0)
+        error = FromErrno(errno);
+    if (error != kErrorSuccess)
+        unlink(to.c_str());
+    return error;
+}
+
+// Every public operation starts here: the fault seam first, then a new
+// operation for the kept names, so that what it confirmed it may update.
+[[nodiscard]] ErrorCode BeginOperation(FaultOp op)
+{
+    Names().BeginOperation();
+    Pending().Refresh();
+    return CheckFault(op);
+}
+
+// ... and every change to disk here: the kill point comes before all else.
+[[nodiscard]] ErrorCode BeginChange(FaultOp op)
+{
+    KillPointHere();
+    return BeginOperation(op);
+}
+
+long RenameNoReplace(const std::string& from, const std::string& to)
+{
+    return syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kRenameNoReplace);
+}
+
+// The common move: to a name that the target's lookup found new in any case,
+// from a source spelled as on disk. The rename itself tells whether the
+// source is there, and never replaces an exact name that appeared meanwhile.
+// False when anything else happened (nothing changed then): the full lookup
+// decides, in the order Windows checks things.
+bool MovedAsSpelled(const std::string& from, const std::string& to)
+{
+    Location target;
+    if (Locate(to, kMaxPath, target, Expect::NewName) != kErrorSuccess || target.exists)
+        return false;
+    Spelled source;
+    if (Spell(from, kMaxPath, source) != kErrorSuccess || source.names.Count() == 0 ||
+        source.trailingDelimiter)
+        return false;
+    const std::string& full = source.names.Text();
+    // A held source is left to the full lookup, which reports it. Known by
+    // its path here, as the source is not looked at.
+    if (Handles().HeldAt(full))
+        return false;
+    if (RenameNoReplace(full, target.full) != 0)
+        return false;
+    // Whether it was a folder is not known; forgetting is cheap.
+    Names().Forget(full);
+    Working().Moved(full);
+    const std::size_t count = source.names.Count();
+    Names().Removed(source.names.Folder(count - 1), source.names.Name(count - 1));
+    Names().Added(target.parent, target.asked);
+    return true;
+}
+
+} // namespace
+
+bool FileExists(const std::string& path)
+{
+    if (BeginOperation(FaultOp::Exists) != kErrorSuccess)
+        return false;
+    Location where;
+    return LocateFile(path, where) == kErrorSuccess && where.exists && !where.IsFolder();
+}
+
+bool FolderExists(const std::string& path)
+{
+    if (BeginOperation(FaultOp::Exists) != kErrorSuccess)
+        return false;
+    Location where;
+    return Locate(path, kMaxPath, where) == kErrorSuccess && where.IsFolder();
+}
+
+ErrorCode MoveOneFile(const std::string& from, const std::string& to)
+{
+    if (const ErrorCode fault = BeginChange(FaultOp::Move))
+        return fault;
+    if (MovedAsSpelled(from, to))
+        return Changed();
+    Location source;
+    if (const ErrorCode error = Locate(from, kMaxPath, source))
+        return error;
+    if (!source.exists)
+        return kErrorFileNotFound;
+    if (Handles().Clash(source.info, kDelete, kAnyAccess))
+        return kErrorSharingViolation;
+    Location target;
+    if (const ErrorCode error = Locate(to, kMaxPath, target, Expect::NewName))
+        return error;
+    // A new spelling of the same name is a rename, as on Windows.
+    if (target.exists && !SameEntry(source, target))
+        return kErrorAlreadyExists;
+    const std::string destination = Join(target.parent, target.asked);
+    if (destination == source.full)
+        return Changed();
+
+    if (RenameNoReplace(source.full, destination) != 0) {
+        if (errno == EXDEV) {
+            if (const ErrorCode error = CopyThenDelete(source, destination))
+                return error;
+        } else if (errno == EINVAL || errno == ENOSYS) {
+            // A file system without RENAME_NOREPLACE: the check above stands in.
+            struct stat info {};
+            if (!SameEntry(source, target) && lstat(destination.c_str(), &info) == 0)
+                return kErrorAlreadyExists;
+            if (rename(source.full.c_str(), destination.c_str()) != 0)
+                return FromErrno(errno);
+        } else {
+            return FromErrno(errno);
+        }
+    }
+    if (S_ISDIR(source.info.st_mode)) {
+        Names().Forget(source.full);
+        Working().Forget();
+    }
+    Names().Removed(source.parent, source.name);
+    Names().Added(target.parent, target.asked);
+    return Changed();
+}
+
+ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
+{
+    if (const ErrorCode fault = BeginChange(FaultOp::Replace))
+        return fault;
+    Location source;
+    if (const ErrorCode error = LocateFile(from, source))
+        return error;
+    if (!source.exists)
+        return kErrorFileNotFound;
+    if (source.IsFolder())
+        return kErrorAccessDenied;
+    if (Handles().Clash(source.info, kDelete, kAnyAccess))
+        return kErrorSharingViolation;
+    Location target;
+    if (const ErrorCode error = LocateFile(to, target))
+        return error;
+    if (target.IsFolder() || target.IsReadOnly())
+        return kErrorAccessDenied;
+    if (SameEntry(source, target))
+        return Changed();
+    if (target.exists && Handles().Held(target.info))
+        return kErrorAccessDenied;
+    // Over an existing file its spelling stays: no second spelling appears.
+    const std::string destination = target.exists ? target.full : Join(target.parent, target.asked);
+    if (rename(source.full.c_str(), destination.c_str()) != 0)
+        return FromErrno(errno);
+    Names().Removed(source.parent, source.name);
+    Names().Added(target.parent, target.name);
+    // The replacement has happened: making the folder's record durable too
+    // is worth a try, but its failure must not report the replace as failed.
+    BestEffort(SyncFolder(target.parent));
+    return Changed();
+}
+
+ErrorCode DeleteOneFile(const std::string& path)
+{
+    if (const ErrorCode fault = BeginChange(FaultOp::Delete))
+        return fault;
+    Location where;
+    if (const ErrorCode error = LocateFile(path, where))
+        return error;
+    if (!where.exists)
+        return kErrorFileNotFound;
+    if (where.IsFolder() || where.IsReadOnly())
+        return kErrorAccessDenied;
+    if (Handles().Clash(where.info, kDelete, kAnyAccess))
+        return kErrorSharingViolation;
+    if (unlink(where.full.c_str()) != 0)
+        return FromErrno(errno);
+    Names().Removed(where.parent, where.name);
+    return Changed();
+}
+
+ErrorCode CreateFolder(const std::string& path)
+{
+    if (const ErrorCode fault = BeginChange(FaultOp::CreateFolder))
+        return fault;
+    Location where;
+    if (const ErrorCode error = Locate(path, kMaxFolderPath, where, Expect::NewName))
+        return error;
+    if (where.exists)
+        return kErrorAlreadyExists;
+    if (mkdir(where.full.c_str(), 0777) != 0)
+        return FromErrno(errno);
+    Names().Added(where.parent, where.name);
+    return Changed();
+}
+
+ErrorCode RemoveFolder(const std::string& path)
+{
+    if (const ErrorCode fault = BeginChange(FaultOp::RemoveFolder))
+        return fault;
+    Location where;
+    if (const ErrorCode error = Locate(path, kMaxPath, where))
+        return error;
+    if (!where.exists)
+        return kErrorFileNotFound;
+    if (!where.IsFolder())
+        return kErrorDirectory;
+    if (rmdir(where.full.c_str()) != 0)
+        return errno == EEXIST ? kErrorDirNotEmpty : FromErrno(errno);
+    Names().Forget(where.full);
+    Working().Forget();
+    Names().Removed(where.parent, where.name);
+    return Changed();
+}
+
+ErrorCode SetReadOnly(const std::string& path, bool readOnly)
+{
+    KillPointHere();
+    Names().BeginOperation();
+    Location where;
+    if (const ErrorCode error = Locate(path, kMaxPath, where))
+        return error;
+    if (!where.exists)
+        return kErrorFileNotFound;
+    const mode_t mode = readOnly ? where.info.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
+                                 : where.info.st_mode | S_IWUSR;
+    if (chmod(where.full.c_str(), mode & 07777) != 0)
+        return FromErrno(errno);
+    return Changed();
+}
+
+bool IsReadOnly(const std::string& path)
+{
+    Names().BeginOperation();
+    Location where;
+    return Locate(path, kMaxPath, where) == kErrorSuccess && where.IsReadOnly();
+}
+
+ErrorCode CheckCanChange(const std::string& path)
+{
+    if (const ErrorCode fault = BeginOperation(FaultOp::Check))
+        return fault;
+    Location where;
+    if (const ErrorCode error = LocateFile(path, where))
+        return error;
+    if (!where.exists)
+        return kErrorFileNotFound;
+    if (where.IsFolder() || where.IsReadOnly())
+        return kErrorAccessDenied;
+    if (Handles().Clash(where.info, kWrite | kDelete, kAnyAccess))
+        return kErrorSharingViolation;
+    // Writing needs the right to the file; moving or deleting it, to its
+    // folder.
+    if (access(where.full.c_str(), W_OK) != 0 || access(where.parent.c_str(), W_OK | X_OK) != 0)
+        return FromErrno(errno);
+    return kErrorSuccess;
+}
+
+namespace {
+
+// Appends the files under the folder `full` (a path on disk), named from
+// `prefix` on.
+[[nodiscard]] ErrorCode ListInto(const std::string& full, const std::string& prefix,
+                                 std::vector<std::string>& files)
+{
+    DIR* folder = opendir(full.c_str());
+    if (folder == nullptr)
+        return FromErrno(errno);
+    ErrorCode result = kErrorSuccess;
+    errno = 0;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat info {};
+        if (lstat(Join(full, name).c_str(), &info) != 0) {
+            result = FromErrno(errno);
+            break;
+        }
+        if (S_ISDIR(info.st_mode))
+            result = ListInto(Join(full, name), prefix + name + "\\", files);
+        else
+            files.push_back(prefix + name);
+        if (result != kErrorSuccess)
+            break;
+        errno = 0;
+    }
+    if (result == kErrorSuccess && errno != 0)
+        result = FromErrno(errno);
+    closedir(folder);
+    return result;
+}
+
+} // namespace
+
+ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files)
+{
+    files.clear();
+    if (const ErrorCode fault = BeginOperation(FaultOp::Exists))
+        return fault;
+    Location where;
+    if (const ErrorCode error = Locate(folder, kMaxPath, where))
+        return error;
+    if (!where.exists || !where.IsFolder())
+        return kErrorPathNotFound;
+    const ErrorCode error = ListInto(where.full, "", files);
+    std::sort(files.begin(), files.end());
+    return error;
+}
+
+bool FitsPathLimit(const std::string& path, PathUse use)
+{
+    // Checked here, as a drive path fails before its NUL bytes are looked at.
+    if (path.find('\0') != std::string::npos)
+        return false;
+    Names().BeginOperation();
+    Spelled spelled;
+    return Spell(path, use == PathUse::NewFolder ? kMaxFolderPath : kMaxPath, spelled) !=
+           kErrorFilenameTooLong;
+}
+
+unsigned long long ChangesMade()
+{
+    return changesMade;
+}
+
+// ---------------------------------------------------------------------------
+
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            Release(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+File::~File()
+{
+    if (fd_ >= 0)
+        Release(fd_);
+}
+
+ErrorCode File::OpenRead(const std::string& path, File& file)
+{
+    if (const ErrorCode fault = BeginOperation(FaultOp::Open))
+        return fault;
+    Location where;
+    if (const ErrorCode error = LocateFile(path, where))
+        return error;
+    if (!where.exists)
+        return kErrorFileNotFound;
+    if (where.IsFolder())
+        return kErrorAccessDenied;
+    if (Handles().Clash(where.info, kRead, kRead))
+        return kErrorSharingViolation;
+    const int fd = open(where.full.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FromErrno(errno);
+    if (const ErrorCode error = Record(fd, where.full, kRead))
+        return error;
+    file = File();
+    file.fd_ = fd;
+    return kErrorSuccess;
+}
+
+ErrorCode File::OpenWrite(const std::string& path, File& file)
+{
+    KillPointHere();
+    if (const ErrorCode fault = BeginOperation(FaultOp::Open))
+        return fault;
+    Location where;
+    if (const ErrorCode error = LocateFile(path, where))
+        return error;
+    if (where.IsFolder() || where.IsReadOnly())
+        return kErrorAccessDenied;
+    if (where.exists && Handles().Clash(where.info, kWrite, kRead))
+        return kErrorSharingViolation;
+    const int flags = O_WRONLY | O_TRUNC | O_CLOEXEC | (where.exists ? 0 : O_CREAT);
+    const int fd = open(where.full.c_str(), flags, 0666);
+    if (fd < 0)
+        return FromErrno(errno);
+    if (!where.exists)
+        Names().Added(where.parent, where.name);
+    if (const ErrorCode error = Record(fd, where.full, kWrite))
+        return error;
+    file = File();
+    file.fd_ = fd;
+    return Changed();
+}
+
+bool File::IsOpen() const noexcept
+{
+    return fd_ >= 0;
+}
+
+ErrorCode File::Read(void* buffer, std::size_t size, std::size_t& done)
+{
+    done = 0;
+    if (const ErrorCode fault = CheckFault(FaultOp::Read))
+        return fault;
+    if (fd_ < 0)
+        return kErrorInvalidHandle;
+    for (;;) {
+        const ssize_t got = read(fd_, buffer, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return FromErrno(errno);
+        done = static_cast<std::size_t>(got);
+        return kErrorSuccess;
+    }
+}
+
+ErrorCode File::Write(const void* buffer, std::size_t size)
+{
+    const char* data = static_cast<const char*>(buffer);
+    if (AtKillPoint()) {
+        // Cut short in the middle, as a crash would cut it.
+        if (fd_ >= 0) {
+            Pending().Writing(fd_);
+            BestEffort(WriteAll(fd_, data, size / 2));
+        }
+        EndAtKillPoint();
+    }
+    if (const ErrorCode fault = CheckFault(FaultOp::Write))
+        return fault;
+    if (fd_ < 0)
+        return kErrorInvalidHandle;
+    Pending().Writing(fd_);
+    if (const ErrorCode error = WriteAll(fd_, data, size))
+        return error;
+    return Changed();
+}
+
+ErrorCode File::Flush()
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Flush))
+        return fault;
+    if (fd_ < 0)
+        return kErrorInvalidHandle;
+    if (fsync(fd_) != 0)
+        return FromErrno(errno);
+    Pending().Flushed(fd_);
+    return kErrorSuccess;
+}
+
+ErrorCode File::Close()
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Close))
+        return fault;
+    if (fd_ < 0)
+        return kErrorInvalidHandle;
+    const int fd = std::exchange(fd_, -1);
+    // Linux releases the descriptor even when close reports EINTR.
+    if (Release(fd) != 0 && errno != EINTR)
+        return FromErrno(errno);
+    return kErrorSuccess;
+}
+
+} // namespace ks::fs

@@ -1,0 +1,378 @@
+// The file-system contract on Windows: the ANSI calls themselves, with paths
+// passed on as given. Two rules are checked here before the call, because
+// Wine run as root lets both through while Windows refuses: a read-only file
+// is not written, replaced or deleted (kErrorAccessDenied), and a path whose
+// full form reaches the path limit fails (kErrorFilenameTooLong). Sharing is
+// the system's own (wineserver keeps it under Wine). Kill points are not
+// kept here: the tests that use them fork, natively.
+
+#include "fs/FileSystem.h"
+
+#include "fs/Faults.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <windows.h>
+
+namespace ks::fs {
+namespace {
+
+constexpr DWORD kMaxPath = MAX_PATH;  // 260
+constexpr DWORD kMaxFolderPath = 248; // CreateDirectory keeps room for an 8.3 name
+constexpr DWORD kMaxChunk = 1u << 30; // ReadFile and WriteFile take a DWORD count
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+[[nodiscard]] ErrorCode LastError()
+{
+    return static_cast<ErrorCode>(GetLastError());
+}
+
+bool TooLong(const std::string& path, DWORD limit)
+{
+    std::array<char, 2 * MAX_PATH> full{};
+    // Too small a buffer makes the result the size needed, which is too long
+    // anyway. The ANSI call itself gives up (0) on a full path that does not
+    // fit MAX_PATH; any other failure is left to the call to report.
+    const DWORD length =
+        GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0)
+        return GetLastError() == ERROR_FILENAME_EXCED_RANGE;
+    return length >= limit;
+}
+
+// Why a path cannot be used as given: a NUL byte would cut it short at the
+// system call (kErrorInvalidName), or its full form reaches `limit`.
+[[nodiscard]] ErrorCode PathError(const std::string& path, DWORD limit)
+{
+    if (path.find('\0') != std::string::npos)
+        return kErrorInvalidName;
+    return TooLong(path, limit) ? kErrorFilenameTooLong : kErrorSuccess;
+}
+
+DWORD AttributesOf(const std::string& path)
+{
+    return PathError(path, kMaxPath) != kErrorSuccess ? kNoAttributes
+                                                      : GetFileAttributesA(path.c_str());
+}
+
+bool IsSet(DWORD attributes, DWORD flags)
+{
+    return attributes != kNoAttributes && (attributes & flags) != 0;
+}
+
+// A file that may not be written, replaced or deleted: read-only, or a folder.
+bool Refused(const std::string& path)
+{
+    return IsSet(GetFileAttributesA(path.c_str()),
+                 FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+}
+
+HANDLE AsHandle(void* handle)
+{
+    return handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(handle);
+}
+
+void* FromHandle(HANDLE handle)
+{
+    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+unsigned long long changesMade = 0;
+
+// The result of a change to disk, counted when it was made.
+[[nodiscard]] ErrorCode Counted(BOOL done)
+{
+    if (!done)
+        return LastError();
+    ++changesMade;
+    return kErrorSuccess;
+}
+
+} // namespace
+
+bool FileExists(const std::string& path)
+{
+    if (CheckFault(FaultOp::Exists) != kErrorSuccess)
+        return false;
+    const DWORD attributes = AttributesOf(path);
+    return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FolderExists(const std::string& path)
+{
+    if (CheckFault(FaultOp::Exists) != kErrorSuccess)
+        return false;
+    return IsSet(AttributesOf(path), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+ErrorCode MoveOneFile(const std::string& from, const std::string& to)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Move))
+        return fault;
+    if (const ErrorCode error = PathError(from, kMaxPath))
+        return error;
+    if (const ErrorCode error = PathError(to, kMaxPath))
+        return error;
+    return Counted(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED));
+}
+
+ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Replace))
+        return fault;
+    if (const ErrorCode error = PathError(from, kMaxPath))
+        return error;
+    if (const ErrorCode error = PathError(to, kMaxPath))
+        return error;
+    const DWORD source = GetFileAttributesA(from.c_str());
+    if (source == kNoAttributes)
+        return LastError();
+    if ((source & FILE_ATTRIBUTE_DIRECTORY) != 0 || Refused(to))
+        return kErrorAccessDenied;
+    return Counted(
+        MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+}
+
+ErrorCode DeleteOneFile(const std::string& path)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Delete))
+        return fault;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    if (Refused(path))
+        return kErrorAccessDenied;
+    return Counted(DeleteFileA(path.c_str()));
+}
+
+ErrorCode CreateFolder(const std::string& path)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::CreateFolder))
+        return fault;
+    if (const ErrorCode error = PathError(path, kMaxFolderPath))
+        return error;
+    return Counted(CreateDirectoryA(path.c_str(), nullptr));
+}
+
+ErrorCode RemoveFolder(const std::string& path)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::RemoveFolder))
+        return fault;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    return Counted(RemoveDirectoryA(path.c_str()));
+}
+
+ErrorCode SetReadOnly(const std::string& path, bool readOnly)
+{
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == kNoAttributes)
+        return LastError();
+    attributes = readOnly ? attributes | FILE_ATTRIBUTE_READONLY
+                          : attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    if (attributes == 0)
+        attributes = FILE_ATTRIBUTE_NORMAL;
+    return Counted(SetFileAttributesA(path.c_str(), attributes));
+}
+
+namespace {
+
+// Appends the files under `folder` (ending in "\"), named from `prefix` on.
+[[nodiscard]] ErrorCode ListInto(const std::string& folder, const std::string& prefix,
+                                 std::vector<std::string>& files)
+{
+    const std::string pattern = folder + "*";
+    if (const ErrorCode error = PathError(pattern, kMaxPath))
+        return error;
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return LastError();
+    ErrorCode result = kErrorSuccess;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            result = ListInto(folder + name + "\\", prefix + name + "\\", files);
+        else
+            files.push_back(prefix + name);
+    } while (result == kErrorSuccess && FindNextFileA(search, &found));
+    if (result == kErrorSuccess && GetLastError() != ERROR_NO_MORE_FILES)
+        result = LastError();
+    FindClose(search);
+    return result;
+}
+
+} // namespace
+
+ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files)
+{
+    files.clear();
+    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
+        return fault;
+    if (const ErrorCode error = PathError(folder, kMaxPath))
+        return error;
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == kNoAttributes) {
+        const ErrorCode error = LastError();
+        return error == kErrorFileNotFound ? kErrorPathNotFound : error;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return kErrorPathNotFound;
+    std::string start = folder;
+    if (!start.empty() && start.back() != '\\' && start.back() != '/')
+        start += '\\';
+    const ErrorCode error = ListInto(start, "", files);
+    std::sort(files.begin(), files.end());
+    return error;
+}
+
+bool IsReadOnly(const std::string& path)
+{
+    return IsSet(AttributesOf(path), FILE_ATTRIBUTE_READONLY);
+}
+
+ErrorCode CheckCanChange(const std::string& path)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Check))
+        return fault;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    if (Refused(path))
+        return kErrorAccessDenied;
+    // The access every change needs, sharing everything: only another
+    // handle's refusal to share, or a lack of rights, makes it fail.
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    CloseHandle(handle);
+    return kErrorSuccess;
+}
+
+bool FitsPathLimit(const std::string& path, PathUse use)
+{
+    return PathError(path, use == PathUse::NewFolder ? kMaxFolderPath : kMaxPath) == kErrorSuccess;
+}
+
+unsigned long long ChangesMade()
+{
+    return changesMade;
+}
+
+// ---------------------------------------------------------------------------
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        if (handle_ != nullptr)
+            CloseHandle(AsHandle(handle_));
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+File::~File()
+{
+    if (handle_ != nullptr)
+        CloseHandle(AsHandle(handle_));
+}
+
+ErrorCode File::OpenRead(const std::string& path, File& file)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Open))
+        return fault;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    file = File();
+    file.handle_ = FromHandle(handle);
+    return kErrorSuccess;
+}
+
+ErrorCode File::OpenWrite(const std::string& path, File& file)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Open))
+        return fault;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    if (Refused(path))
+        return kErrorAccessDenied;
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    file = File();
+    file.handle_ = FromHandle(handle);
+    return Counted(TRUE);
+}
+
+bool File::IsOpen() const noexcept
+{
+    return handle_ != nullptr;
+}
+
+ErrorCode File::Read(void* buffer, std::size_t size, std::size_t& done)
+{
+    done = 0;
+    if (const ErrorCode fault = CheckFault(FaultOp::Read))
+        return fault;
+    if (handle_ == nullptr)
+        return ERROR_INVALID_HANDLE;
+    DWORD got = 0;
+    const DWORD wanted = size < kMaxChunk ? static_cast<DWORD>(size) : kMaxChunk;
+    if (!ReadFile(AsHandle(handle_), buffer, wanted, &got, nullptr))
+        return LastError();
+    done = got;
+    return kErrorSuccess;
+}
+
+ErrorCode File::Write(const void* buffer, std::size_t size)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Write))
+        return fault;
+    if (handle_ == nullptr)
+        return ERROR_INVALID_HANDLE;
+    const char* data = static_cast<const char*>(buffer);
+    while (size > 0) {
+        const DWORD chunk = size < kMaxChunk ? static_cast<DWORD>(size) : kMaxChunk;
+        DWORD written = 0;
+        if (!WriteFile(AsHandle(handle_), data, chunk, &written, nullptr))
+            return LastError();
+        // Nothing written and no error: the disk took no more ("Disk full").
+        if (written == 0)
+            return kErrorDiskWriteFailed;
+        data += written;
+        size -= written;
+    }
+    return Counted(TRUE);
+}
+
+ErrorCode File::Flush()
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Flush))
+        return fault;
+    if (handle_ == nullptr)
+        return ERROR_INVALID_HANDLE;
+    return FlushFileBuffers(AsHandle(handle_)) ? kErrorSuccess : LastError();
+}
+
+ErrorCode File::Close()
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Close))
+        return fault;
+    if (handle_ == nullptr)
+        return ERROR_INVALID_HANDLE;
+    return CloseHandle(AsHandle(std::exchange(handle_, nullptr))) ? kErrorSuccess : LastError();
+}
+
+} // namespace ks::fs

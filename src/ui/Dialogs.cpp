@@ -1,0 +1,108 @@
+#include "ui/Dialogs.h"
+
+#include "fs/Paths.h"
+#include "ui/Toolkit.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ks::ui {
+namespace {
+
+DialogHost* currentHost = nullptr;
+
+} // namespace
+
+void DialogHost::ShowMessage(const std::string& text)
+{
+    DoShowMessage(VisibleText(text));
+}
+
+void DialogHost::ShowReport(const std::string& text)
+{
+    const std::string shown = VisibleText(text);
+    if (ShownLineCount(shown) <= kMessageBoxLines && MessageFitsOnScreen(shown))
+        DoShowMessage(shown);
+    else
+        DoShowReport(shown);
+}
+
+std::string DialogHost::InputBox(const std::string& caption, const std::string& prompt,
+                                 const std::string& defaultText)
+{
+    return DoInputBox(VisibleText(caption), VisibleText(prompt), VisibleText(defaultText));
+}
+
+void DialogHost::ShowError(const std::string& text)
+{
+    DoShowError(VisibleText(text));
+}
+
+void SetDialogHost(DialogHost* host)
+{
+    currentHost = host;
+}
+
+DialogHost& Dialogs()
+{
+    if (currentHost == nullptr)
+        throw std::logic_error("no dialog host installed");
+    return *currentHost;
+}
+
+void ShowMessage(const std::string& text)
+{
+    Dialogs().ShowMessage(text);
+}
+
+void ShowReport(const std::string& text)
+{
+    Dialogs().ShowReport(text);
+}
+
+std::string InputBox(const std::string& caption, const std::string& prompt,
+                     const std::string& defaultText)
+{
+    return Dialogs().InputBox(caption, prompt, defaultText);
+}
+
+std::string VisibleText(const std::string& text)
+{
+    std::string shown = text;
+    std::replace(shown.begin(), shown.end(), '\0', '?');
+    return shown;
+}
+
+int ShownLineCount(const std::string& text)
+{
+    const std::string normalized = ui::NormalizeLineBreaks(text);
+    int lines = 1;
+    for (std::size_t at = normalized.find("\r\n"); at != std::string::npos;
+         at = normalized.find("\r\n", at + 2))
+        if (at + 2 < normalized.size())
+            ++lines;
+    return lines;
+}
+
+std::string ErrorBoxText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+std::string ErrorBoxText(const fs::EInOutError& error)
+{
+    std::string text = ErrorBoxText(std::string(error.what()));
+    const auto addLine = [&text](const std::string& line) {
+        if (!line.empty())
+            text += "\n\r" + line;
+    };
+    if (!error.FileName().empty())
+        addLine("File: \"" + fs::FullPathName(error.FileName()) + "\"");
+    addLine(fs::NextStep(error.Code()));
+    addLine(error.Notes());
+    return text;
+}
+
+} // namespace ks::ui

@@ -1,0 +1,82 @@
+#pragma once
+
+// The modal boxes the program shows. The window toolkit installs the host
+// that draws them; native tests install a scripted host instead
+// (ui/headless/ScriptedDialogs.h).
+//
+// Every text goes through VisibleText on its way in, here and nowhere else,
+// so a host only ever gets texts that show in full.
+
+#include "fs/Errors.h"
+
+#include <string>
+
+namespace ks::ui {
+
+class DialogHost {
+public:
+    virtual ~DialogHost() = default;
+
+    // The plain message box: the text, the application title as caption, no
+    // icon, one "OK" button. Returns when the user closes it.
+    void ShowMessage(const std::string& text);
+
+    // A text of any length for the player to read: the plain message box
+    // while it has at most kMessageBoxLines lines and fits on the screen,
+    // otherwise the report box (the application title as caption, the text
+    // read-only and scrollable, to select and copy, "OK").
+    void ShowReport(const std::string& text);
+
+    // The input box: caption, word-wrapped prompt, a one-line edit field of
+    // at most 255 characters holding `defaultText` (selected), "OK" and
+    // "Cancel". "OK" gives the field's text; "Cancel", Esc and closing the
+    // box give `defaultText`.
+    std::string InputBox(const std::string& caption, const std::string& prompt,
+                         const std::string& defaultText);
+
+    // The error box: the text as given (the caller adds the full stop), the
+    // application title as caption, an error icon and one "OK" button.
+    void ShowError(const std::string& text);
+
+    // Taller than this, a message box is hard to take in at a glance.
+    static constexpr int kMessageBoxLines = 20;
+
+protected:
+    virtual void DoShowMessage(const std::string& text) = 0;
+    virtual void DoShowReport(const std::string& text) = 0;
+    virtual std::string DoInputBox(const std::string& caption, const std::string& prompt,
+                                   const std::string& defaultText) = 0;
+    virtual void DoShowError(const std::string& text) = 0;
+    // Whether the plain message box with this text fits on the screen.
+    virtual bool MessageFitsOnScreen(const std::string& text) = 0;
+};
+
+// Installs the host used from now on (not owned); nullptr uninstalls it.
+void SetDialogHost(DialogHost* host);
+DialogHost& Dialogs();
+
+// Shorthands for the current host.
+void ShowMessage(const std::string& text);
+void ShowReport(const std::string& text);
+std::string InputBox(const std::string& caption, const std::string& prompt,
+                     const std::string& defaultText);
+
+// A text as it must be shown: each NUL byte, which would end the text
+// there for Windows, becomes "?".
+std::string VisibleText(const std::string& text);
+
+// The number of lines a text shows as: each line break ("\n\r", CR LF, or
+// a lone CR or LF) starts a new one; a break at the very end starts none.
+int ShownLineCount(const std::string& text);
+
+// The text of the error box for an error message: a full stop is added when
+// the message is not empty and its last character's code is above that of ".".
+std::string ErrorBoxText(const std::string& message);
+
+// The text of the error box for an I/O error, "\n\r" between its lines: the
+// message as above; the file it concerns, with its full path; what to do
+// about the common causes (in use, read-only, path too long, disk full);
+// then the error's notes.
+std::string ErrorBoxText(const fs::EInOutError& error);
+
+} // namespace ks::ui

@@ -1,0 +1,245 @@
+#include "ui/Toolkit.h"
+
+#include "fs/Errors.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace ks::ui {
+namespace {
+
+Backend* currentBackend = nullptr;
+
+constexpr int kDesignPixelsPerInch = 96;
+
+// a * numerator / denominator, rounded to the nearest integer (halves away
+// from zero), as Windows' MulDiv does.
+int MulDivRounded(int value, int numerator, int denominator)
+{
+    const std::int64_t product = static_cast<std::int64_t>(value) * numerator;
+    const std::int64_t half = denominator / 2;
+    const std::int64_t rounded =
+        (product >= 0 ? product + half : product - half) / static_cast<std::int64_t>(denominator);
+    return static_cast<int>(rounded);
+}
+
+} // namespace
+
+TApplication Application;
+TScreen Screen;
+
+std::string NormalizeLineBreaks(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            result += c;
+            continue;
+        }
+        // A CR and an LF next to each other, in either order, are one break.
+        const char partner = c == '\r' ? '\n' : '\r';
+        if (i + 1 < text.size() && text[i + 1] == partner)
+            ++i;
+        result += "\r\n";
+    }
+    return result;
+}
+
+void SetBackend(Backend* backend)
+{
+    currentBackend = backend;
+}
+
+Backend& CurrentBackend()
+{
+    if (currentBackend == nullptr)
+        throw std::logic_error("no window toolkit backend installed");
+    return *currentBackend;
+}
+
+// ---- controls
+
+TControl::TControl(TForm& owner, std::string name, int left, int top, int width, int height,
+                   std::string caption)
+    : owner_(owner), name_(std::move(name)), left_(left), top_(top), width_(width), height_(height),
+      caption_(ui::VisibleText(caption))
+{
+}
+
+void TControl::SetCaption(const std::string& caption)
+{
+    StoreCaption(caption);
+    NotifyChanged();
+}
+
+void TControl::StoreCaption(const std::string& caption)
+{
+    caption_ = ui::VisibleText(caption);
+}
+
+void TControl::SetSize(int width, int height)
+{
+    width_ = width;
+    height_ = height;
+}
+
+void TControl::NotifyChanged()
+{
+    if (currentBackend != nullptr)
+        currentBackend->ControlChanged(*this);
+}
+
+TLabel::TLabel(TForm& owner, std::string name, int left, int top, int width, int height,
+               std::string caption)
+    : TControl(owner, std::move(name), left, top, width, height, std::move(caption))
+{
+    const TSize size = CaptionSize();
+    SetSize(size.cx, size.cy);
+}
+
+TSize TLabel::CaptionSize() const
+{
+    // An empty caption still takes one line, as high as a line of text.
+    const std::string& caption = Caption();
+    return CurrentBackend().TextExtent(Owner().Font(), caption.empty() ? " " : caption);
+}
+
+void TLabel::SetCaption(const std::string& caption)
+{
+    StoreCaption(caption);
+    const TSize size = CaptionSize();
+    SetSize(size.cx, size.cy);
+    NotifyChanged();
+}
+
+void TSpeedButton::Click()
+{
+    if (OnClick)
+        Application.HandleEvent(OnClick);
+}
+
+// ---- form
+
+TForm::TForm(const TFormLayout& layout)
+    : backend_(&CurrentBackend()), caption_(ui::VisibleText(layout.caption)), left_(layout.left),
+      top_(layout.top), clientWidth_(layout.clientWidth), clientHeight_(layout.clientHeight),
+      color_(layout.color), font_(layout.font)
+{
+    // At the design density the stored layout stands as it is, whatever the
+    // platform's font reports; elsewhere the font follows the density and
+    // the layout follows the font.
+    const int pixelsPerInch = backend_->PixelsPerInch();
+    if (pixelsPerInch != kDesignPixelsPerInch && pixelsPerInch > 0 && layout.textHeight > 0) {
+        font_.height = MulDivRounded(font_.height, pixelsPerInch, kDesignPixelsPerInch);
+        const int textHeight = backend_->TextExtent(font_, "0").cy;
+        if (textHeight > 0) {
+            scaleNumerator_ = textHeight;
+            scaleDenominator_ = layout.textHeight;
+        }
+    }
+    clientWidth_ = Scaled(layout.clientWidth);
+    clientHeight_ = Scaled(layout.clientHeight);
+    backend_->FormCreated(*this);
+}
+
+TForm::~TForm()
+{
+    try {
+        backend_->FormDestroyed(*this);
+    } catch (...) {
+        // Nothing to do at the end of a form's life: its window goes anyway.
+    }
+}
+
+int TForm::Width() const
+{
+    return backend_->OuterSize(*this).cx;
+}
+
+int TForm::Height() const
+{
+    return backend_->OuterSize(*this).cy;
+}
+
+void TForm::SetLeft(int left)
+{
+    left_ = left;
+    backend_->FormMoved(*this);
+}
+
+void TForm::SetTop(int top)
+{
+    top_ = top;
+    backend_->FormMoved(*this);
+}
+
+int TForm::Scaled(int storedPixels) const
+{
+    return MulDivRounded(storedPixels, scaleNumerator_, scaleDenominator_);
+}
+
+void TForm::Activate()
+{
+    if (OnActivate)
+        Application.HandleEvent(OnActivate);
+}
+
+// ---- application
+
+void TApplication::Initialize(Backend& backend)
+{
+    backend_ = &backend;
+    SetBackend(&backend);
+    ui::SetDialogHost(&backend);
+}
+
+void TApplication::Run()
+{
+    if (mainForm_ != nullptr)
+        CurrentBackend().Run(*mainForm_);
+}
+
+void TApplication::HandleEvent(const std::function<void()>& handler)
+{
+    // An error ends the handler, not the program: the user sees it and the
+    // window goes on taking commands.
+    std::string text;
+    try {
+        handler();
+        return;
+    } catch (const ks::fs::EInOutError& error) {
+        text = ui::ErrorBoxText(error);
+    } catch (const std::exception& error) {
+        text = ui::ErrorBoxText(error.what());
+    } catch (...) {
+        text = ui::ErrorBoxText("Unknown error");
+    }
+    if (backend_ != nullptr)
+        backend_->ShowError(text);
+    else
+        ui::Dialogs().ShowError(text);
+}
+
+void TApplication::Terminate()
+{
+    // Latest first, so no form outlives one created before it.
+    while (!forms_.empty())
+        forms_.pop_back();
+    mainForm_ = nullptr;
+}
+
+// ---- screen
+
+int TScreen::Width() const
+{
+    return CurrentBackend().ScreenSize().cx;
+}
+
+int TScreen::Height() const
+{
+    return CurrentBackend().ScreenSize().cy;
+}
+
+} // namespace ks::ui

@@ -1,0 +1,254 @@
+#pragma once
+
+// A small window toolkit: the application object, a form with its stored
+// layout, self-sizing labels and flat speed buttons, and the screen. The
+// objects here hold the state (captions, positions, sizes); a Backend draws
+// them: the Win32 one for the program, a headless one for native tests.
+// All sizes are pixels; positions of controls are client coordinates.
+
+#include "ui/Dialogs.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ks::ui {
+
+struct TSize {
+    int cx = 0;
+    int cy = 0;
+};
+
+struct TFont {
+    std::string name = "MS Sans Serif";
+    int height = -11; // negative: character height in pixels, as in LOGFONT
+    bool bold = false;
+    std::uint32_t color = 0; // Windows COLORREF (0x00BBGGRR)
+};
+
+inline constexpr std::uint32_t clBlack = 0x000000;
+
+// A caption with each line break (CR LF, LF CR, a lone LF or a lone CR) made
+// CR LF: the program writes "\n\r" for one break, which Windows' text drawing
+// would show as two.
+std::string NormalizeLineBreaks(const std::string& text);
+
+class TForm;
+class TControl;
+
+// What a platform must provide to show the toolkit's objects. Calls come
+// after the model changed; the backend reads the new state from the object.
+class Backend : public ui::DialogHost {
+public:
+    // Pixels per inch of the primary display (96 is 100%).
+    virtual int PixelsPerInch() = 0;
+    // Full size of the primary display, taskbar included.
+    virtual TSize ScreenSize() = 0;
+    // Size of a caption's text in a font (each line break starts a new line).
+    virtual TSize TextExtent(const TFont& font, const std::string& text) = 0;
+    // Outer size of a form for its client size (frame and caption bar added).
+    virtual TSize OuterSize(const TForm& form) = 0;
+
+    virtual void FormCreated(TForm& form) = 0;
+    virtual void FormDestroyed(TForm& form) = 0;
+    virtual void FormMoved(TForm& form) = 0;
+    virtual void ControlCreated(TControl& control) = 0;
+    virtual void ControlChanged(TControl& control) = 0;
+
+    // Shows the main form and runs the message loop until it is closed.
+    virtual void Run(TForm& mainForm) = 0;
+};
+
+// Installs the backend (not owned) used by every object created afterwards.
+void SetBackend(Backend* backend);
+Backend& CurrentBackend();
+
+class TControl {
+public:
+    TControl(TForm& owner, std::string name, int left, int top, int width, int height,
+             std::string caption);
+    virtual ~TControl() = default;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // The caption as it shows: NUL bytes as "?" (ui::VisibleText).
+    const std::string& Caption() const { return caption_; }
+    virtual void SetCaption(const std::string& caption);
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TForm& Owner() const { return owner_; }
+
+    virtual bool IsButton() const { return false; }
+
+    // Backend's handle for the control's window (opaque here).
+    void* handle = nullptr;
+
+protected:
+    // Change the state only; NotifyChanged tells the backend. The caption
+    // is kept as it shows (ui::VisibleText).
+    void StoreCaption(const std::string& caption);
+    void SetSize(int width, int height);
+    void NotifyChanged();
+
+private:
+    TForm& owner_;
+    std::string name_;
+    int left_, top_, width_, height_;
+    std::string caption_;
+};
+
+// A label in the form's font and background colour, left-aligned, not
+// word-wrapped, whose size follows its caption; its left and top stay put.
+class TLabel : public TControl {
+public:
+    // The stored width and height give way to the caption's size at once.
+    TLabel(TForm& owner, std::string name, int left, int top, int width, int height,
+           std::string caption);
+    void SetCaption(const std::string& caption) override;
+
+private:
+    TSize CaptionSize() const;
+};
+
+// A flat speed button: no frame until the pointer is over it, a transparent
+// face, the caption centred; never takes the keyboard focus. A click counts
+// when the mouse button is released over it.
+class TSpeedButton : public TControl {
+public:
+    using TControl::TControl;
+    bool IsButton() const override { return true; }
+
+    std::function<void()> OnClick;
+    // Runs OnClick through Application.HandleEvent, as a real click does.
+    void Click();
+};
+
+// The stored layout of a form, in pixels at 96 pixels per inch.
+struct TFormLayout {
+    std::string caption;
+    int left = 0;
+    int top = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    std::uint32_t color = clBlack;
+    TFont font;
+    // The font's text height at 96 pixels per inch: the yardstick for
+    // scaling the layout to another pixel density.
+    int textHeight = 13;
+};
+
+// A fixed dialog-frame window (close box only; no resizing, no minimising).
+class TForm {
+public:
+    explicit TForm(const TFormLayout& layout);
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    const std::string& Caption() const { return caption_; }
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    // Outer size, frame and caption bar included.
+    int Width() const;
+    int Height() const;
+    int ClientWidth() const { return clientWidth_; }
+    int ClientHeight() const { return clientHeight_; }
+    void SetLeft(int left);
+    void SetTop(int top);
+    std::uint32_t Color() const { return color_; }
+    const TFont& Font() const { return font_; }
+
+    // The controls in the order the layout lists them.
+    const std::vector<TControl*>& Controls() const { return controls_; }
+
+    // Scales a stored (96 pixels-per-inch) size to the display: at another
+    // density the font height follows the density, and the layout follows
+    // the font's new text height.
+    int Scaled(int storedPixels) const;
+
+    // The activation event: runs each time the form receives the focus.
+    std::function<void()> OnActivate;
+    // Called by the backend when the form becomes the active window.
+    void Activate();
+
+    void* handle = nullptr;
+
+protected:
+    template <class Control>
+    Control& AddControl(std::string name, int left, int top, int width, int height,
+                        std::string caption)
+    {
+        auto control = std::make_unique<Control>(*this, std::move(name), Scaled(left), Scaled(top),
+                                                 Scaled(width), Scaled(height), std::move(caption));
+        Control& result = *control;
+        controls_.push_back(control.get());
+        owned_.push_back(std::move(control));
+        backend_->ControlCreated(result);
+        return result;
+    }
+
+private:
+    Backend* backend_;
+    std::string caption_;
+    int left_, top_, clientWidth_, clientHeight_;
+    std::uint32_t color_;
+    TFont font_;
+    int scaleNumerator_ = 13;
+    int scaleDenominator_ = 13;
+    std::vector<TControl*> controls_;
+    std::vector<std::unique_ptr<TControl>> owned_;
+};
+
+class TApplication {
+public:
+    // Prepares the application with the platform's backend (not owned),
+    // which from now on also shows the message, input and error boxes.
+    void Initialize(Backend& backend);
+    void SetTitle(const std::string& title) { title_ = title; }
+    const std::string& Title() const { return title_; }
+
+    // Creates a form; the first one created is the main form.
+    template <class Form> void CreateForm(Form*& reference)
+    {
+        auto form = std::make_unique<Form>();
+        reference = form.get();
+        if (mainForm_ == nullptr)
+            mainForm_ = form.get();
+        forms_.push_back(std::move(form));
+    }
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main form and runs the message loop until it is closed.
+    void Run();
+
+    // Runs an event handler; an error that leaves it is shown in the error
+    // box (with the full-stop rule) and the program goes on.
+    void HandleEvent(const std::function<void()>& handler);
+
+    // Destroys the forms (the end of the run).
+    void Terminate();
+
+private:
+    Backend* backend_ = nullptr;
+    std::string title_;
+    TForm* mainForm_ = nullptr;
+    std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+extern TApplication Application;
+
+// The primary display.
+struct TScreen {
+    int Width() const;
+    int Height() const;
+};
+extern TScreen Screen;
+
+} // namespace ks::ui

@@ -1,0 +1,76 @@
+#pragma once
+
+// The window toolkit without windows, for native tests: forms and controls
+// keep their state in the toolkit's objects, the screen and the font metric
+// are fixed and simple, and the boxes go to a dialog host the test sets up
+// (a ui::headless::ScriptedDialogs).
+//
+// Font metric: a line of text is |height| + 2 pixels high for a negative
+// (character) height, `height` pixels for a positive (cell) one; every
+// character is lineHeight * 6 / 13 pixels wide (6 for the main window's
+// font), and a caption is as wide as its longest line. So the main window's
+// font has the text height 13, as on Windows at 96 pixels per inch.
+//
+// Frame: a form's outer size is its client size plus 6 pixels in width and
+// 25 in height (a 292 x 118 client area gives a 298 x 143 window).
+//
+// Message box: its text in the main window's font scaled to the pixel
+// density, not bold, each line wrapped at half the screen's width; caption
+// bar, margins and button take kMessageBoxChrome pixels more. It fits when
+// it is no taller than the screen and no word is wider than half of it.
+
+#include "ui/Toolkit.h"
+#include "ui/headless/ScriptedDialogs.h"
+
+namespace ks::ui::headless {
+
+class HeadlessBackend : public Backend {
+public:
+    // The boxes are shown by `dialogs` (not owned), as this backend chose
+    // them.
+    explicit HeadlessBackend(ui::headless::ScriptedDialogs& dialogs) : dialogs_(dialogs) {}
+
+    void SetScreenSize(TSize size) { screenSize_ = size; }
+    void SetPixelsPerInch(int pixelsPerInch) { pixelsPerInch_ = pixelsPerInch; }
+
+    // How often Run was called, and with which form last.
+    int RunCount() const { return runCount_; }
+    TForm* RanForm() const { return ranForm_; }
+
+    int PixelsPerInch() override { return pixelsPerInch_; }
+    TSize ScreenSize() override { return screenSize_; }
+    TSize TextExtent(const TFont& font, const std::string& text) override;
+    TSize OuterSize(const TForm& form) override;
+
+    void FormCreated(TForm&) override {}
+    void FormDestroyed(TForm&) override {}
+    void FormMoved(TForm&) override {}
+    void ControlCreated(TControl&) override {}
+    void ControlChanged(TControl&) override {}
+
+    // Records the call; there is no loop to run.
+    void Run(TForm& mainForm) override;
+
+    void DoShowMessage(const std::string& text) override { dialogs_.DoShowMessage(text); }
+    void DoShowReport(const std::string& text) override { dialogs_.DoShowReport(text); }
+    std::string DoInputBox(const std::string& caption, const std::string& prompt,
+                           const std::string& defaultText) override
+    {
+        return dialogs_.DoInputBox(caption, prompt, defaultText);
+    }
+    void DoShowError(const std::string& text) override { dialogs_.DoShowError(text); }
+    bool MessageFitsOnScreen(const std::string& text) override;
+
+    static constexpr int kFrameWidth = 6;
+    static constexpr int kFrameHeight = 25;
+    static constexpr int kMessageBoxChrome = 100;
+
+private:
+    ui::headless::ScriptedDialogs& dialogs_;
+    TSize screenSize_{1024, 768};
+    int pixelsPerInch_ = 96;
+    int runCount_ = 0;
+    TForm* ranForm_ = nullptr;
+};
+
+} // namespace ks::ui::headless

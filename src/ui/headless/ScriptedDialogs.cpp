@@ -1,0 +1,53 @@
+#include "ui/headless/ScriptedDialogs.h"
+
+#include <stdexcept>
+
+namespace ks::ui::headless {
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    SetDialogHost(this);
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    SetDialogHost(nullptr);
+}
+
+std::vector<std::string> ScriptedDialogs::Messages() const
+{
+    std::vector<std::string> texts;
+    for (const auto& dialog : shown_)
+        if (dialog.kind != ShownDialog::Kind::Input)
+            texts.push_back(dialog.text);
+    return texts;
+}
+
+void ScriptedDialogs::DoShowMessage(const std::string& text)
+{
+    shown_.push_back({ShownDialog::Kind::Message, "", text, ""});
+}
+
+void ScriptedDialogs::DoShowReport(const std::string& text)
+{
+    shown_.push_back({ShownDialog::Kind::Report, "", text, ""});
+}
+
+std::string ScriptedDialogs::DoInputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& defaultText)
+{
+    shown_.push_back({ShownDialog::Kind::Input, caption, prompt, defaultText});
+    if (answers_.empty())
+        throw std::logic_error("input box shown with no scripted answer: " + prompt);
+    std::optional<std::string> answer = std::move(answers_.front());
+    answers_.pop_front();
+    // The edit field takes at most 255 characters.
+    return answer ? answer->substr(0, 255) : defaultText;
+}
+
+void ScriptedDialogs::DoShowError(const std::string& text)
+{
+    shown_.push_back({ShownDialog::Kind::Error, "", text, ""});
+}
+
+} // namespace ks::ui::headless

@@ -1,0 +1,941 @@
+#include "ui/win32/Win32Backend.h"
+
+// clang-format off
+#include <windows.h>
+#include <uxtheme.h> // needs <windows.h> first
+// clang-format on
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The toolkit's objects drawn with plain Win32 windows, all through the ANSI
+// ("A") functions so every text stays a byte string in the ANSI code page.
+//
+// - A form is a top-level window of its own class with a fixed dialog frame
+//   (caption bar with the close box only) and its background colour.
+// - A label is a "Static" child window whose window text is the caption as
+//   the program gave it (so tools and test drivers read it with WM_GETTEXT);
+//   the form draws it (SS_OWNERDRAW), with every line break as one break.
+// - A flat speed button is a child window of its own class whose window text
+//   is its caption; it draws itself, and never takes the keyboard focus.
+// - The boxes are the system message box, and an input box and a report box
+//   built in memory. Their texts are shown with every line break made CR LF.
+
+namespace ks::ui::win32 {
+namespace {
+
+constexpr char kFormClass[] = "KSActivatorForm";
+constexpr char kButtonClass[] = "KSActivatorSpeedButton";
+constexpr WORD kMainIconId = 1; // the program file's icon (res/KSActivator.rc)
+constexpr UINT kActivateMessage = WM_APP + 1;
+constexpr int kFirstControlId = 100;
+
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// The dialog frame; without an icon of its own the window then shows none
+// (not even the default one) in its caption bar.
+constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+
+HINSTANCE Instance()
+{
+    return GetModuleHandleA(nullptr);
+}
+
+class GdiObject {
+public:
+    explicit GdiObject(HGDIOBJ object = nullptr) : object_(object) {}
+    ~GdiObject()
+    {
+        if (object_ != nullptr)
+            DeleteObject(object_);
+    }
+    GdiObject(const GdiObject&) = delete;
+    GdiObject& operator=(const GdiObject&) = delete;
+    HGDIOBJ Get() const { return object_; }
+
+private:
+    HGDIOBJ object_;
+};
+
+// A device context of a window (the screen for nullptr) with one object
+// selected into it for as long as it lives.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window, HGDIOBJ selected = nullptr) : window_(window), dc_(GetDC(window))
+    {
+        if (dc_ != nullptr && selected != nullptr)
+            previous_ = SelectObject(dc_, selected);
+    }
+    ~WindowDc()
+    {
+        if (dc_ == nullptr)
+            return;
+        if (previous_ != nullptr)
+            SelectObject(dc_, previous_);
+        ReleaseDC(window_, dc_);
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+    HGDIOBJ previous_ = nullptr;
+};
+
+HFONT MakeFont(const TFont& font)
+{
+    return CreateFontA(font.height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       VARIABLE_PITCH | FF_DONTCARE, font.name.c_str());
+}
+
+int TextLength(const std::string& text)
+{
+    return static_cast<int>(text.size());
+}
+
+// Pressed, hot and captured state of one flat button.
+struct ButtonWindow {
+    TSpeedButton* control = nullptr;
+    bool hot = false;      // the pointer is over it
+    bool captured = false; // the left button went down on it
+    bool inside = false;   // ... and the pointer is over it now
+};
+
+// What a form's window draws with.
+struct FormWindow {
+    explicit FormWindow(TForm& owner)
+        : form(&owner), font(MakeFont(owner.Font())),
+          background(CreateSolidBrush(static_cast<COLORREF>(owner.Color())))
+    {
+    }
+    TForm* form;
+    GdiObject font;
+    GdiObject background;
+    bool activatePending = false;
+    std::map<const TControl*, std::unique_ptr<ButtonWindow>> buttons;
+};
+
+FormWindow* FormOf(HWND window)
+{
+    return reinterpret_cast<FormWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+// Draws a caption in the form's font and colour into `text`, after filling
+// `face` with the form's background, so the window's own colour shows behind.
+void DrawCaption(HDC dc, const FormWindow& form, const RECT& face, RECT text,
+                 const std::string& caption, UINT format)
+{
+    FillRect(dc, &face, static_cast<HBRUSH>(form.background.Get()));
+    const HGDIOBJ previous = SelectObject(dc, form.font.Get());
+    SetTextColor(dc, static_cast<COLORREF>(form.form->Font().color));
+    SetBkMode(dc, TRANSPARENT);
+    const std::string shown = NormalizeLineBreaks(caption);
+    DrawTextA(dc, shown.c_str(), TextLength(shown), &text, format | DT_NOPREFIX);
+    SelectObject(dc, previous);
+}
+
+// ---- flat speed button
+
+bool PointerOver(HWND window)
+{
+    POINT point;
+    return GetCursorPos(&point) && WindowFromPoint(point) == window;
+}
+
+void TrackLeave(HWND window)
+{
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = window;
+    TrackMouseEvent(&track);
+}
+
+void PaintButton(HWND window, const ButtonWindow& button)
+{
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window, &paint);
+    const FormWindow* form = FormOf(GetParent(window));
+    if (dc != nullptr && form != nullptr) {
+        RECT face;
+        GetClientRect(window, &face);
+        // The face is the form's background; only the frame and the caption
+        // are drawn, the caption one pixel lower right while pressed.
+        const bool pressed = button.captured && button.inside;
+        RECT text = face;
+        if (pressed)
+            OffsetRect(&text, 1, 1);
+        DrawCaption(dc, *form, face, text, button.control->Caption(),
+                    DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (pressed)
+            DrawEdge(dc, &face, BDR_SUNKENOUTER, BF_RECT);
+        else if (button.hot || button.captured)
+            DrawEdge(dc, &face, BDR_RAISEDINNER, BF_RECT);
+    }
+    EndPaint(window, &paint);
+}
+
+bool InsideClient(HWND window, LPARAM position)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    const POINT point{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    return PtInRect(&client, point) != FALSE;
+}
+
+LRESULT ButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* button = reinterpret_cast<ButtonWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    if (button == nullptr)
+        return DefWindowProcA(window, message, wParam, lParam);
+
+    switch (message) {
+    case WM_ERASEBKGND: return 1; // WM_PAINT fills the whole face
+    case WM_PAINT: PaintButton(window, *button); return 0;
+    case WM_MOUSEMOVE:
+        if (!button->hot) {
+            button->hot = true;
+            TrackLeave(window);
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        if (button->captured && InsideClient(window, lParam) != button->inside) {
+            button->inside = !button->inside;
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_MOUSELEAVE:
+        button->hot = false;
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        // No SetFocus: a speed button never takes the keyboard focus.
+        SetCapture(window);
+        button->captured = true;
+        button->inside = true;
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONUP: {
+        if (!button->captured)
+            return 0;
+        const bool click = InsideClient(window, lParam);
+        button->captured = false;
+        button->inside = false;
+        ReleaseCapture();
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        if (click) {
+            button->control->Click();
+            // The command may have run a modal box meanwhile: look again
+            // whether the pointer is still over the button.
+            if (IsWindow(window)) {
+                button->hot = PointerOver(window);
+                if (button->hot)
+                    TrackLeave(window);
+                InvalidateRect(window, nullptr, FALSE);
+            }
+        }
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        if (button->captured) {
+            button->captured = false;
+            button->inside = false;
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_NCDESTROY:
+        button->control->handle = nullptr;
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        break;
+    default: break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// ---- form
+
+void TrimSystemMenu(HWND window)
+{
+    // A fixed dialog frame: the system menu offers only Move and Close.
+    const HMENU menu = GetSystemMenu(window, FALSE);
+    if (menu == nullptr)
+        return;
+    for (const UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE})
+        DeleteMenu(menu, command, MF_BYCOMMAND);
+}
+
+// The taskbar and the task switcher show the window's icon, but so does its
+// caption bar, dialog frame or not. Where the theme can be told to leave the
+// caption's icon out, the window gets the program's icon; elsewhere (the
+// classic look, Wine) it gets none, and the frame stays without an icon.
+void GiveTaskbarIcon(HWND window)
+{
+    WTA_OPTIONS options{WTNCA_NODRAWICON, WTNCA_NODRAWICON};
+    if (FAILED(SetWindowThemeAttribute(window, WTA_NONCLIENT, &options, sizeof options)))
+        return;
+    const HICON icon = LoadIconA(Instance(), MAKEINTRESOURCEA(kMainIconId));
+    if (icon != nullptr)
+        SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+}
+
+HWND mainWindow = nullptr;
+
+LRESULT FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        auto* form = static_cast<FormWindow*>(create->lpCreateParams);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+        form->form->handle = window;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    FormWindow* form = FormOf(window);
+    if (form == nullptr)
+        return DefWindowProcA(window, message, wParam, lParam);
+
+    switch (message) {
+    case WM_CREATE:
+        TrimSystemMenu(window);
+        GiveTaskbarIcon(window);
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client,
+                 static_cast<HBRUSH>(form->background.Get()));
+        return 1;
+    }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlType != ODT_STATIC)
+            break;
+        const auto* label =
+            reinterpret_cast<const TControl*>(GetWindowLongPtrA(item->hwndItem, GWLP_USERDATA));
+        if (label == nullptr)
+            break;
+        // Left-aligned, not word-wrapped; a line break starts a new line.
+        DrawCaption(item->hDC, *form, item->rcItem, item->rcItem, label->Caption(),
+                    DT_LEFT | DT_EXPANDTABS);
+        return TRUE;
+    }
+    case WM_CTLCOLORSTATIC:
+        SetTextColor(reinterpret_cast<HDC>(wParam),
+                     static_cast<COLORREF>(form->form->Font().color));
+        SetBkColor(reinterpret_cast<HDC>(wParam), static_cast<COLORREF>(form->form->Color()));
+        return reinterpret_cast<LRESULT>(form->background.Get());
+    case WM_ACTIVATE:
+        // The handler runs once activation is complete, from the message
+        // loop, so it may open modal boxes of its own.
+        if (LOWORD(wParam) != WA_INACTIVE && !form->activatePending) {
+            form->activatePending = true;
+            PostMessageA(window, kActivateMessage, 0, 0);
+        }
+        break;
+    case kActivateMessage:
+        form->activatePending = false;
+        form->form->Activate();
+        return 0;
+    case WM_DESTROY:
+        // Closing the main window ends the program, with no question.
+        if (window == mainWindow) {
+            mainWindow = nullptr;
+            PostQuitMessage(0);
+        }
+        return 0;
+    case WM_NCDESTROY:
+        for (TControl* control : form->form->Controls())
+            control->handle = nullptr;
+        form->form->handle = nullptr;
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        break;
+    default: break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// No error may unwind through the system's code that called us.
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        return FormMessage(window, message, wParam, lParam);
+    } catch (...) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        return ButtonMessage(window, message, wParam, lParam);
+    } catch (...) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+void RegisterClasses()
+{
+    static const bool registered = [] {
+        const HINSTANCE instance = Instance();
+        WNDCLASSEXA form{};
+        form.cbSize = sizeof form;
+        form.lpfnWndProc = FormProc;
+        form.hInstance = instance;
+        // No class icon: any icon the window has shows in its caption bar,
+        // dialog frame or not (see GiveTaskbarIcon).
+        form.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
+        form.lpszClassName = kFormClass;
+        WNDCLASSEXA button{};
+        button.cbSize = sizeof button;
+        button.lpfnWndProc = ButtonProc;
+        button.hInstance = instance;
+        button.hCursor = form.hCursor;
+        button.lpszClassName = kButtonClass;
+        if (RegisterClassExA(&form) == 0 || RegisterClassExA(&button) == 0)
+            throw std::runtime_error("Could not register the window classes");
+        return true;
+    }();
+    (void)registered;
+}
+
+// ---- input box: a dialog template built in memory
+
+enum : WORD { kPromptId = 100, kEditId = 101, kReportTextId = 102, kSizeGripId = 103 };
+enum : WORD {
+    kButtonAtom = 0x0080,
+    kEditAtom = 0x0081,
+    kStaticAtom = 0x0082,
+    kScrollBarAtom = 0x0084
+};
+
+class DialogTemplate {
+public:
+    DialogTemplate(DWORD style, short width, short height, const char* fontName, WORD pointSize)
+    {
+        Long(style | DS_SETFONT);
+        Long(0); // extended style
+        countAt_ = words_.size();
+        Word(0); // number of items, counted as they are added
+        Word(0); // x, y: the box is placed when it opens
+        Word(0);
+        Word(static_cast<WORD>(width));
+        Word(static_cast<WORD>(height));
+        Word(0); // no menu
+        Word(0); // the system's dialog class
+        Text("");
+        Word(pointSize);
+        Text(fontName);
+    }
+
+    void Add(DWORD style, short x, short y, short width, short height, WORD id, WORD classAtom,
+             const char* text)
+    {
+        if (words_.size() % 2 != 0)
+            Word(0); // items start on a DWORD boundary
+        Long(style | WS_CHILD | WS_VISIBLE);
+        Long(0);
+        for (const short value : {x, y, width, height})
+            Word(static_cast<WORD>(value));
+        Word(id);
+        Word(0xFFFF);
+        Word(classAtom);
+        Text(text);
+        Word(0); // no creation data
+        ++words_[countAt_];
+    }
+
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+private:
+    void Word(WORD value) { words_.push_back(value); }
+    void Long(DWORD value)
+    {
+        Word(LOWORD(value));
+        Word(HIWORD(value));
+    }
+    // Templates hold UTF-16 texts; the ones written here are ASCII. The
+    // program's own texts are set with the ANSI functions once the box is up.
+    void Text(const char* text)
+    {
+        for (; *text != '\0'; ++text)
+            Word(static_cast<unsigned char>(*text));
+        Word(0);
+    }
+
+    std::vector<WORD> words_;
+    std::size_t countAt_ = 0;
+};
+
+struct InputBoxState {
+    const std::string* caption;
+    const std::string* prompt;
+    const std::string* defaultText;
+    std::string answer;
+};
+
+RECT ChildRect(HWND dialog, HWND child)
+{
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+void MoveDown(HWND dialog, int id, int by)
+{
+    const HWND child = GetDlgItem(dialog, id);
+    const RECT rect = ChildRect(dialog, child);
+    SetWindowPos(child, nullptr, rect.left, rect.top + by, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Makes the prompt as tall as its word-wrapped text, moves what lies below
+// it down as far, and centres the box on the screen.
+void LayOutInputBox(HWND dialog, const std::string& prompt)
+{
+    const HWND promptWindow = GetDlgItem(dialog, kPromptId);
+    const RECT promptRect = ChildRect(dialog, promptWindow);
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+    RECT measured{0, 0, promptRect.right - promptRect.left, 0};
+    {
+        WindowDc dc(promptWindow, font);
+        DrawTextA(dc.Get(), prompt.c_str(), TextLength(prompt), &measured,
+                  DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    }
+    const int grow = measured.bottom - (promptRect.bottom - promptRect.top);
+    SetWindowPos(promptWindow, nullptr, 0, 0, promptRect.right - promptRect.left, measured.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const int id : {static_cast<int>(kEditId), IDOK, IDCANCEL})
+        MoveDown(dialog, id, grow);
+
+    RECT box;
+    GetWindowRect(dialog, &box);
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top + grow;
+    SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+INT_PTR InputBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        auto* state = reinterpret_cast<InputBoxState*>(lParam);
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        const std::string prompt = NormalizeLineBreaks(*state->prompt);
+        SetWindowTextA(dialog, state->caption->c_str());
+        SetDlgItemTextA(dialog, kPromptId, prompt.c_str());
+        const HWND edit = GetDlgItem(dialog, kEditId);
+        SendMessageA(edit, EM_LIMITTEXT, 255, 0);
+        SetWindowTextA(edit, state->defaultText->c_str());
+        LayOutInputBox(dialog, prompt);
+        SetFocus(edit);
+        SendMessageA(edit, EM_SETSEL, 0, -1);
+        return FALSE; // the focus is set
+    }
+    case WM_COMMAND: {
+        const int command = LOWORD(wParam);
+        if (command == IDOK) {
+            auto* state = reinterpret_cast<InputBoxState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+            const HWND edit = GetDlgItem(dialog, kEditId);
+            std::string text(static_cast<std::size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
+            text.resize(static_cast<std::size_t>(
+                GetWindowTextA(edit, text.data(), static_cast<int>(text.size()))));
+            state->answer = text;
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        // Cancel, Esc and the close box all come here.
+        if (command == IDCANCEL) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    default: return FALSE;
+    }
+}
+
+// A dialog procedure around `Handler`: no error may unwind through the
+// system's code that called it.
+template <INT_PTR (*Handler)(HWND, UINT, WPARAM, LPARAM)>
+INT_PTR CALLBACK GuardedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        return Handler(dialog, message, wParam, lParam);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+// ---- report box: a resizable dialog around a read-only, scrollable text
+
+// Its size on the screen: at most this share of the work area each way.
+constexpr int kReportShareNumerator = 3;
+constexpr int kReportShareDenominator = 4;
+
+RECT WorkArea()
+{
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+// Dialog units of the box's font in pixels.
+RECT DialogUnits(HWND dialog, int x, int y)
+{
+    RECT rect{0, 0, x, y};
+    MapDialogRect(dialog, &rect);
+    return rect;
+}
+
+// Text above, "OK" centred below it (clear of the size grip in the corner).
+void LayOutReportBox(HWND dialog)
+{
+    RECT client;
+    GetClientRect(dialog, &client);
+    const RECT margin = DialogUnits(dialog, 7, 7);
+    const RECT button = DialogUnits(dialog, 50, 14);
+    const int buttonTop = client.bottom - margin.bottom - button.bottom;
+    SetWindowPos(GetDlgItem(dialog, kReportTextId), nullptr, margin.right, margin.bottom,
+                 client.right - 2 * margin.right, buttonTop - 2 * margin.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(GetDlgItem(dialog, IDOK), nullptr, (client.right - button.right) / 2, buttonTop,
+                 button.right, button.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int grip = GetSystemMetrics(SM_CXVSCROLL);
+    SetWindowPos(GetDlgItem(dialog, kSizeGripId), nullptr, client.right - grip,
+                 client.bottom - grip, grip, grip, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(dialog, nullptr, TRUE);
+}
+
+// As wide as a share of the work area allows, and as tall as the text needs
+// up to that share; centred on the work area.
+void SizeReportBox(HWND dialog)
+{
+    const RECT work = WorkArea();
+    const int workWidth = work.right - work.left;
+    const int workHeight = work.bottom - work.top;
+    int width = workWidth * kReportShareNumerator / kReportShareDenominator;
+    int height = workHeight * kReportShareNumerator / kReportShareDenominator;
+    SetWindowPos(dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOutReportBox(dialog);
+
+    // The edit field wraps the text at its width: its line count tells how
+    // tall the text is.
+    const HWND text = GetDlgItem(dialog, kReportTextId);
+    TEXTMETRICA metrics{};
+    {
+        WindowDc dc(text, reinterpret_cast<HGDIOBJ>(SendMessageA(text, WM_GETFONT, 0, 0)));
+        GetTextMetricsA(dc.Get(), &metrics);
+    }
+    const auto lines = static_cast<int>(SendMessageA(text, EM_GETLINECOUNT, 0, 0));
+    RECT formatting{};
+    SendMessageA(text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&formatting));
+    const int needed = lines * metrics.tmHeight;
+    const int shown = formatting.bottom - formatting.top;
+    if (needed < shown)
+        height -= shown - needed;
+    height = std::max(height, static_cast<int>(DialogUnits(dialog, 0, 100).bottom));
+    SetWindowPos(dialog, nullptr, work.left + (workWidth - width) / 2,
+                 work.top + (workHeight - height) / 2, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOutReportBox(dialog);
+}
+
+INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        const auto* text = reinterpret_cast<const std::string*>(lParam);
+        SetWindowTextA(dialog, Application.Title().c_str());
+        const HWND edit = GetDlgItem(dialog, kReportTextId);
+        // Past the edit field's usual 32,767 characters: a report has no
+        // limit of its own.
+        SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
+        SetWindowTextA(edit, NormalizeLineBreaks(*text).c_str());
+        SizeReportBox(dialog);
+        // The text takes the keys, so the arrows and Page Down scroll it;
+        // Enter and Esc still close the box.
+        SetFocus(edit);
+        SendMessageA(edit, EM_SETSEL, 0, 0);
+        return FALSE; // the focus is set
+    }
+    case WM_SIZE: LayOutReportBox(dialog); return TRUE;
+    case WM_GETMINMAXINFO: {
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const RECT least = DialogUnits(dialog, 120, 80);
+        limits->ptMinTrackSize = {least.right, least.bottom};
+        return TRUE;
+    }
+    case WM_CTLCOLORSTATIC:
+        // A read-only edit field is drawn like a label, grey; the text reads
+        // better on the usual white.
+        if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kReportTextId)) {
+            SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
+            SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        return FALSE;
+    case WM_COMMAND: {
+        // "OK", Enter, Esc and the close box.
+        const int command = LOWORD(wParam);
+        if (command == IDOK || command == IDCANCEL) {
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    default: return FALSE;
+    }
+}
+
+// Whether the system message box with `text` stays on the screen. Measured
+// as that box lays out its text, in the message font, but wrapped at half
+// the work area's width, narrower than the box ever is, so that the estimate
+// errs on the tall side. The box breaks lines between words only: a word
+// wider than that (a long file name) would make it wider than the screen.
+bool SystemMessageBoxFits(const std::string& text)
+{
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return false;
+    const RECT work = WorkArea();
+    const GdiObject font(CreateFontIndirectA(&metrics.lfMessageFont));
+    WindowDc screen(nullptr, font.Get());
+    if (screen.Get() == nullptr)
+        return false;
+    const std::string shown = NormalizeLineBreaks(text);
+    const int wrapWidth = (work.right - work.left) / 2;
+    RECT rect{0, 0, wrapWidth, 0};
+    DrawTextA(screen.Get(), shown.c_str(), TextLength(shown), &rect,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    if (rect.right > wrapWidth)
+        return false;
+    // Caption bar, frame, margins and the button row.
+    const int pixelsPerInch = GetDeviceCaps(screen.Get(), LOGPIXELSY);
+    const int chrome = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFIXEDFRAME) +
+                       MulDiv(90, pixelsPerInch > 0 ? pixelsPerInch : 96, 96);
+    return rect.bottom + chrome <= work.bottom - work.top;
+}
+
+// ---- the backend
+
+class Win32Backend final : public Backend {
+public:
+    int PixelsPerInch() override
+    {
+        WindowDc screen(nullptr);
+        const int pixelsPerInch = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
+        return pixelsPerInch > 0 ? pixelsPerInch : 96;
+    }
+
+    TSize ScreenSize() override
+    {
+        return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
+
+    TSize TextExtent(const TFont& font, const std::string& text) override
+    {
+        const GdiObject handle(MakeFont(font));
+        WindowDc screen(nullptr, handle.Get());
+        const std::string normalized = NormalizeLineBreaks(text);
+        RECT rect{0, 0, 0, 0};
+        DrawTextA(screen.Get(), normalized.c_str(), TextLength(normalized), &rect,
+                  DT_CALCRECT | DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX);
+        return {rect.right - rect.left, rect.bottom - rect.top};
+    }
+
+    TSize OuterSize(const TForm& form) override
+    {
+        RECT rect{0, 0, form.ClientWidth(), form.ClientHeight()};
+        AdjustWindowRectEx(&rect, kFormStyle, FALSE, kFormExStyle);
+        return {rect.right - rect.left, rect.bottom - rect.top};
+    }
+
+    void FormCreated(TForm& form) override
+    {
+        RegisterClasses();
+        auto window = std::make_unique<FormWindow>(form);
+        const TSize outer = OuterSize(form);
+        // Made hidden, at its stored position; Run shows it.
+        CreateWindowExA(kFormExStyle, kFormClass, form.Caption().c_str(), kFormStyle, form.Left(),
+                        form.Top(), outer.cx, outer.cy, nullptr, nullptr, Instance(), window.get());
+        if (form.handle == nullptr)
+            throw std::runtime_error("Could not create the window");
+        forms_[&form] = std::move(window);
+    }
+
+    void FormDestroyed(TForm& form) override
+    {
+        if (form.handle != nullptr)
+            DestroyWindow(static_cast<HWND>(form.handle));
+        forms_.erase(&form);
+    }
+
+    void FormMoved(TForm& form) override
+    {
+        if (form.handle != nullptr)
+            SetWindowPos(static_cast<HWND>(form.handle), nullptr, form.Left(), form.Top(), 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    void ControlCreated(TControl& control) override
+    {
+        TForm& owner = control.Owner();
+        const auto found = forms_.find(&owner);
+        if (found == forms_.end() || owner.handle == nullptr)
+            throw std::logic_error("control created before its form's window");
+        FormWindow& form = *found->second;
+        const auto parent = static_cast<HWND>(owner.handle);
+        const auto id = reinterpret_cast<HMENU>(
+            static_cast<INT_PTR>(kFirstControlId + static_cast<int>(owner.Controls().size())));
+
+        HWND window = nullptr;
+        if (control.IsButton()) {
+            auto button = std::make_unique<ButtonWindow>();
+            button->control = static_cast<TSpeedButton*>(&control);
+            window =
+                CreateWindowExA(0, kButtonClass, control.Caption().c_str(), WS_CHILD | WS_VISIBLE,
+                                control.Left(), control.Top(), control.Width(), control.Height(),
+                                parent, id, Instance(), button.get());
+            if (window != nullptr)
+                form.buttons[&control] = std::move(button);
+        } else {
+            window =
+                CreateWindowExA(0, "Static", control.Caption().c_str(),
+                                WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, control.Left(), control.Top(),
+                                control.Width(), control.Height(), parent, id, Instance(), nullptr);
+            if (window != nullptr) {
+                SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
+                SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(form.font.Get()), FALSE);
+            }
+        }
+        if (window == nullptr)
+            throw std::runtime_error("Could not create the window of " + control.Name());
+        control.handle = window;
+    }
+
+    void ControlChanged(TControl& control) override
+    {
+        const auto window = static_cast<HWND>(control.handle);
+        if (window == nullptr)
+            return;
+        SetWindowTextA(window, control.Caption().c_str());
+        SetWindowPos(window, nullptr, control.Left(), control.Top(), control.Width(),
+                     control.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(window, nullptr, FALSE);
+    }
+
+    void Run(TForm& mainForm) override
+    {
+        const auto window = static_cast<HWND>(mainForm.handle);
+        if (window == nullptr)
+            return;
+        mainWindow = window;
+        ShowWindow(window, SW_SHOWNORMAL);
+        UpdateWindow(window);
+        MSG message;
+        while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+
+    void DoShowMessage(const std::string& text) override
+    {
+        const std::string shown = NormalizeLineBreaks(text);
+        MessageBoxA(Owner(), shown.c_str(), Application.Title().c_str(), MB_OK);
+    }
+
+    bool MessageFitsOnScreen(const std::string& text) override
+    {
+        return SystemMessageBoxFits(text);
+    }
+
+    void DoShowReport(const std::string& text) override
+    {
+        // In dialog units of the box's font; SizeReportBox fits it to the
+        // screen and the text.
+        // The modal frame keeps the caption bar free of an icon, as on the
+        // other boxes; the thick frame makes it resizable all the same.
+        DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME, 300,
+                           200, "MS Shell Dlg", 8);
+        box.Add(ES_LEFT | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER |
+                    WS_TABSTOP | WS_GROUP,
+                7, 7, 286, 160, kReportTextId, kEditAtom, "");
+        box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 125, 179, 50, 14, IDOK, kButtonAtom,
+                "OK");
+        box.Add(SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN, 290, 190, 10, 10, kSizeGripId,
+                kScrollBarAtom, "");
+        const INT_PTR result = DialogBoxIndirectParamA(Instance(), box.Get(), Owner(),
+                                                       GuardedDialogProc<ReportBoxMessage>,
+                                                       reinterpret_cast<LPARAM>(&text));
+        if (result != IDOK)
+            throw std::runtime_error("Could not show the report");
+    }
+
+    void DoShowError(const std::string& text) override
+    {
+        const std::string shown = NormalizeLineBreaks(text);
+        MessageBoxA(Owner(), shown.c_str(), Application.Title().c_str(), MB_OK | MB_ICONERROR);
+    }
+
+    std::string DoInputBox(const std::string& caption, const std::string& prompt,
+                           const std::string& defaultText) override
+    {
+        // In dialog units of the box's font; LayOutInputBox fits the prompt.
+        DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 180, 65,
+                           "MS Shell Dlg", 8);
+        box.Add(SS_LEFT | SS_NOPREFIX, 8, 8, 164, 8, kPromptId, kStaticAtom, "");
+        box.Add(ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 8, 22, 164, 14,
+                kEditId, kEditAtom, "");
+        box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 68, 44, 50, 14, IDOK, kButtonAtom, "OK");
+        box.Add(BS_PUSHBUTTON | WS_TABSTOP, 122, 44, 50, 14, IDCANCEL, kButtonAtom, "Cancel");
+
+        InputBoxState state{&caption, &prompt, &defaultText, {}};
+        const INT_PTR result = DialogBoxIndirectParamA(Instance(), box.Get(), Owner(),
+                                                       GuardedDialogProc<InputBoxMessage>,
+                                                       reinterpret_cast<LPARAM>(&state));
+        if (result == IDOK)
+            return state.answer;
+        if (result == IDCANCEL)
+            return defaultText;
+        throw std::runtime_error("Could not show the input box");
+    }
+
+private:
+    // The boxes belong to the main window while it is on the screen, which
+    // keeps it from taking input until they close.
+    static HWND Owner()
+    {
+        const TForm* main = Application.MainForm();
+        const HWND window = main != nullptr ? static_cast<HWND>(main->handle) : nullptr;
+        return window != nullptr && IsWindowVisible(window) ? window : nullptr;
+    }
+
+    std::map<const TForm*, std::unique_ptr<FormWindow>> forms_;
+};
+
+} // namespace
+
+Backend& NativeBackend()
+{
+    static Win32Backend backend;
+    return backend;
+}
+
+} // namespace ks::ui::win32

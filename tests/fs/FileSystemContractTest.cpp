@@ -1,0 +1,788 @@
+// The file-system contract, with the same expectations for the POSIX layer
+// (run natively) and the Win32 layer (run under Wine). Paths use "\" as the
+// program does; the fixture helpers inspect the disk in exact spelling.
+
+#include "fs/Faults.h"
+#include "fs/FileSystem.h"
+#include "support/TestFolder.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace ks::fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+using test::IsFile;
+using test::MakeFolder;
+using test::ReadBytes;
+using test::WriteBytes;
+
+class FileSystemContract : public ::testing::Test {
+protected:
+    void TearDown() override { DisarmFaults(); }
+
+    // Every folder and file below the working folder, with its bytes.
+    static std::string Tree() { return test::Snapshot("."); }
+
+    test::TestFolder folder_;
+};
+
+// A folder on another file system than the test folder, or "" when there is
+// none: a move between the two has to copy.
+std::string OtherFileSystemFolder()
+{
+#ifdef _WIN32
+    const std::string root = "Z:\\dev\\shm\\"; // Wine's drive for the Linux root
+#else
+    const std::string root = "/dev/shm/";
+#endif
+    std::error_code error;
+    if (!stdfs::is_directory(root, error))
+        return "";
+    const auto other = stdfs::space(root, error);
+    const auto here = stdfs::space(".", error);
+    if (error || other.capacity == here.capacity)
+        return "";
+    return root;
+}
+
+TEST_F(FileSystemContract, ExistsMatchesAnyCaseAndTellsFilesFromFolders)
+{
+    WriteBytes("Data/File.TXT", "x");
+    const struct {
+        const char* path;
+        bool file;
+        bool folder;
+    } cases[] = {
+        {"Data\\File.TXT", true, false},
+        {"data\\file.txt", true, false},
+        {"Data/FILE.txt", true, false},
+        {"DATA", false, true},
+        {"dAtA\\", false, true},
+        {"missing.txt", false, false},
+        {"data\\missing\\file.txt", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileExists(c.path), c.file);
+        EXPECT_EQ(FolderExists(c.path), c.folder);
+    }
+}
+
+TEST_F(FileSystemContract, FailedMoveChangesNothing)
+{
+    WriteBytes("a.txt", "A");
+    WriteBytes("B.TXT", "B");
+    MakeFolder("Sub");
+    const std::string before = Tree();
+    const struct {
+        const char* from;
+        const char* to;
+        ErrorCode code;
+    } cases[] = {
+        {"missing.txt", "new.txt", kErrorFileNotFound},
+        {"nofolder\\a.txt", "new.txt", kErrorPathNotFound},
+        {"a.txt", "nofolder\\a.txt", kErrorPathNotFound},
+        {"a.txt", "B.TXT", kErrorAlreadyExists},
+        {"A.TXT", "b.txt", kErrorAlreadyExists},
+        {"a.txt", "sub", kErrorAlreadyExists},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(MoveOneFile(c.from, c.to), c.code);
+        EXPECT_EQ(Tree(), before);
+    }
+}
+
+TEST_F(FileSystemContract, MoveFindsNamesInAnyCaseAndKeepsTheNewName)
+{
+    WriteBytes("Mod/Unit.bin", "u");
+    MakeFolder("Game/Data");
+    EXPECT_EQ(MoveOneFile("mod\\UNIT.BIN", "GAME\\data\\Moved.bin"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Game/=\nGame/Data/=\nGame/Data/Moved.bin=u\nMod/=\n");
+    EXPECT_EQ(MoveOneFile("game\\data\\moved.bin", "Mod\\Back.bin"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Game/=\nGame/Data/=\nMod/=\nMod/Back.bin=u\n");
+}
+
+// Another program's names in a folder we looked at already stop a move or a
+// new folder as much as our own do.
+TEST_F(FileSystemContract, NamesMadeSinceTheLastLookAreNeverReplaced)
+{
+    WriteBytes("a.txt", "A");
+    WriteBytes("b.txt", "B");
+    MakeFolder("Dir");
+    ASSERT_EQ(MoveOneFile("a.txt", "Dir\\First.txt"), kErrorSuccess);
+    WriteBytes("Dir/Taken.txt", "other program");
+    MakeFolder("Dir/Sub");
+    const std::string before = Tree();
+
+    EXPECT_EQ(MoveOneFile("b.txt", "dir\\FIRST.TXT"), kErrorAlreadyExists);
+    EXPECT_EQ(MoveOneFile("b.txt", "DIR\\Taken.txt"), kErrorAlreadyExists);
+    EXPECT_EQ(MoveOneFile("b.txt", "Dir\\Sub"), kErrorAlreadyExists);
+    EXPECT_EQ(CreateFolder("dir\\Sub"), kErrorAlreadyExists);
+    EXPECT_EQ(Tree(), before);
+}
+
+// A relative path is taken from the working folder of the moment, also when
+// that changes between calls, to a folder made where another one was removed.
+TEST_F(FileSystemContract, RelativePathsFollowTheWorkingFolder)
+{
+    WriteBytes("One/File.txt", "1");
+    MakeFolder("Two");
+    stdfs::current_path("One");
+    EXPECT_TRUE(FileExists("file.TXT"));
+    EXPECT_EQ(MoveOneFile("FILE.txt", "..\\two\\Moved.txt"), kErrorSuccess);
+    stdfs::current_path("../Two");
+    EXPECT_TRUE(FileExists("moved.TXT"));
+    EXPECT_FALSE(FileExists("file.txt"));
+
+    stdfs::current_path(folder_.Path());
+    stdfs::remove_all("Two");
+    WriteBytes("Three/Here.txt", "3");
+    stdfs::current_path("Three");
+    EXPECT_TRUE(FileExists("HERE.txt"));
+    EXPECT_EQ(MoveOneFile("here.txt", "There.txt"), kErrorSuccess);
+    EXPECT_EQ(CreateFolder("New"), kErrorSuccess);
+    stdfs::current_path(folder_.Path());
+    EXPECT_EQ(Tree(), "One/=\nThree/=\nThree/New/=\nThree/There.txt=3\n");
+}
+
+TEST_F(FileSystemContract, MoveCopiesAcrossFileSystems)
+{
+    const std::string root = OtherFileSystemFolder();
+    if (root.empty())
+        GTEST_SKIP() << "no second file system";
+    const std::string other =
+        root + stdfs::path(folder_.Path()).parent_path().filename().string() + "-other";
+    MakeFolder(other);
+    struct Cleanup {
+        std::string path;
+        ~Cleanup()
+        {
+            std::error_code error;
+            for (const auto& entry : stdfs::directory_iterator(path, error))
+                stdfs::permissions(entry, stdfs::perms::owner_write, stdfs::perm_options::add,
+                                   error);
+            stdfs::remove_all(path, error);
+        }
+    } cleanup{other};
+
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i)
+        bytes += static_cast<char>(i * 7);
+    WriteBytes(other + "/Big.bin", bytes);
+    EXPECT_EQ(MoveOneFile(other + "\\big.BIN", "Here.bin"), kErrorSuccess);
+    EXPECT_EQ(ReadBytes("Here.bin"), bytes);
+    EXPECT_FALSE(IsFile(other + "/Big.bin"));
+
+    WriteBytes(other + "/Taken.bin", "taken");
+    EXPECT_EQ(MoveOneFile("here.bin", other + "\\TAKEN.bin"), kErrorAlreadyExists);
+    EXPECT_EQ(MoveOneFile("here.bin", other + "\\missing\\x.bin"), kErrorPathNotFound);
+    EXPECT_EQ(ReadBytes(other + "/Taken.bin"), "taken");
+    EXPECT_EQ(ReadBytes("Here.bin"), bytes);
+
+    EXPECT_EQ(MoveOneFile("here.bin", other + "\\Back.bin"), kErrorSuccess);
+    EXPECT_EQ(ReadBytes(other + "/Back.bin"), bytes);
+    EXPECT_EQ(Tree(), "");
+}
+
+TEST_F(FileSystemContract, DeleteAndRemoveFolderRefuseWhatWindowsRefuses)
+{
+    WriteBytes("Locked.txt", "keep");
+    WriteBytes("Sub/Inner.txt", "i");
+    MakeFolder("Empty");
+    ASSERT_EQ(SetReadOnly("locked.txt", true), kErrorSuccess);
+    const std::string before = Tree();
+
+    const struct {
+        const char* path;
+        ErrorCode code;
+    } deletes[] =
+        {
+            {"missing.txt", kErrorFileNotFound},
+            {"nofolder\\x.txt", kErrorPathNotFound},
+            {"SUB", kErrorAccessDenied},
+            {"LOCKED.txt", kErrorAccessDenied},
+        },
+      removals[] = {
+          {"missing", kErrorFileNotFound},
+          {"nofolder\\x", kErrorPathNotFound},
+          {"sub", kErrorDirNotEmpty},
+          {"Sub\\", kErrorDirNotEmpty},
+      };
+    for (const auto& c : deletes) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(DeleteOneFile(c.path), c.code);
+        EXPECT_EQ(Tree(), before);
+    }
+    for (const auto& c : removals) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(RemoveFolder(c.path), c.code);
+        EXPECT_EQ(Tree(), before);
+    }
+
+    EXPECT_EQ(DeleteOneFile("sub\\INNER.TXT"), kErrorSuccess);
+    EXPECT_EQ(RemoveFolder("SUB\\"), kErrorSuccess);
+    EXPECT_EQ(RemoveFolder("empty"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Locked.txt=keep\n");
+}
+
+TEST_F(FileSystemContract, CreateFolderNeedsItsParentAndANewName)
+{
+    MakeFolder("Data");
+    WriteBytes("File.txt", "f");
+    const std::string before = Tree();
+    const struct {
+        const char* path;
+        ErrorCode code;
+    } cases[] = {
+        {"data", kErrorAlreadyExists},
+        {"DATA\\", kErrorAlreadyExists},
+        {"file.TXT", kErrorAlreadyExists},
+        {"nofolder\\new", kErrorPathNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CreateFolder(c.path), c.code);
+        EXPECT_EQ(Tree(), before);
+    }
+    EXPECT_EQ(CreateFolder("data\\New"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Data/=\nData/New/=\nFile.txt=f\n");
+}
+
+TEST_F(FileSystemContract, ForceFoldersMakesMissingParentsFirst)
+{
+    MakeFolder("Data/Sfx");
+    const std::string base = "Data/=\nData/Sfx/=\n";
+    const struct {
+        std::string path;
+        ErrorCode error;
+        std::string tree;
+    } cases[] = {
+        {"", kErrorCannotMake, base},
+        {"C:", kErrorSuccess, base},
+        {"abc", kErrorCannotMake, base},
+        {"abc\\def", kErrorCannotMake, base},
+        {"ab\\cd", kErrorPathNotFound, base}, // "ab" is taken as made; "ab\cd" then fails
+        {"data\\sfx", kErrorSuccess, base},
+        {"DATA\\Sfx\\", kErrorSuccess, base},
+        {"data\\new\\deeper\\", kErrorSuccess, base + "Data/new/=\nData/new/deeper/=\n"},
+        {folder_.Path() + "Abs\\Deeper", kErrorSuccess,
+         "Abs/=\nAbs/Deeper/=\n" + base + "Data/new/=\nData/new/deeper/=\n"},
+        {"DATA\\NEW", kErrorSuccess,
+         "Abs/=\nAbs/Deeper/=\n" + base + "Data/new/=\nData/new/deeper/=\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ForceFolders(c.path), c.error);
+        EXPECT_EQ(Tree(), c.tree);
+    }
+    EXPECT_EQ(InOutErrorMessage(kErrorCannotMake), "Unable to create directory");
+}
+
+TEST_F(FileSystemContract, ForceFoldersStopsAtTheFirstFailure)
+{
+    MakeFolder("Data");
+    ArmFault(FaultOp::CreateFolder, 2, kErrorAccessDenied);
+    EXPECT_EQ(ForceFolders("data\\a\\b\\c"), kErrorAccessDenied);
+    EXPECT_EQ(Tree(), "Data/=\nData/a/=\n");
+}
+
+TEST_F(FileSystemContract, OpenWriteNeverMakesASecondSpelling)
+{
+    WriteBytes("ORDOSSFX.txt", "old and longer");
+    MakeFolder("Sub");
+    const auto write = [](const std::string& path, const std::string& bytes) {
+        File file;
+        ASSERT_EQ(File::OpenWrite(path, file), kErrorSuccess);
+        ASSERT_EQ(file.Write(bytes.data(), bytes.size()), kErrorSuccess);
+        ASSERT_EQ(file.Close(), kErrorSuccess);
+    };
+    write("OrdosSFX.txt", "new");
+    write("SUB\\Made.txt", "first");
+    write("sub\\MADE.TXT", "second");
+    EXPECT_EQ(Tree(), "ORDOSSFX.txt=new\nSub/=\nSub/Made.txt=second\n");
+}
+
+TEST_F(FileSystemContract, ReadOnlyFilesAreNeitherWrittenReplacedNorDeleted)
+{
+    WriteBytes("Locked.txt", "keep");
+    WriteBytes("new.txt", "new");
+    ASSERT_EQ(SetReadOnly("LOCKED.TXT", true), kErrorSuccess);
+    EXPECT_TRUE(IsReadOnly("locked.txt"));
+    EXPECT_FALSE(IsReadOnly("new.txt"));
+    const std::string before = Tree();
+
+    File file;
+    EXPECT_EQ(File::OpenWrite("locked.txt", file), kErrorAccessDenied);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(ReplaceOneFile("new.txt", "locked.txt"), kErrorAccessDenied);
+    EXPECT_EQ(DeleteOneFile("locked.txt"), kErrorAccessDenied);
+    EXPECT_EQ(Tree(), before);
+
+    ASSERT_EQ(SetReadOnly("locked.txt", false), kErrorSuccess);
+    EXPECT_FALSE(IsReadOnly("Locked.txt"));
+    EXPECT_EQ(ReplaceOneFile("new.txt", "locked.txt"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Locked.txt=new\n");
+}
+
+TEST_F(FileSystemContract, PathsReachingTheLimitFail)
+{
+    // The working folder's path ends in a separator, as the full path of a
+    // relative name has one there.
+    const std::size_t base = folder_.Path().size();
+    ASSERT_LT(base, 200u);
+    const std::string fits(259 - base, 'f');
+    const std::string tooLong(260 - base, 'f');
+
+    File file;
+    ASSERT_EQ(File::OpenWrite(fits, file), kErrorSuccess);
+    ASSERT_EQ(file.Close(), kErrorSuccess);
+    EXPECT_TRUE(FileExists(fits));
+    EXPECT_EQ(File::OpenWrite(tooLong, file), kErrorFilenameTooLong);
+    EXPECT_EQ(MoveOneFile(fits, tooLong), kErrorFilenameTooLong);
+    EXPECT_FALSE(FileExists(tooLong));
+    EXPECT_TRUE(FileExists(fits));
+
+    EXPECT_EQ(CreateFolder(std::string(247 - base, 'd')), kErrorSuccess);
+    EXPECT_EQ(CreateFolder(std::string(248 - base, 'e')), kErrorFilenameTooLong);
+    EXPECT_FALSE(FolderExists(std::string(248 - base, 'e')));
+}
+
+TEST_F(FileSystemContract, ANulByteIsNeverCutShort)
+{
+    // Handed on as it stands, "a.txt\0x" would act on "a.txt".
+    WriteBytes("a.txt", "a");
+    const std::string cut("a.txt\0x", 7);
+    File file;
+    EXPECT_FALSE(FileExists(cut));
+    EXPECT_EQ(File::OpenRead(cut, file), kErrorInvalidName);
+    EXPECT_EQ(File::OpenWrite(cut, file), kErrorInvalidName);
+    EXPECT_EQ(MoveOneFile(cut, "b.txt"), kErrorInvalidName);
+    EXPECT_EQ(MoveOneFile("a.txt", std::string("b.txt\0", 6)), kErrorInvalidName);
+    EXPECT_EQ(DeleteOneFile(cut), kErrorInvalidName);
+    EXPECT_EQ(Tree(), "a.txt=a\n");
+}
+
+TEST_F(FileSystemContract, OpenReportsWhyItFailed)
+{
+    MakeFolder("Folder");
+    const struct {
+        bool write;
+        const char* path;
+        ErrorCode code;
+    } cases[] = {
+        {false, "missing.txt", kErrorFileNotFound}, {false, "nofolder\\x.txt", kErrorPathNotFound},
+        {false, "folder", kErrorAccessDenied},      {true, "nofolder\\x.txt", kErrorPathNotFound},
+        {true, "FOLDER", kErrorAccessDenied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        File file;
+        EXPECT_EQ(c.write ? File::OpenWrite(c.path, file) : File::OpenRead(c.path, file), c.code);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(Tree(), "Folder/=\n");
+    }
+}
+
+TEST_F(FileSystemContract, WrittenBytesReadBackUnchanged)
+{
+    const std::string bytes("line\r\n\0\x1a\xff end", 13);
+    {
+        File file;
+        ASSERT_EQ(File::OpenWrite("data.bin", file), kErrorSuccess);
+        EXPECT_EQ(file.Write(bytes.data(), 5), kErrorSuccess);
+        EXPECT_EQ(file.Write(bytes.data() + 5, bytes.size() - 5), kErrorSuccess);
+        EXPECT_EQ(file.Flush(), kErrorSuccess);
+        EXPECT_EQ(file.Close(), kErrorSuccess);
+        EXPECT_FALSE(file.IsOpen());
+    }
+    File file;
+    ASSERT_EQ(File::OpenRead("DATA.BIN", file), kErrorSuccess);
+    File moved = std::move(file);
+    std::string read;
+    char chunk[4];
+    std::size_t done = 0;
+    do {
+        ASSERT_EQ(moved.Read(chunk, sizeof chunk, done), kErrorSuccess);
+        read.append(chunk, done);
+    } while (done > 0);
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(moved.Close(), kErrorSuccess);
+}
+
+TEST_F(FileSystemContract, ReplaceOneFilePutsTheSourceInTheTargetsPlace)
+{
+    WriteBytes("KSinfo.dat", "old content");
+    WriteBytes("KSInfo2.dat", "new");
+    MakeFolder("Folder");
+    const std::string before = Tree();
+    const struct {
+        const char* from;
+        const char* to;
+        ErrorCode code;
+    } failures[] = {
+        {"missing.dat", "ksinfo.dat", kErrorFileNotFound},
+        {"nofolder\\x.dat", "ksinfo.dat", kErrorPathNotFound},
+        {"ksinfo2.dat", "nofolder\\x.dat", kErrorPathNotFound},
+        {"ksinfo2.dat", "folder", kErrorAccessDenied},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(ReplaceOneFile(c.from, c.to), c.code);
+        EXPECT_EQ(Tree(), before);
+    }
+
+    EXPECT_EQ(ReplaceOneFile("ksinfo2.DAT", "KSINFO.DAT"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Folder/=\nKSinfo.dat=new\n");
+    WriteBytes("a.tmp", "a");
+    EXPECT_EQ(ReplaceOneFile("A.tmp", "Fresh.txt"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Folder/=\nFresh.txt=a\nKSinfo.dat=new\n");
+}
+
+// An armed fault fails exactly the N-th operation of its kind, before it
+// changes anything; the operations before and after it run as usual.
+TEST_F(FileSystemContract, ArmedFaultFailsExactlyTheNthOperation)
+{
+    // Appended rather than "stem + to_string": GCC 12 at -O3 warns falsely
+    // (-Wrestrict) about the insert that the latter makes.
+    const auto name = [](const char* stem, int i) {
+        std::string result = stem;
+        result += std::to_string(i);
+        return result;
+    };
+    const struct {
+        FaultOp op;
+        ErrorCode failure;
+        std::function<ErrorCode(int)> step;
+    } cases[] = {
+        {FaultOp::Exists, kErrorFileNotFound,
+         [&](int i) { return FileExists(name("f", i)) ? kErrorSuccess : kErrorFileNotFound; }},
+        {FaultOp::Move, kErrorSharingViolation,
+         [&](int i) { return MoveOneFile(name("f", i), name("m", i)); }},
+        {FaultOp::Replace, kErrorSharingViolation,
+         [&](int i) { return ReplaceOneFile(name("g", i), "target"); }},
+        {FaultOp::Delete, kErrorSharingViolation,
+         [&](int i) { return DeleteOneFile(name("g", i)); }},
+        {FaultOp::CreateFolder, kErrorSharingViolation,
+         [&](int i) { return CreateFolder(name("d", i)); }},
+        {FaultOp::RemoveFolder, kErrorSharingViolation,
+         [&](int i) { return RemoveFolder(name("d", i)); }},
+        {FaultOp::Open, kErrorSharingViolation,
+         [&](int i) {
+             File file;
+             return File::OpenWrite(name("w", i), file);
+         }},
+        {FaultOp::Check, kErrorSharingViolation,
+         [&](int i) { return CheckCanChange(name("g", i)); }},
+    };
+    for (int i = 1; i <= 3; ++i)
+        WriteBytes(name("f", i), name("bytes", i));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(FaultOpName(c.op));
+        for (int i = 1; i <= 3; ++i)
+            WriteBytes(name("g", i), name("bytes", i)); // what Replace and Delete used up
+        ArmFault(c.op, 2, kErrorSharingViolation);
+        EXPECT_EQ(c.step(1), kErrorSuccess);
+        const std::string before = Tree();
+        EXPECT_EQ(c.step(2), c.failure);
+        EXPECT_TRUE(FaultFired());
+        EXPECT_EQ(Tree(), before);
+        EXPECT_EQ(c.step(3), kErrorSuccess);
+        EXPECT_EQ(c.step(2), kErrorSuccess);
+        DisarmFaults();
+    }
+}
+
+TEST_F(FileSystemContract, ArmedFaultFailsOneStepOfAnOpenFile)
+{
+    File out;
+    ASSERT_EQ(File::OpenWrite("w.bin", out), kErrorSuccess);
+    ArmFault(FaultOp::Write, 2, kErrorDiskFull);
+    EXPECT_EQ(out.Write("a", 1), kErrorSuccess);
+    EXPECT_EQ(out.Write("b", 1), kErrorDiskFull);
+    EXPECT_EQ(out.Write("c", 1), kErrorSuccess);
+    ArmFault(FaultOp::Flush, 1, kErrorDiskFull);
+    EXPECT_EQ(out.Flush(), kErrorDiskFull);
+    ArmFault(FaultOp::Close, 1, kErrorAccessDenied);
+    EXPECT_EQ(out.Close(), kErrorAccessDenied);
+    EXPECT_TRUE(out.IsOpen());
+    DisarmFaults();
+    EXPECT_EQ(out.Close(), kErrorSuccess);
+    EXPECT_EQ(ReadBytes("w.bin"), "ac");
+
+    File in;
+    ASSERT_EQ(File::OpenRead("w.bin", in), kErrorSuccess);
+    ArmFault(FaultOp::Read, 2, kErrorAccessDenied);
+    char byte = 0;
+    std::size_t done = 0;
+    EXPECT_EQ(in.Read(&byte, 1, done), kErrorSuccess);
+    EXPECT_EQ(byte, 'a');
+    EXPECT_EQ(in.Read(&byte, 1, done), kErrorAccessDenied);
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(in.Read(&byte, 1, done), kErrorSuccess);
+    EXPECT_EQ(byte, 'c');
+}
+
+// A running game holds its files open; so does a File. While one is open,
+// the file may be read but not written, deleted, moved or replaced; a File
+// that writes lets no one else open the file at all. Once it is closed,
+// everything goes again.
+TEST_F(FileSystemContract, AnOpenFileIsSharedForReadingOnly)
+{
+    const struct {
+        const char* what;
+        std::function<ErrorCode()> step;
+        ErrorCode whileRead;
+        ErrorCode whileWritten;
+    } cases[] = {
+        {"read it",
+         [] {
+             File file;
+             return File::OpenRead("HELD.txt", file);
+         },
+         kErrorSuccess, kErrorSharingViolation},
+        {"write it",
+         [] {
+             File file;
+             return File::OpenWrite("held.TXT", file);
+         },
+         kErrorSharingViolation, kErrorSharingViolation},
+        {"delete it", [] { return DeleteOneFile("held.txt"); }, kErrorSharingViolation,
+         kErrorSharingViolation},
+        {"move it", [] { return MoveOneFile("Held.txt", "Moved.txt"); }, kErrorSharingViolation,
+         kErrorSharingViolation},
+        {"move it, named in another case", [] { return MoveOneFile("HELD.TXT", "Moved.txt"); },
+         kErrorSharingViolation, kErrorSharingViolation},
+        {"move it onto another file", [] { return ReplaceOneFile("held.txt", "new.txt"); },
+         kErrorSharingViolation, kErrorSharingViolation},
+        // Windows replaces no file that is open, whatever it shares.
+        {"put another file in its place", [] { return ReplaceOneFile("new.txt", "held.txt"); },
+         kErrorAccessDenied, kErrorAccessDenied},
+        {"ask whether it can change", [] { return CheckCanChange("Held.TXT"); },
+         kErrorSharingViolation, kErrorSharingViolation},
+    };
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "held by a writer" : "held by a reader");
+        WriteBytes("Held.txt", "game");
+        WriteBytes("New.txt", "new");
+        {
+            File held;
+            ASSERT_EQ(writing ? File::OpenWrite("held.txt", held)
+                              : File::OpenRead("held.txt", held),
+                      kErrorSuccess);
+            const std::string before = Tree();
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.what);
+                EXPECT_EQ(c.step(), writing ? c.whileWritten : c.whileRead);
+                EXPECT_EQ(Tree(), before);
+            }
+            if (!writing) {
+                // Both readers see the whole file.
+                File second;
+                ASSERT_EQ(File::OpenRead("held.txt", second), kErrorSuccess);
+                for (File* reader : {&held, &second}) {
+                    char bytes[8];
+                    std::size_t done = 0;
+                    EXPECT_EQ(reader->Read(bytes, sizeof bytes, done), kErrorSuccess);
+                    EXPECT_EQ(std::string(bytes, done), "game");
+                }
+            }
+        }
+        EXPECT_EQ(CheckCanChange("held.txt"), kErrorSuccess);
+        File file;
+        EXPECT_EQ(File::OpenRead("held.txt", file), kErrorSuccess);
+        EXPECT_EQ(file.Close(), kErrorSuccess);
+        EXPECT_EQ(File::OpenWrite("held.txt", file), kErrorSuccess);
+        EXPECT_EQ(file.Write("again", 5), kErrorSuccess);
+        EXPECT_EQ(file.Close(), kErrorSuccess);
+        EXPECT_EQ(ReplaceOneFile("held.txt", "new.txt"), kErrorSuccess);
+        EXPECT_EQ(MoveOneFile("new.txt", "Held.txt"), kErrorSuccess);
+        EXPECT_EQ(Tree(), "Held.txt=again\n");
+        EXPECT_EQ(DeleteOneFile("held.txt"), kErrorSuccess);
+        EXPECT_EQ(Tree(), "");
+    }
+}
+
+TEST_F(FileSystemContract, CheckCanChangeAnswersAndChangesNothing)
+{
+    const std::size_t base = folder_.Path().size();
+    ASSERT_LT(base, 200u);
+    WriteBytes("Fine.txt", "fine");
+    WriteBytes("Locked.txt", "locked");
+    MakeFolder("Folder");
+    ASSERT_EQ(SetReadOnly("locked.txt", true), kErrorSuccess);
+    // Set back an hour, so that a change within the clock's tick shows too.
+    const auto past = stdfs::file_time_type::clock::now() - std::chrono::hours(1);
+    stdfs::last_write_time("Fine.txt", past);
+    stdfs::last_write_time("Locked.txt", past);
+    const auto times = [] {
+        return std::vector{stdfs::last_write_time("Fine.txt"),
+                           stdfs::last_write_time("Locked.txt")};
+    };
+    const auto timesBefore = times();
+    const std::string before = Tree();
+
+    const struct {
+        std::string path;
+        ErrorCode code;
+    } cases[] = {
+        {"FINE.txt", kErrorSuccess},
+        {"fine.txt", kErrorSuccess},
+        {"locked.TXT", kErrorAccessDenied},
+        {"folder", kErrorAccessDenied},
+        {"missing.txt", kErrorFileNotFound},
+        {"nofolder\\fine.txt", kErrorPathNotFound},
+        {std::string(260 - base, 'f'), kErrorFilenameTooLong},
+        {std::string("fine.txt\0x", 10), kErrorInvalidName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CheckCanChange(c.path), c.code);
+        EXPECT_EQ(Tree(), before);
+        EXPECT_EQ(times(), timesBefore);
+        EXPECT_TRUE(IsReadOnly("locked.txt"));
+    }
+}
+
+// FitsPathLimit answers what the operations would find: a path that fits is
+// used, one that does not fails.
+TEST_F(FileSystemContract, FitsPathLimitAgreesWithTheOperations)
+{
+    const std::size_t base = folder_.Path().size();
+    ASSERT_LT(base, 200u);
+    MakeFolder("Sub");
+    const auto name = [base](std::size_t fullLength) {
+        return std::string(fullLength - base, 'n');
+    };
+    const struct {
+        std::string path;
+        PathUse use;
+        bool fits;
+    } cases[] = {
+        {name(259), PathUse::File, true},
+        {name(260), PathUse::File, false},
+        {"Sub\\..\\" + name(259), PathUse::File, true},
+        {folder_.Path() + name(259), PathUse::File, true},
+        {folder_.Path() + name(260), PathUse::File, false},
+        {name(247), PathUse::NewFolder, true},
+        {name(248), PathUse::NewFolder, false},
+        {".\\" + name(248), PathUse::NewFolder, false},
+        {std::string("a\0b", 3), PathUse::File, false},
+        {std::string("a\0b", 3), PathUse::NewFolder, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FitsPathLimit(c.path, c.use), c.fits);
+        if (c.use == PathUse::File) {
+            File file;
+            EXPECT_EQ(File::OpenWrite(c.path, file) == kErrorSuccess, c.fits);
+            file = File();
+            if (c.fits) {
+                EXPECT_EQ(DeleteOneFile(c.path), kErrorSuccess);
+            }
+        } else {
+            EXPECT_EQ(CreateFolder(c.path) == kErrorSuccess, c.fits);
+            if (c.fits) {
+                EXPECT_EQ(RemoveFolder(c.path), kErrorSuccess);
+            }
+        }
+        EXPECT_EQ(Tree(), "Sub/=\n");
+    }
+    EXPECT_TRUE(FitsPathLimit(name(248)));
+}
+
+// Each change that was made counts one; reads, questions and failures none.
+TEST_F(FileSystemContract, ListFilesNamesEveryFileUnderAFolder)
+{
+    WriteBytes("saved/b.wav", "b");
+    WriteBytes("saved/A.txt", "a");
+    WriteBytes("saved/sub/deep/c.wav", "c");
+    MakeFolder("saved/empty");
+    std::vector<std::string> files = {"stale"};
+    EXPECT_EQ(ListFiles("SAVED", files), kErrorSuccess);
+    EXPECT_EQ(files, (std::vector<std::string>{"A.txt", "b.wav", "sub\\deep\\c.wav"}));
+    EXPECT_EQ(ListFiles("saved\\", files), kErrorSuccess);
+    EXPECT_EQ(files.size(), 3u);
+
+    // No such folder, or a file of that name: nothing listed.
+    EXPECT_EQ(ListFiles("missing", files), kErrorPathNotFound);
+    EXPECT_TRUE(files.empty());
+    EXPECT_EQ(ListFiles("saved\\A.txt", files), kErrorPathNotFound);
+    MakeFolder("empty");
+    EXPECT_EQ(ListFiles("empty", files), kErrorSuccess);
+    EXPECT_TRUE(files.empty());
+}
+
+TEST_F(FileSystemContract, ChangesMadeCountsTheChangesThatWereMade)
+{
+    WriteBytes("Old.txt", "old");
+    File out;
+    File in;
+    char byte = 0;
+    std::size_t done = 0;
+    const struct {
+        const char* what;
+        std::function<ErrorCode()> step;
+        ErrorCode result;
+        unsigned long long made;
+    } steps[] = {
+        {"create a file", [&] { return File::OpenWrite("New.txt", out); }, kErrorSuccess, 1},
+        {"write", [&] { return out.Write("new", 3); }, kErrorSuccess, 1},
+        {"flush", [&] { return out.Flush(); }, kErrorSuccess, 0},
+        {"close", [&] { return out.Close(); }, kErrorSuccess, 0},
+        {"empty a file", [&] { return File::OpenWrite("new.txt", out); }, kErrorSuccess, 1},
+        {"write again", [&] { return out.Write("NEW", 3); }, kErrorSuccess, 1},
+        {"close again", [&] { return out.Close(); }, kErrorSuccess, 0},
+        {"write a closed file", [&] { return out.Write("x", 1); }, 6, 0},
+        {"open for reading", [&] { return File::OpenRead("new.txt", in); }, kErrorSuccess, 0},
+        {"read", [&] { return in.Read(&byte, 1, done); }, kErrorSuccess, 0},
+        {"open a file being read for writing", [&] { return File::OpenWrite("new.txt", out); },
+         kErrorSharingViolation, 0},
+        {"delete a file being read", [&] { return DeleteOneFile("new.txt"); },
+         kErrorSharingViolation, 0},
+        {"close the reader", [&] { return in.Close(); }, kErrorSuccess, 0},
+        {"ask whether it exists",
+         [&] { return FileExists("new.txt") ? kErrorSuccess : kErrorFileNotFound; }, kErrorSuccess,
+         0},
+        {"ask whether it can change", [&] { return CheckCanChange("new.txt"); }, kErrorSuccess, 0},
+        {"move", [&] { return MoveOneFile("new.txt", "Moved.txt"); }, kErrorSuccess, 1},
+        {"move onto a name in use", [&] { return MoveOneFile("moved.txt", "old.txt"); },
+         kErrorAlreadyExists, 0},
+        {"replace", [&] { return ReplaceOneFile("moved.txt", "old.txt"); }, kErrorSuccess, 1},
+        {"make it read-only", [&] { return SetReadOnly("old.txt", true); }, kErrorSuccess, 1},
+        {"delete a read-only file", [&] { return DeleteOneFile("old.txt"); }, kErrorAccessDenied,
+         0},
+        {"make it writable", [&] { return SetReadOnly("old.txt", false); }, kErrorSuccess, 1},
+        {"delete", [&] { return DeleteOneFile("old.txt"); }, kErrorSuccess, 1},
+        {"delete a missing file", [&] { return DeleteOneFile("old.txt"); }, kErrorFileNotFound, 0},
+        {"create a folder", [&] { return CreateFolder("Folder"); }, kErrorSuccess, 1},
+        {"create it again", [&] { return CreateFolder("folder"); }, kErrorAlreadyExists, 0},
+        {"create two folders", [&] { return ForceFolders("folder\\a\\b"); }, kErrorSuccess, 2},
+        {"remove a folder that is not empty", [&] { return RemoveFolder("folder"); },
+         kErrorDirNotEmpty, 0},
+        {"remove a folder", [&] { return RemoveFolder("folder\\a\\b"); }, kErrorSuccess, 1},
+        {"fail by injection",
+         [&] {
+             ArmFault(FaultOp::RemoveFolder, 1, kErrorAccessDenied);
+             return RemoveFolder("folder\\a");
+         },
+         kErrorAccessDenied, 0},
+    };
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.what);
+        const unsigned long long before = ChangesMade();
+        EXPECT_EQ(c.step(), c.result);
+        EXPECT_EQ(ChangesMade() - before, c.made);
+    }
+    EXPECT_EQ(Tree(), "Folder/=\nFolder/a/=\n");
+}
+
+} // namespace
+} // namespace ks::fs

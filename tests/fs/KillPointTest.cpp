@@ -1,0 +1,133 @@
+// A kill point ends the process as if the plug were pulled at one change to
+// disk. Each case runs its steps in a child process and looks at what the
+// child left behind. Native only: Windows has no fork.
+
+#include "fs/Faults.h"
+#include "fs/FileSystem.h"
+#include "support/KilledRun.h"
+#include "support/TestFolder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ks::fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+using test::RunKilledAt;
+using test::WriteBytes;
+
+class KillPointTest : public ::testing::Test {
+protected:
+    // Every folder and file below the working folder, with its bytes.
+    static std::string Tree() { return test::Snapshot("."); }
+
+    // Empties the working folder for the next run.
+    static void Clear()
+    {
+        for (const auto& entry : stdfs::directory_iterator(".")) {
+            stdfs::permissions(entry.path(), stdfs::perms::owner_write, stdfs::perm_options::add);
+            stdfs::remove_all(entry.path());
+        }
+    }
+
+    test::TestFolder folder_;
+};
+
+// Every kind of change, each killed before it happens: what is on disk is
+// what the steps before it made, and a write is cut in the middle.
+TEST_F(KillPointTest, TheProcessEndsBeforeTheNthChange)
+{
+    const auto steps = [] {
+        File out;
+        BestEffort(File::OpenWrite("Data.tmp", out));
+        BestEffort(out.Write("0123456789", 10));
+        BestEffort(out.Flush());
+        BestEffort(out.Close());
+        BestEffort(MoveOneFile("data.tmp", "Data.bin"));
+        BestEffort(CreateFolder("Sub"));
+        BestEffort(ReplaceOneFile("data.bin", "Old.bin"));
+        BestEffort(SetReadOnly("old.bin", true));
+        BestEffort(DeleteOneFile("Gone.txt"));
+        BestEffort(RemoveFolder("sub"));
+    };
+    const std::string start = "Gone.txt=g\nOld.bin=old\n";
+    const std::string moved = "Data.bin=0123456789\nGone.txt=g\nOld.bin=old\n";
+    const std::string replaced = "Gone.txt=g\nOld.bin=0123456789\nSub/=\n";
+    const struct {
+        int n;
+        int exitCode;
+        std::string tree;
+        bool readOnly; // Old.bin
+    } cases[] = {
+        {1, kKilledExitCode, start, false},
+        {2, kKilledExitCode, "Data.tmp=01234\n" + start, false},
+        {3, kKilledExitCode, "Data.tmp=0123456789\n" + start, false},
+        {4, kKilledExitCode, moved, false},
+        {5, kKilledExitCode, moved + "Sub/=\n", false},
+        {6, kKilledExitCode, replaced, false},
+        {7, kKilledExitCode, replaced, true},
+        {8, kKilledExitCode, "Old.bin=0123456789\nSub/=\n", true},
+        {9, 0, "Old.bin=0123456789\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("killed at change " + std::to_string(c.n));
+        Clear();
+        WriteBytes("Gone.txt", "g");
+        WriteBytes("Old.bin", "old");
+        EXPECT_EQ(RunKilledAt(c.n, KillMode::Kill, steps), c.exitCode);
+        EXPECT_EQ(Tree(), c.tree);
+        EXPECT_EQ(IsReadOnly("old.bin"), c.readOnly);
+    }
+}
+
+// A power cut also takes what was written and not yet flushed, whatever
+// became of the file since: here it was closed and renamed.
+TEST_F(KillPointTest, APowerCutLosesWhatWasNotFlushed)
+{
+    const auto steps = [](int flushAfter) {
+        return [flushAfter] {
+            File out;
+            BestEffort(File::OpenWrite("Data.tmp", out));
+            BestEffort(out.Write("01234", 5));
+            if (flushAfter == 1)
+                BestEffort(out.Flush());
+            BestEffort(out.Write("56789", 5));
+            if (flushAfter == 2)
+                BestEffort(out.Flush());
+            BestEffort(out.Close());
+            BestEffort(MoveOneFile("data.tmp", "Data.bin"));
+            BestEffort(CreateFolder("After"));
+        };
+    };
+    const struct {
+        KillMode mode;
+        int flushAfter; // writes before the flush; 0: no flush
+        int n;
+        int exitCode;
+        const char* tree;
+    } cases[] = {
+        {KillMode::PowerCut, 0, 5, kKilledExitCode, "Data.bin=\n"},
+        {KillMode::PowerCut, 1, 5, kKilledExitCode, "Data.bin=01234\n"},
+        {KillMode::PowerCut, 2, 5, kKilledExitCode, "Data.bin=0123456789\n"},
+        {KillMode::PowerCut, 1, 3, kKilledExitCode, "Data.tmp=01234\n"},
+        {KillMode::PowerCut, 0, 6, 0, "After/=\nData.bin=0123456789\n"},
+        {KillMode::Kill, 0, 5, kKilledExitCode, "Data.bin=0123456789\n"},
+        {KillMode::Kill, 1, 3, kKilledExitCode, "Data.tmp=0123456\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode == KillMode::PowerCut ? "power cut" : "kill") + " at " +
+                     std::to_string(c.n) + ", flushed after write " + std::to_string(c.flushAfter));
+        Clear();
+        EXPECT_EQ(RunKilledAt(c.n, c.mode, steps(c.flushAfter)), c.exitCode);
+        EXPECT_EQ(Tree(), c.tree);
+    }
+}
+
+} // namespace
+} // namespace ks::fs

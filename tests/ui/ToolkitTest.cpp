@@ -1,0 +1,432 @@
+#include "ui/Toolkit.h"
+
+#include "fs/Errors.h"
+#include "support/TestFolder.h"
+#include "ui/headless/HeadlessBackend.h"
+#include "ui/headless/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace ks::ui {
+namespace {
+
+using ui::headless::ShownDialog;
+
+const std::string kInUseStep =
+    "The file is in use by another program: close the game, or the editor that holds it.";
+const std::string kReadOnlyStep =
+    "The file is read-only, or Windows does not let you change it: clear \"Read-only\" in its "
+    "Properties, or start this program with \"Run as administrator\".";
+const std::string kTooLongStep = "Its path is too long for Windows: move the game or the mod to a "
+                                 "folder with a shorter path.";
+const std::string kDiskFullStep =
+    "The disk is full: make room on it, for example by emptying the Recycle Bin.";
+
+TEST(ErrorBoxTextTest, AddsAFullStopOnlyAfterACharacterAboveTheFullStop)
+{
+    struct Case {
+        std::string message;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"File not found", "File not found."},
+        {"I/O error 32", "I/O error 32."},
+        {"", ""},
+        {"Done.", "Done."},  // "." itself (46): no second one
+        {"a-", "a-"},        // 45
+        {"a,", "a,"},        // 44
+        {"a ", "a "},        // 32
+        {"a\n", "a\n"},      // 10
+        {"path/", "path/."}, // 47
+        {"!", "!"},          // 33
+        {"\xE9", "\xE9."},   // 233: bytes count unsigned
+        {std::string("a\0", 2), std::string("a\0", 2)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::ErrorBoxText(c.message), c.shown) << "message: " << c.message;
+}
+
+// The box names the file with its full path, says what to do about the
+// usual causes, and keeps the error's notes last.
+TEST(ErrorBoxTextTest, NamesTheFileAndTheNextStep)
+{
+    const test::TestFolder folder;
+    struct Case {
+        fs::ErrorCode code;
+        std::string file;
+        std::string note;
+        std::string shown;
+    };
+    const std::string game = "C:\\Games\\Emperor\\data\\sfx\\GeneralSFX.txt";
+    const Case cases[] = {
+        {fs::kErrorSharingViolation, game, "",
+         "I/O error 32.\n\rFile: \"" + game + "\"\n\r" + kInUseStep},
+        {fs::kErrorLockViolation, game, "",
+         "I/O error 33.\n\rFile: \"" + game + "\"\n\r" + kInUseStep},
+        // A name relative to the working folder is shown with that folder.
+        {fs::kErrorAccessDenied, "KSinfo.dat", "Nothing was changed.",
+         "File access denied.\n\rFile: \"" + folder.Path() + "KSinfo.dat\"\n\r" + kReadOnlyStep +
+             "\n\rNothing was changed."},
+        {fs::kErrorFilenameTooLong, game, "",
+         "I/O error 206.\n\rFile: \"" + game + "\"\n\r" + kTooLongStep},
+        {fs::kErrorDiskFull, game, "",
+         "I/O error 112.\n\rFile: \"" + game + "\"\n\r" + kDiskFullStep},
+        {fs::kErrorHandleDiskFull, game, "",
+         "I/O error 39.\n\rFile: \"" + game + "\"\n\r" + kDiskFullStep},
+        {fs::kErrorDiskWriteFailed, game, "",
+         "Disk full.\n\rFile: \"" + game + "\"\n\r" + kDiskFullStep},
+        // No advice for a cause that tells its own story.
+        {fs::kErrorFileNotFound, game, "", "File not found.\n\rFile: \"" + game + "\""},
+        {fs::kErrorFileNotFound, "", "", "File not found."},
+        {fs::kErrorAccessDenied, "", "a note",
+         "File access denied.\n\r" + kReadOnlyStep + "\n\ra note"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        fs::EInOutError error(c.code);
+        error.SetFileName(c.file);
+        if (!c.note.empty())
+            error.AddNote(c.note);
+        EXPECT_EQ(ui::ErrorBoxText(error), c.shown);
+    }
+    // An error of its own message keeps it as the first line.
+    EXPECT_EQ(ui::ErrorBoxText(fs::EInOutError(fs::kErrorSuccess, "Unable to create directory")),
+              "Unable to create directory.");
+}
+
+TEST(NormalizeLineBreaksTest, EveryBreakBecomesOneCrLf)
+{
+    struct Case {
+        std::string text;
+        std::string normalized;
+    };
+    const Case cases[] = {
+        {"a\n\rb", "a\r\nb"}, // the program's own break: one line break
+        {"a\r\nb", "a\r\nb"},         {"a\nb", "a\r\nb"},     {"a\rb", "a\r\nb"},
+        {"a\n\r\n\rb", "a\r\n\r\nb"}, // two breaks, an empty line between
+        {"a\r\n\rb", "a\r\n\r\nb"},   {"a\n\n", "a\r\n\r\n"}, {"", ""},
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NormalizeLineBreaks(c.text), c.normalized);
+}
+
+TEST(ShownLineCountTest, EachBreakStartsALineButAFinalOne)
+{
+    struct Case {
+        std::string text;
+        int lines;
+    };
+    const Case cases[] = {
+        {"", 1},      {"one", 1},       {"a\n\rb", 2},         {"a\r\nb", 2}, {"a\nb\rc", 3},
+        {"a\n\r", 1}, {"a\n\r\n\r", 2}, {"a\n\r\n\rb\n\r", 3}, {"\n\r", 1},   {"\n\r\n\r", 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::ShownLineCount(c.text), c.lines) << c.text;
+}
+
+class TestForm : public TForm {
+public:
+    static TFormLayout Layout()
+    {
+        TFormLayout layout;
+        layout.caption = "Test";
+        layout.left = 489;
+        layout.top = 419;
+        layout.clientWidth = 292;
+        layout.clientHeight = 118;
+        layout.font = {"MS Sans Serif", -11, true, 0x3399CC};
+        return layout;
+    }
+
+    TestForm()
+        : TForm(Layout()),
+          Prompt(AddControl<TLabel>("Prompt", 65, 40, 338, 13,
+                                    "Do you want to activate or deactivate the Kestrane mod?")),
+          Button(AddControl<TSpeedButton>("Button", 55, 80, 75, 25, "Activate"))
+    {
+    }
+
+    TLabel& Prompt;
+    TSpeedButton& Button;
+};
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Application.Initialize(backend_);
+        Application.SetTitle("Title");
+    }
+    void TearDown() override
+    {
+        Application.Terminate();
+        SetBackend(nullptr);
+    }
+
+    ui::headless::ScriptedDialogs dialogs_;
+    headless::HeadlessBackend backend_{dialogs_};
+};
+
+TEST_F(ToolkitTest, LabelsSizeThemselvesToTheirCaption)
+{
+    TestForm form;
+    // The stored 338 x 13 gives way to the caption's own size at once.
+    EXPECT_EQ(form.Prompt.Left(), 65);
+    EXPECT_EQ(form.Prompt.Top(), 40);
+    EXPECT_EQ(form.Prompt.Width(), 55 * 6);
+    EXPECT_EQ(form.Prompt.Height(), 13);
+
+    form.Prompt.SetCaption("Do you want to activate or \n\rdeactivate the Kestrane mod?");
+    EXPECT_EQ(form.Prompt.Caption(), "Do you want to activate or \n\rdeactivate the Kestrane mod?");
+    EXPECT_EQ(form.Prompt.Width(), 28 * 6); // the longer, second line
+    EXPECT_EQ(form.Prompt.Height(), 2 * 13);
+    EXPECT_EQ(form.Prompt.Left(), 65);
+    EXPECT_EQ(form.Prompt.Top(), 40);
+
+    // An empty caption keeps the height of one line.
+    form.Prompt.SetCaption("");
+    EXPECT_EQ(form.Prompt.Height(), 13);
+
+    // Buttons keep their stored size whatever the caption.
+    form.Button.SetCaption("A much longer caption than before");
+    EXPECT_EQ(form.Button.Width(), 75);
+    EXPECT_EQ(form.Button.Height(), 25);
+}
+
+TEST_F(ToolkitTest, AnErrorLeavingAHandlerIsShownAndTheProgramGoesOn)
+{
+    TestForm form;
+    int clicks = 0;
+    form.Button.OnClick = [&] {
+        ++clicks;
+        throw fs::EInOutError(fs::kErrorFileNotFound);
+    };
+    form.Button.Click();
+    form.Button.Click();
+    EXPECT_EQ(clicks, 2);
+    ASSERT_EQ(dialogs_.Shown().size(), 2u);
+    EXPECT_EQ(dialogs_.Shown()[0].kind, ShownDialog::Kind::Error);
+    EXPECT_EQ(dialogs_.Shown()[0].text, "File not found.");
+
+    dialogs_.Clear();
+    Application.HandleEvent([] { throw std::runtime_error("I/O error 32"); });
+    Application.HandleEvent([] { throw std::runtime_error("Nothing to add."); });
+    Application.HandleEvent([] {});
+    EXPECT_EQ(dialogs_.Messages(), (std::vector<std::string>{"I/O error 32.", "Nothing to add."}));
+
+    // Notes stand below the message, which keeps its full stop, and below
+    // what to do about the cause.
+    dialogs_.Clear();
+    Application.HandleEvent([] {
+        fs::EInOutError error(fs::kErrorAccessDenied);
+        error.AddNote("First note.");
+        error.AddNote("Second note");
+        throw error;
+    });
+    EXPECT_EQ(dialogs_.Messages(),
+              std::vector<std::string>{"File access denied.\n\r" + kReadOnlyStep +
+                                       "\n\rFirst note.\n\rSecond note"});
+}
+
+TEST_F(ToolkitTest, ActivateRunsTheHandlerEachTimeAndCatchesItsErrors)
+{
+    TestForm form;
+    int activations = 0;
+    form.OnActivate = [&] {
+        if (++activations == 1)
+            throw fs::EInOutError(fs::kErrorAccessDenied);
+    };
+    form.Activate();
+    form.Activate();
+    EXPECT_EQ(activations, 2);
+    EXPECT_EQ(dialogs_.Messages(),
+              std::vector<std::string>{"File access denied.\n\r" + kReadOnlyStep});
+}
+
+TEST_F(ToolkitTest, AtTheDesignDensityTheLayoutStandsAsStored)
+{
+    TestForm form;
+    EXPECT_EQ(form.Font().height, -11);
+    EXPECT_EQ(form.ClientWidth(), 292);
+    EXPECT_EQ(form.ClientHeight(), 118);
+    EXPECT_EQ(form.Width(), 298);
+    EXPECT_EQ(form.Height(), 143);
+    EXPECT_EQ(form.Button.Left(), 55);
+    EXPECT_EQ(form.Button.Width(), 75);
+    EXPECT_EQ(form.Left(), 489);
+    EXPECT_EQ(form.Top(), 419);
+}
+
+TEST_F(ToolkitTest, AtOtherDensitiesTheLayoutFollowsTheFontsTextHeight)
+{
+    // The stored layout (client 292 x 118, button at 55, 80 sized 75 x 25,
+    // label at 65) was made for a text height of 13 pixels; at another
+    // density every stored size follows the font's text height, rounded.
+    struct Case {
+        int pixelsPerInch;
+        int fontHeight; // -11 scaled by the density, rounded
+        int textHeight; // what the metric gives for it
+        int clientWidth, clientHeight;
+        int buttonLeft, buttonTop, buttonWidth, buttonHeight;
+        int labelLeft;
+    };
+    const Case cases[] = {
+        {120, -14, 16, 359, 145, 68, 98, 92, 31, 80},
+        {144, -17, 19, 427, 172, 80, 117, 110, 37, 95},
+        {192, -22, 24, 539, 218, 102, 148, 138, 46, 120},
+        {72, -8, 10, 225, 91, 42, 62, 58, 19, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixelsPerInch);
+        backend_.SetPixelsPerInch(c.pixelsPerInch);
+        TestForm form;
+        EXPECT_EQ(form.Font().height, c.fontHeight);
+        EXPECT_EQ(form.ClientWidth(), c.clientWidth);
+        EXPECT_EQ(form.ClientHeight(), c.clientHeight);
+        EXPECT_EQ(form.Button.Left(), c.buttonLeft);
+        EXPECT_EQ(form.Button.Top(), c.buttonTop);
+        EXPECT_EQ(form.Button.Width(), c.buttonWidth);
+        EXPECT_EQ(form.Button.Height(), c.buttonHeight);
+        EXPECT_EQ(form.Prompt.Left(), c.labelLeft);
+        // Labels measure their text in the scaled font.
+        EXPECT_EQ(form.Prompt.Height(), c.textHeight);
+        // The stored position is screen pixels and is not scaled.
+        EXPECT_EQ(form.Left(), 489);
+    }
+}
+
+TEST_F(ToolkitTest, FormsMoveOneEdgeAtATimeAndKeepTheirSize)
+{
+    TestForm form;
+    backend_.SetScreenSize({1024, 768});
+    EXPECT_EQ(Screen.Width(), 1024);
+    EXPECT_EQ(Screen.Height(), 768);
+    form.SetTop((Screen.Height() - form.Height()) / 2);
+    EXPECT_EQ(form.Top(), 312);
+    EXPECT_EQ(form.Left(), 489);
+    form.SetLeft((Screen.Width() - form.Width()) / 2);
+    EXPECT_EQ(form.Left(), 363);
+    EXPECT_EQ(form.Width(), 298);
+    EXPECT_EQ(form.Height(), 143);
+}
+
+TEST_F(ToolkitTest, TheFirstFormCreatedIsTheMainFormAndRunShowsIt)
+{
+    TestForm* first = nullptr;
+    TestForm* second = nullptr;
+    Application.CreateForm(first);
+    Application.CreateForm(second);
+    EXPECT_EQ(Application.MainForm(), first);
+    Application.Run();
+    EXPECT_EQ(backend_.RunCount(), 1);
+    EXPECT_EQ(backend_.RanForm(), first);
+    Application.Terminate();
+    EXPECT_EQ(Application.MainForm(), nullptr);
+}
+
+// A report longer than a screenful, or than a glance takes in, goes into the
+// scrollable report box; anything shorter stays the plain message box.
+TEST_F(ToolkitTest, ReportsPastAScreenfulGoToTheReportBox)
+{
+    // Lines of `width` characters, in words of ten.
+    const auto lines = [](int count, std::size_t width) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            for (std::size_t at = 0; at < width; ++at)
+                text += at % 10 == 9 ? ' ' : 'x';
+            text += "\n\r";
+        }
+        return text;
+    };
+    struct Case {
+        const char* why;
+        TSize screen;
+        int pixelsPerInch;
+        std::string text;
+        ShownDialog::Kind kind;
+    };
+    const Case cases[] = {
+        {"20 lines", {1024, 768}, 96, lines(20, 40), ShownDialog::Kind::Message},
+        {"21 lines", {1024, 768}, 96, lines(21, 40), ShownDialog::Kind::Report},
+        {"3 lines, too tall once wrapped",
+         {1024, 768},
+         96,
+         lines(3, 4000),
+         ShownDialog::Kind::Report},
+        {"10 wide lines", {1024, 768}, 96, lines(10, 80), ShownDialog::Kind::Message},
+        {"10 wide lines, small screen", {200, 150}, 96, lines(10, 80), ShownDialog::Kind::Report},
+        {"15 wider lines", {1024, 768}, 96, lines(15, 100), ShownDialog::Kind::Message},
+        {"15 wider lines, 192 pixels per inch",
+         {1024, 768},
+         192,
+         lines(15, 100),
+         ShownDialog::Kind::Report},
+        // A box breaks lines between words only.
+        {"a name as wide as half the screen",
+         {1024, 768},
+         96,
+         "Could not move: \"" + std::string(80, 'x') + "\"",
+         ShownDialog::Kind::Message},
+        {"a name wider than half the screen",
+         {1024, 768},
+         96,
+         "Could not move: \"" + std::string(90, 'x') + "\"",
+         ShownDialog::Kind::Report},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        dialogs_.Clear();
+        backend_.SetScreenSize(c.screen);
+        backend_.SetPixelsPerInch(c.pixelsPerInch);
+        ui::ShowReport(c.text);
+        ASSERT_EQ(dialogs_.Shown().size(), 1u);
+        EXPECT_EQ(dialogs_.Shown()[0].kind, c.kind);
+        EXPECT_EQ(dialogs_.Shown()[0].text, c.text);
+    }
+}
+
+// A NUL byte would end a text there for Windows: every box and caption shows
+// it as "?", and shows the rest.
+TEST_F(ToolkitTest, NulBytesShowAsQuestionMarks)
+{
+    const std::string nul(1, '\0');
+    dialogs_.CancelInput();
+    EXPECT_EQ(ui::InputBox("Cap" + nul, "Pro" + nul + "mpt", "C:" + nul), "C:?");
+    ui::ShowMessage("Could not find \"" + nul + "C" + nul + ":\"");
+    ui::ShowReport("entry" + nul + "\n\r");
+    Application.HandleEvent([&] {
+        fs::EInOutError error(fs::kErrorFileNotFound);
+        error.SetFileName("C:\\a" + nul + "b");
+        error.AddNote("note" + nul);
+        throw error;
+    });
+    ASSERT_EQ(dialogs_.Shown().size(), 4u);
+    EXPECT_EQ(dialogs_.Shown()[0].caption, "Cap?");
+    EXPECT_EQ(dialogs_.Shown()[0].text, "Pro?mpt");
+    EXPECT_EQ(dialogs_.Shown()[0].defaultText, "C:?");
+    EXPECT_EQ(dialogs_.Messages(),
+              (std::vector<std::string>{"Could not find \"?C?:\"", "entry?\n\r",
+                                        "File not found.\n\rFile: \"C:\\a?b\"\n\rnote?"}));
+
+    TestForm form;
+    form.Prompt.SetCaption("Un" + nul + "active");
+    EXPECT_EQ(form.Prompt.Caption(), "Un?active");
+    EXPECT_EQ(form.Prompt.Width(), 9 * 6);
+}
+
+TEST_F(ToolkitTest, TheBackendShowsTheBoxesOnceInitialised)
+{
+    // Initialize made the backend the dialog host; it hands the boxes on.
+    dialogs_.CancelInput();
+    EXPECT_EQ(ui::InputBox("Caption", "Prompt", "C:\\"), "C:\\");
+    ui::ShowMessage("Hello");
+    ASSERT_EQ(dialogs_.Shown().size(), 2u);
+    EXPECT_EQ(dialogs_.Shown()[0].kind, ShownDialog::Kind::Input);
+    EXPECT_EQ(dialogs_.Shown()[0].caption, "Caption");
+    EXPECT_EQ(dialogs_.Shown()[1].text, "Hello");
+}
+
+} // namespace
+} // namespace ks::ui
