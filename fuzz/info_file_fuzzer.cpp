@@ -9,7 +9,6 @@
 #include "support/TestFolder.h"
 #include "transfer/SharedState.h"
 #include "ui/headless/HeadlessBackend.h"
-#include "ui/headless/ScriptedDialogs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -91,8 +90,7 @@ std::string WithState(const std::string& bytes, const std::string& state)
 struct World {
     stdfs::path start = stdfs::current_path();
     stdfs::path root, mod, game, outside;
-    ks::ui::headless::ScriptedDialogs dialogs;
-    ks::ui::headless::HeadlessBackend backend{dialogs};
+    ks::ui::headless::Session ui;
     std::unique_ptr<ks::TMainForm> form;
 
     World()
@@ -103,7 +101,6 @@ struct World {
         outside = root / "outside";
         stdfs::remove_all(root);
         ks::test::WriteBytes((outside / "sentinel.txt").string(), kSentinel);
-        ks::ui::Application.Initialize(backend);
         ks::ui::Application.SetTitle(ks::kApplicationTitle);
         form = std::make_unique<ks::TMainForm>();
         ks::MainForm = form.get();
@@ -124,7 +121,7 @@ struct World {
         // no part in where files go.
         ks::GamePath = game.string() + "/";
         ks::ErrorText.clear();
-        dialogs.Clear();
+        ui.dialogs.Clear();
     }
 
     void Check(const std::string& infoBefore, const std::string& infoAfter) const

@@ -4,15 +4,8 @@
 #include "ui/Toolkit.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace ks::ui {
-namespace {
-
-DialogHost* currentHost = nullptr;
-
-} // namespace
-
 void DialogHost::ShowMessage(const std::string& text)
 {
     DoShowMessage(VisibleText(text));
@@ -38,16 +31,9 @@ void DialogHost::ShowError(const std::string& text)
     DoShowError(VisibleText(text));
 }
 
-void SetDialogHost(DialogHost* host)
-{
-    currentHost = host;
-}
-
 DialogHost& Dialogs()
 {
-    if (currentHost == nullptr)
-        throw std::logic_error("no dialog host installed");
-    return *currentHost;
+    return Application.CurrentBackend();
 }
 
 void ShowMessage(const std::string& text)

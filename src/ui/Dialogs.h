@@ -1,8 +1,8 @@
 #pragma once
 
-// The modal boxes the program shows. The window toolkit installs the host
-// that draws them; native tests install a scripted host instead
-// (ui/headless/ScriptedDialogs.h).
+// The modal boxes the program shows. The window toolkit's backend draws them
+// (Toolkit.h): the Win32 one, or in native tests the headless one, which
+// records them and answers from a script (ui/headless/ScriptedDialogs.h).
 //
 // Every text goes through VisibleText on its way in, here and nowhere else,
 // so a host only ever gets texts that show in full.
@@ -51,8 +51,8 @@ protected:
     virtual bool MessageFitsOnScreen(const std::string& text) = 0;
 };
 
-// Installs the host used from now on (not owned); nullptr uninstalls it.
-void SetDialogHost(DialogHost* host);
+// The host of the boxes: the window toolkit's backend in use
+// (TApplication::Initialize).
 DialogHost& Dialogs();
 
 // Shorthands for the current host.

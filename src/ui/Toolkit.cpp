@@ -8,8 +8,6 @@
 namespace ks::ui {
 namespace {
 
-Backend* currentBackend = nullptr;
-
 constexpr int kDesignPixelsPerInch = 96;
 
 // a * numerator / denominator, rounded to the nearest integer (halves away
@@ -47,18 +45,6 @@ std::string NormalizeLineBreaks(const std::string& text)
     return result;
 }
 
-void SetBackend(Backend* backend)
-{
-    currentBackend = backend;
-}
-
-Backend& CurrentBackend()
-{
-    if (currentBackend == nullptr)
-        throw std::logic_error("no window toolkit backend installed");
-    return *currentBackend;
-}
-
 // ---- controls
 
 TControl::TControl(TForm& owner, std::string name, int left, int top, int width, int height,
@@ -87,8 +73,7 @@ void TControl::SetSize(int width, int height)
 
 void TControl::NotifyChanged()
 {
-    if (currentBackend != nullptr)
-        currentBackend->ControlChanged(*this);
+    Application.CurrentBackend().ControlChanged(*this);
 }
 
 TLabel::TLabel(TForm& owner, std::string name, int left, int top, int width, int height,
@@ -103,7 +88,7 @@ TSize TLabel::CaptionSize() const
 {
     // An empty caption still takes one line, as high as a line of text.
     const std::string& caption = Caption();
-    return CurrentBackend().TextExtent(Owner().Font(), caption.empty() ? " " : caption);
+    return Application.CurrentBackend().TextExtent(Owner().Font(), caption.empty() ? " " : caption);
 }
 
 void TLabel::SetCaption(const std::string& caption)
@@ -123,17 +108,18 @@ void TSpeedButton::Click()
 // ---- form
 
 TForm::TForm(const TFormLayout& layout)
-    : backend_(&CurrentBackend()), caption_(ui::VisibleText(layout.caption)), left_(layout.left),
-      top_(layout.top), clientWidth_(layout.clientWidth), clientHeight_(layout.clientHeight),
-      color_(layout.color), font_(layout.font)
+    : caption_(ui::VisibleText(layout.caption)), left_(layout.left), top_(layout.top),
+      clientWidth_(layout.clientWidth), clientHeight_(layout.clientHeight), color_(layout.color),
+      font_(layout.font)
 {
     // At the design density the stored layout stands as it is, whatever the
     // platform's font reports; elsewhere the font follows the density and
     // the layout follows the font.
-    const int pixelsPerInch = backend_->PixelsPerInch();
+    Backend& backend = Application.CurrentBackend();
+    const int pixelsPerInch = backend.PixelsPerInch();
     if (pixelsPerInch != kDesignPixelsPerInch && pixelsPerInch > 0 && layout.textHeight > 0) {
         font_.height = MulDivRounded(font_.height, pixelsPerInch, kDesignPixelsPerInch);
-        const int textHeight = backend_->TextExtent(font_, "0").cy;
+        const int textHeight = backend.TextExtent(font_, "0").cy;
         if (textHeight > 0) {
             scaleNumerator_ = textHeight;
             scaleDenominator_ = layout.textHeight;
@@ -141,13 +127,13 @@ TForm::TForm(const TFormLayout& layout)
     }
     clientWidth_ = Scaled(layout.clientWidth);
     clientHeight_ = Scaled(layout.clientHeight);
-    backend_->FormCreated(*this);
+    backend.FormCreated(*this);
 }
 
 TForm::~TForm()
 {
     try {
-        backend_->FormDestroyed(*this);
+        Application.CurrentBackend().FormDestroyed(*this);
     } catch (...) {
         // Nothing to do at the end of a form's life: its window goes anyway.
     }
@@ -155,24 +141,29 @@ TForm::~TForm()
 
 int TForm::Width() const
 {
-    return backend_->OuterSize(*this).cx;
+    return Application.CurrentBackend().OuterSize(*this).cx;
 }
 
 int TForm::Height() const
 {
-    return backend_->OuterSize(*this).cy;
+    return Application.CurrentBackend().OuterSize(*this).cy;
 }
 
 void TForm::SetLeft(int left)
 {
     left_ = left;
-    backend_->FormMoved(*this);
+    Application.CurrentBackend().FormMoved(*this);
 }
 
 void TForm::SetTop(int top)
 {
     top_ = top;
-    backend_->FormMoved(*this);
+    Application.CurrentBackend().FormMoved(*this);
+}
+
+void TForm::ControlAdded(TControl& control)
+{
+    Application.CurrentBackend().ControlCreated(control);
 }
 
 int TForm::Scaled(int storedPixels) const
@@ -191,8 +182,13 @@ void TForm::Activate()
 void TApplication::Initialize(Backend& backend)
 {
     backend_ = &backend;
-    SetBackend(&backend);
-    ui::SetDialogHost(&backend);
+}
+
+Backend& TApplication::CurrentBackend() const
+{
+    if (backend_ == nullptr)
+        throw std::logic_error("no window toolkit backend installed");
+    return *backend_;
 }
 
 void TApplication::Run()
@@ -216,10 +212,7 @@ void TApplication::HandleEvent(const std::function<void()>& handler)
     } catch (...) {
         text = ui::ErrorBoxText("Unknown error");
     }
-    if (backend_ != nullptr)
-        backend_->ShowError(text);
-    else
-        ui::Dialogs().ShowError(text);
+    Dialogs().ShowError(text);
 }
 
 void TApplication::Terminate()
@@ -228,18 +221,19 @@ void TApplication::Terminate()
     while (!forms_.empty())
         forms_.pop_back();
     mainForm_ = nullptr;
+    backend_ = nullptr;
 }
 
 // ---- screen
 
 int TScreen::Width() const
 {
-    return CurrentBackend().ScreenSize().cx;
+    return Application.CurrentBackend().ScreenSize().cx;
 }
 
 int TScreen::Height() const
 {
-    return CurrentBackend().ScreenSize().cy;
+    return Application.CurrentBackend().ScreenSize().cy;
 }
 
 } // namespace ks::ui

@@ -39,9 +39,11 @@ std::string NormalizeLineBreaks(const std::string& text);
 class TForm;
 class TControl;
 
-// What a platform must provide to show the toolkit's objects. Calls come
-// after the model changed; the backend reads the new state from the object.
-class Backend : public ui::DialogHost {
+// What a platform must provide to show the toolkit's objects and the boxes.
+// Calls come after the model changed; the backend reads the new state from
+// the object. The application holds the one backend in use
+// (TApplication::Initialize); the forms, controls and boxes ask it for it.
+class Backend : public DialogHost {
 public:
     // Pixels per inch of the primary display (96 is 100%).
     virtual int PixelsPerInch() = 0;
@@ -61,10 +63,6 @@ public:
     // Shows the main form and runs the message loop until it is closed.
     virtual void Run(TForm& mainForm) = 0;
 };
-
-// Installs the backend (not owned) used by every object created afterwards.
-void SetBackend(Backend* backend);
-Backend& CurrentBackend();
 
 class TControl {
 public:
@@ -190,12 +188,14 @@ protected:
         Control& result = *control;
         controls_.push_back(control.get());
         owned_.push_back(std::move(control));
-        backend_->ControlCreated(result);
+        ControlAdded(result);
         return result;
     }
 
 private:
-    Backend* backend_;
+    // Tells the backend about a control just added.
+    static void ControlAdded(TControl& control);
+
     std::string caption_;
     int left_, top_, clientWidth_, clientHeight_;
     std::uint32_t color_;
@@ -208,9 +208,12 @@ private:
 
 class TApplication {
 public:
-    // Prepares the application with the platform's backend (not owned),
-    // which from now on also shows the message, input and error boxes.
+    // Prepares the application with the platform's backend (not owned): it
+    // shows every form and control, and the message, input and error boxes,
+    // until Terminate.
     void Initialize(Backend& backend);
+    // The backend in use; a logic error before Initialize or after Terminate.
+    Backend& CurrentBackend() const;
     void SetTitle(const std::string& title) { title_ = title; }
     const std::string& Title() const { return title_; }
 
@@ -232,7 +235,7 @@ public:
     // box (with the full-stop rule) and the program goes on.
     void HandleEvent(const std::function<void()>& handler);
 
-    // Destroys the forms (the end of the run).
+    // Destroys the forms and lets go of the backend (the end of the run).
     void Terminate();
 
 private:

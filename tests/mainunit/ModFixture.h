@@ -11,7 +11,6 @@
 #include "transfer/SoundLists.h"
 #include "transfer/Transfer.h"
 #include "ui/headless/HeadlessBackend.h"
-#include "ui/headless/ScriptedDialogs.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -83,9 +82,8 @@ inline const std::map<std::string, std::string>& GameSoundFiles()
 
 class ModFixture : public ::testing::Test {
 protected:
-    ModFixture() : backend_(dialogs_)
+    ModFixture()
     {
-        ui::Application.Initialize(backend_);
         ui::Application.SetTitle(kApplicationTitle);
         ErrorText.clear();
         GamePath.clear();
@@ -230,8 +228,9 @@ protected:
         return false;
     }
 
-    ui::headless::ScriptedDialogs dialogs_;
-    ui::headless::HeadlessBackend backend_;
+    ui::headless::Session ui_;
+    ui::headless::ScriptedDialogs& dialogs_ = ui_.dialogs;
+    ui::headless::HeadlessBackend& backend_ = ui_.backend;
     TestFolder folder_;
     std::string gamePath_;
     std::unique_ptr<TMainForm> form_;

@@ -5,7 +5,7 @@
 #include "support/FaultSweep.h"
 #include "support/IoError.h"
 #include "support/TestFolder.h"
-#include "ui/headless/ScriptedDialogs.h"
+#include "ui/headless/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -32,7 +32,8 @@ protected:
     std::string Folder() const { return test::ListFolder(folder_.Path()); }
 
     test::TestFolder folder_;
-    ui::headless::ScriptedDialogs dialogs_;
+    ui::headless::Session ui_;
+    ui::headless::ScriptedDialogs& dialogs_ = ui_.dialogs;
 };
 
 TEST_F(ModInfoTest, OnlyAnExactActiveLineMeansActive)

@@ -3,7 +3,6 @@
 #include "fs/Errors.h"
 #include "support/TestFolder.h"
 #include "ui/headless/HeadlessBackend.h"
-#include "ui/headless/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -126,73 +125,65 @@ TEST(ShownLineCountTest, EachBreakStartsALineButAFinalOne)
         EXPECT_EQ(ui::ShownLineCount(c.text), c.lines) << c.text;
 }
 
+// A small form of its own: the toolkit's rules, not the program's window.
 class TestForm : public TForm {
 public:
     static TFormLayout Layout()
     {
         TFormLayout layout;
         layout.caption = "Test";
-        layout.left = 489;
-        layout.top = 419;
-        layout.clientWidth = 292;
-        layout.clientHeight = 118;
-        layout.font = {"MS Sans Serif", -11, true, 0x3399CC};
+        layout.left = 100;
+        layout.top = 50;
+        layout.clientWidth = 200;
+        layout.clientHeight = 100;
+        layout.font = {"MS Sans Serif", -11, false, clBlack};
         return layout;
     }
 
     TestForm()
-        : TForm(Layout()),
-          Prompt(AddControl<TLabel>("Prompt", 65, 40, 338, 13,
-                                    "Do you want to activate or deactivate the Kestrane mod?")),
-          Button(AddControl<TSpeedButton>("Button", 55, 80, 75, 25, "Activate"))
+        : TForm(Layout()), Label(AddControl<TLabel>("Label", 10, 20, 150, 13, "A label")),
+          Button(AddControl<TSpeedButton>("Button", 20, 60, 80, 30, "Button"))
     {
     }
 
-    TLabel& Prompt;
+    TLabel& Label;
     TSpeedButton& Button;
 };
 
 class ToolkitTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Application.Initialize(backend_);
-        Application.SetTitle("Title");
-    }
-    void TearDown() override
-    {
-        Application.Terminate();
-        SetBackend(nullptr);
-    }
+    ToolkitTest() { Application.SetTitle("Title"); }
 
-    ui::headless::ScriptedDialogs dialogs_;
-    headless::HeadlessBackend backend_{dialogs_};
+    headless::Session ui_;
+    headless::ScriptedDialogs& dialogs_ = ui_.dialogs;
+    headless::HeadlessBackend& backend_ = ui_.backend;
 };
 
+// The headless metric: 6 pixels a character and 13 a line in this font.
 TEST_F(ToolkitTest, LabelsSizeThemselvesToTheirCaption)
 {
     TestForm form;
-    // The stored 338 x 13 gives way to the caption's own size at once.
-    EXPECT_EQ(form.Prompt.Left(), 65);
-    EXPECT_EQ(form.Prompt.Top(), 40);
-    EXPECT_EQ(form.Prompt.Width(), 55 * 6);
-    EXPECT_EQ(form.Prompt.Height(), 13);
+    // The stored 150 x 13 gives way to the caption's own size at once.
+    EXPECT_EQ(form.Label.Left(), 10);
+    EXPECT_EQ(form.Label.Top(), 20);
+    EXPECT_EQ(form.Label.Width(), 7 * 6);
+    EXPECT_EQ(form.Label.Height(), 13);
 
-    form.Prompt.SetCaption("Do you want to activate or \n\rdeactivate the Kestrane mod?");
-    EXPECT_EQ(form.Prompt.Caption(), "Do you want to activate or \n\rdeactivate the Kestrane mod?");
-    EXPECT_EQ(form.Prompt.Width(), 28 * 6); // the longer, second line
-    EXPECT_EQ(form.Prompt.Height(), 2 * 13);
-    EXPECT_EQ(form.Prompt.Left(), 65);
-    EXPECT_EQ(form.Prompt.Top(), 40);
+    form.Label.SetCaption("Short\n\rA longer line");
+    EXPECT_EQ(form.Label.Caption(), "Short\n\rA longer line");
+    EXPECT_EQ(form.Label.Width(), 13 * 6); // the longer, second line
+    EXPECT_EQ(form.Label.Height(), 2 * 13);
+    EXPECT_EQ(form.Label.Left(), 10);
+    EXPECT_EQ(form.Label.Top(), 20);
 
     // An empty caption keeps the height of one line.
-    form.Prompt.SetCaption("");
-    EXPECT_EQ(form.Prompt.Height(), 13);
+    form.Label.SetCaption("");
+    EXPECT_EQ(form.Label.Height(), 13);
 
     // Buttons keep their stored size whatever the caption.
     form.Button.SetCaption("A much longer caption than before");
-    EXPECT_EQ(form.Button.Width(), 75);
-    EXPECT_EQ(form.Button.Height(), 25);
+    EXPECT_EQ(form.Button.Width(), 80);
+    EXPECT_EQ(form.Button.Height(), 30);
 }
 
 TEST_F(ToolkitTest, AnErrorLeavingAHandlerIsShownAndTheProgramGoesOn)
@@ -249,34 +240,34 @@ TEST_F(ToolkitTest, AtTheDesignDensityTheLayoutStandsAsStored)
 {
     TestForm form;
     EXPECT_EQ(form.Font().height, -11);
-    EXPECT_EQ(form.ClientWidth(), 292);
-    EXPECT_EQ(form.ClientHeight(), 118);
-    EXPECT_EQ(form.Width(), 298);
-    EXPECT_EQ(form.Height(), 143);
-    EXPECT_EQ(form.Button.Left(), 55);
-    EXPECT_EQ(form.Button.Width(), 75);
-    EXPECT_EQ(form.Left(), 489);
-    EXPECT_EQ(form.Top(), 419);
+    EXPECT_EQ(form.ClientWidth(), 200);
+    EXPECT_EQ(form.ClientHeight(), 100);
+    EXPECT_EQ(form.Button.Left(), 20);
+    EXPECT_EQ(form.Button.Top(), 60);
+    EXPECT_EQ(form.Button.Width(), 80);
+    EXPECT_EQ(form.Button.Height(), 30);
+    EXPECT_EQ(form.Left(), 100);
+    EXPECT_EQ(form.Top(), 50);
 }
 
 TEST_F(ToolkitTest, AtOtherDensitiesTheLayoutFollowsTheFontsTextHeight)
 {
-    // The stored layout (client 292 x 118, button at 55, 80 sized 75 x 25,
-    // label at 65) was made for a text height of 13 pixels; at another
-    // density every stored size follows the font's text height, rounded.
+    // The stored layout was made for a text height of 13 pixels; at another
+    // density the font follows the density, and every stored size follows
+    // the font's new text height, rounded half away from zero.
     struct Case {
         int pixelsPerInch;
-        int fontHeight; // -11 scaled by the density, rounded
+        int fontHeight; // -11 at 96 pixels per inch
         int textHeight; // what the metric gives for it
         int clientWidth, clientHeight;
         int buttonLeft, buttonTop, buttonWidth, buttonHeight;
         int labelLeft;
     };
     const Case cases[] = {
-        {120, -14, 16, 359, 145, 68, 98, 92, 31, 80},
-        {144, -17, 19, 427, 172, 80, 117, 110, 37, 95},
-        {192, -22, 24, 539, 218, 102, 148, 138, 46, 120},
-        {72, -8, 10, 225, 91, 42, 62, 58, 19, 50},
+        {120, -14, 16, 246, 123, 25, 74, 98, 37, 12},
+        {144, -17, 19, 292, 146, 29, 88, 117, 44, 15},
+        {192, -22, 24, 369, 185, 37, 111, 148, 55, 18},
+        {72, -8, 10, 154, 77, 15, 46, 62, 23, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pixelsPerInch);
@@ -289,27 +280,27 @@ TEST_F(ToolkitTest, AtOtherDensitiesTheLayoutFollowsTheFontsTextHeight)
         EXPECT_EQ(form.Button.Top(), c.buttonTop);
         EXPECT_EQ(form.Button.Width(), c.buttonWidth);
         EXPECT_EQ(form.Button.Height(), c.buttonHeight);
-        EXPECT_EQ(form.Prompt.Left(), c.labelLeft);
+        EXPECT_EQ(form.Label.Left(), c.labelLeft);
         // Labels measure their text in the scaled font.
-        EXPECT_EQ(form.Prompt.Height(), c.textHeight);
+        EXPECT_EQ(form.Label.Height(), c.textHeight);
         // The stored position is screen pixels and is not scaled.
-        EXPECT_EQ(form.Left(), 489);
+        EXPECT_EQ(form.Left(), 100);
     }
 }
 
 TEST_F(ToolkitTest, FormsMoveOneEdgeAtATimeAndKeepTheirSize)
 {
     TestForm form;
-    backend_.SetScreenSize({1024, 768});
-    EXPECT_EQ(Screen.Width(), 1024);
-    EXPECT_EQ(Screen.Height(), 768);
-    form.SetTop((Screen.Height() - form.Height()) / 2);
-    EXPECT_EQ(form.Top(), 312);
-    EXPECT_EQ(form.Left(), 489);
-    form.SetLeft((Screen.Width() - form.Width()) / 2);
-    EXPECT_EQ(form.Left(), 363);
-    EXPECT_EQ(form.Width(), 298);
-    EXPECT_EQ(form.Height(), 143);
+    const int width = form.Width();
+    const int height = form.Height();
+    form.SetTop(300);
+    EXPECT_EQ(form.Top(), 300);
+    EXPECT_EQ(form.Left(), 100);
+    form.SetLeft(400);
+    EXPECT_EQ(form.Left(), 400);
+    EXPECT_EQ(form.Top(), 300);
+    EXPECT_EQ(form.Width(), width);
+    EXPECT_EQ(form.Height(), height);
 }
 
 TEST_F(ToolkitTest, TheFirstFormCreatedIsTheMainFormAndRunShowsIt)
@@ -411,14 +402,15 @@ TEST_F(ToolkitTest, NulBytesShowAsQuestionMarks)
                                         "File not found.\n\rFile: \"C:\\a?b\"\n\rnote?"}));
 
     TestForm form;
-    form.Prompt.SetCaption("Un" + nul + "active");
-    EXPECT_EQ(form.Prompt.Caption(), "Un?active");
-    EXPECT_EQ(form.Prompt.Width(), 9 * 6);
+    form.Label.SetCaption("Un" + nul + "active");
+    EXPECT_EQ(form.Label.Caption(), "Un?active");
+    EXPECT_EQ(form.Label.Width(), 9 * 6);
 }
 
-TEST_F(ToolkitTest, TheBackendShowsTheBoxesOnceInitialised)
+// The application holds the one backend: it shows the boxes, and after
+// Terminate nothing is shown through a backend that may be gone.
+TEST_F(ToolkitTest, TheApplicationsBackendShowsTheBoxesUntilTerminate)
 {
-    // Initialize made the backend the dialog host; it hands the boxes on.
     dialogs_.CancelInput();
     EXPECT_EQ(ui::InputBox("Caption", "Prompt", "C:\\"), "C:\\");
     ui::ShowMessage("Hello");
@@ -426,6 +418,13 @@ TEST_F(ToolkitTest, TheBackendShowsTheBoxesOnceInitialised)
     EXPECT_EQ(dialogs_.Shown()[0].kind, ShownDialog::Kind::Input);
     EXPECT_EQ(dialogs_.Shown()[0].caption, "Caption");
     EXPECT_EQ(dialogs_.Shown()[1].text, "Hello");
+
+    Application.Terminate();
+    EXPECT_THROW(ui::ShowMessage("Gone"), std::logic_error);
+    EXPECT_THROW(Application.HandleEvent([] { throw std::runtime_error("Gone"); }),
+                 std::logic_error);
+    EXPECT_THROW(TestForm(), std::logic_error);
+    EXPECT_EQ(dialogs_.Shown().size(), 2u);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 // The window toolkit without windows, for native tests: forms and controls
 // keep their state in the toolkit's objects, the screen and the font metric
-// are fixed and simple, and the boxes go to a dialog host the test sets up
-// (a ui::headless::ScriptedDialogs).
+// are fixed and simple, and the boxes are recorded by ScriptedDialogs. A test
+// puts it in use for its own life with a Session.
 //
 // Font metric: a line of text is |height| + 2 pixels high for a negative
 // (character) height, `height` pixels for a positive (cell) one; every
@@ -51,14 +51,14 @@ public:
     // Records the call; there is no loop to run.
     void Run(TForm& mainForm) override;
 
-    void DoShowMessage(const std::string& text) override { dialogs_.DoShowMessage(text); }
-    void DoShowReport(const std::string& text) override { dialogs_.DoShowReport(text); }
+    void DoShowMessage(const std::string& text) override { dialogs_.RecordMessage(text); }
+    void DoShowReport(const std::string& text) override { dialogs_.RecordReport(text); }
     std::string DoInputBox(const std::string& caption, const std::string& prompt,
                            const std::string& defaultText) override
     {
-        return dialogs_.DoInputBox(caption, prompt, defaultText);
+        return dialogs_.AnswerInputBox(caption, prompt, defaultText);
     }
-    void DoShowError(const std::string& text) override { dialogs_.DoShowError(text); }
+    void DoShowError(const std::string& text) override { dialogs_.RecordError(text); }
     bool MessageFitsOnScreen(const std::string& text) override;
 
     static constexpr int kFrameWidth = 6;
@@ -71,6 +71,20 @@ private:
     int pixelsPerInch_ = 96;
     int runCount_ = 0;
     TForm* ranForm_ = nullptr;
+};
+
+// The headless toolkit in use for as long as this lives: its backend is the
+// application's (TApplication::Initialize), and Terminate ends it. Forms
+// made outside the application must go first.
+class Session {
+public:
+    Session() { Application.Initialize(backend); }
+    ~Session() { Application.Terminate(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    ScriptedDialogs dialogs;
+    HeadlessBackend backend{dialogs};
 };
 
 } // namespace ks::ui::headless

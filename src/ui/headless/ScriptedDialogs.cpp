@@ -4,16 +4,6 @@
 
 namespace ks::ui::headless {
 
-ScriptedDialogs::ScriptedDialogs()
-{
-    SetDialogHost(this);
-}
-
-ScriptedDialogs::~ScriptedDialogs()
-{
-    SetDialogHost(nullptr);
-}
-
 std::vector<std::string> ScriptedDialogs::Messages() const
 {
     std::vector<std::string> texts;
@@ -23,18 +13,18 @@ std::vector<std::string> ScriptedDialogs::Messages() const
     return texts;
 }
 
-void ScriptedDialogs::DoShowMessage(const std::string& text)
+void ScriptedDialogs::RecordMessage(const std::string& text)
 {
     shown_.push_back({ShownDialog::Kind::Message, "", text, ""});
 }
 
-void ScriptedDialogs::DoShowReport(const std::string& text)
+void ScriptedDialogs::RecordReport(const std::string& text)
 {
     shown_.push_back({ShownDialog::Kind::Report, "", text, ""});
 }
 
-std::string ScriptedDialogs::DoInputBox(const std::string& caption, const std::string& prompt,
-                                        const std::string& defaultText)
+std::string ScriptedDialogs::AnswerInputBox(const std::string& caption, const std::string& prompt,
+                                            const std::string& defaultText)
 {
     shown_.push_back({ShownDialog::Kind::Input, caption, prompt, defaultText});
     if (answers_.empty())
@@ -45,7 +35,7 @@ std::string ScriptedDialogs::DoInputBox(const std::string& caption, const std::s
     return answer ? answer->substr(0, 255) : defaultText;
 }
 
-void ScriptedDialogs::DoShowError(const std::string& text)
+void ScriptedDialogs::RecordError(const std::string& text)
 {
     shown_.push_back({ShownDialog::Kind::Error, "", text, ""});
 }

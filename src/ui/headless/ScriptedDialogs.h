@@ -1,9 +1,7 @@
 #pragma once
 
-// Dialogs for tests: every box shown is recorded, and the input box answers
-// from a script the test sets up.
-
-#include "ui/Dialogs.h"
+// The boxes of the headless backend: every box shown is recorded, and the
+// input box answers from a script the test sets up.
 
 #include <deque>
 #include <optional>
@@ -20,14 +18,8 @@ struct ShownDialog {
     std::string defaultText;
 };
 
-class ScriptedDialogs : public DialogHost {
+class ScriptedDialogs {
 public:
-    // Installs itself as the dialog host; the destructor uninstalls it.
-    ScriptedDialogs();
-    ~ScriptedDialogs() override;
-    ScriptedDialogs(const ScriptedDialogs&) = delete;
-    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
-
     // The next input box is answered with "OK" and this text.
     void AnswerInput(const std::string& text) { answers_.emplace_back(text); }
     // The next input box is cancelled.
@@ -38,14 +30,12 @@ public:
     std::vector<std::string> Messages() const;
     void Clear() { shown_.clear(); }
 
-    // Public, so that the headless backend hands the boxes on as it chose
-    // them. There is no screen here: every message fits.
-    void DoShowMessage(const std::string& text) override;
-    void DoShowReport(const std::string& text) override;
-    std::string DoInputBox(const std::string& caption, const std::string& prompt,
-                           const std::string& defaultText) override;
-    void DoShowError(const std::string& text) override;
-    bool MessageFitsOnScreen(const std::string&) override { return true; }
+    // The boxes as the headless backend shows them.
+    void RecordMessage(const std::string& text);
+    void RecordReport(const std::string& text);
+    std::string AnswerInputBox(const std::string& caption, const std::string& prompt,
+                               const std::string& defaultText);
+    void RecordError(const std::string& text);
 
 private:
     std::deque<std::optional<std::string>> answers_;
