@@ -1,5 +1,7 @@
 #include "ui/win32/Win32Backend.h"
 
+#include "ui/win32/Gdi.h"
+
 // clang-format off
 #include <windows.h>
 #include <uxtheme.h> // needs <windows.h> first
@@ -38,66 +40,6 @@ constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCH
 // The dialog frame; without an icon of its own the window then shows none
 // (not even the default one) in its caption bar.
 constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
-
-HINSTANCE Instance()
-{
-    return GetModuleHandleA(nullptr);
-}
-
-class GdiObject {
-public:
-    explicit GdiObject(HGDIOBJ object = nullptr) : object_(object) {}
-    ~GdiObject()
-    {
-        if (object_ != nullptr)
-            DeleteObject(object_);
-    }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    HGDIOBJ Get() const { return object_; }
-
-private:
-    HGDIOBJ object_;
-};
-
-// A device context of a window (the screen for nullptr) with one object
-// selected into it for as long as it lives.
-class WindowDc {
-public:
-    explicit WindowDc(HWND window, HGDIOBJ selected = nullptr) : window_(window), dc_(GetDC(window))
-    {
-        if (dc_ != nullptr && selected != nullptr)
-            previous_ = SelectObject(dc_, selected);
-    }
-    ~WindowDc()
-    {
-        if (dc_ == nullptr)
-            return;
-        if (previous_ != nullptr)
-            SelectObject(dc_, previous_);
-        ReleaseDC(window_, dc_);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC Get() const { return dc_; }
-
-private:
-    HWND window_;
-    HDC dc_;
-    HGDIOBJ previous_ = nullptr;
-};
-
-HFONT MakeFont(const TFont& font)
-{
-    return CreateFontA(font.height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       VARIABLE_PITCH | FF_DONTCARE, font.name.c_str());
-}
-
-int TextLength(const std::string& text)
-{
-    return static_cast<int>(text.size());
-}
 
 // Pressed, hot and captured state of one flat button.
 struct ButtonWindow {
