@@ -3,7 +3,8 @@
 // The form: a top-level window of its own class with a fixed dialog frame
 // (caption bar with the close box only) in the form's background colour. It
 // draws its labels ("Static" child windows, SS_OWNERDRAW); its speed buttons
-// draw themselves, in its font and on its background.
+// draw themselves, in its font and on its background. Once it is active it
+// runs the form's activation handler from the message loop.
 
 #include "ui/Toolkit.h"
 #include "ui/win32/Gdi.h"
@@ -15,6 +16,13 @@
 #include <windows.h>
 
 namespace ks::ui::win32 {
+
+inline constexpr char kFormClass[] = "KSActivatorForm";
+
+inline constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// The dialog frame; without an icon of its own the window then shows none
+// (not even the default one) in its caption bar.
+inline constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
 
 // What a form's window draws with.
 struct FormWindow {
@@ -37,5 +45,11 @@ FormWindow* FormOf(HWND window);
 // `face` with the form's background, so the window's own colour shows behind.
 void DrawCaption(HDC dc, const FormWindow& form, const RECT& face, RECT text,
                  const std::string& caption, UINT format);
+
+// The main window while the program runs: closing it ends the program.
+extern HWND mainWindow;
+
+// Registers the form's and the speed button's window classes, the first time.
+void RegisterClasses();
 
 } // namespace ks::ui::win32
