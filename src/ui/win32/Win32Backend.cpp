@@ -17,21 +17,26 @@
 // ("A") functions so every text stays a byte string in the ANSI code page.
 //
 // - A form is a top-level window of its own class with a fixed dialog frame
-//   (caption bar with the close box only) and its background colour.
+//   (caption bar with the close box only) and its background colour
+//   (FormWindow.*).
 // - A label is a "Static" child window whose window text is the caption as
 //   the program gave it (so tools and test drivers read it with WM_GETTEXT);
 //   the form draws it (SS_OWNERDRAW), with every line break as one break.
 // - A flat speed button is a child window of its own class whose window text
-//   is its caption; it draws itself, and never takes the keyboard focus.
+//   is its caption; it draws itself, and never takes the keyboard focus
+//   (SpeedButton.*).
 // - The boxes are the system message box, and an input box and a report box
-//   built in memory. Their texts are shown with every line break made CR LF.
+//   built in memory (DialogTemplate.h, InputBox.*, ReportBox.*). Their texts
+//   are shown with every line break made CR LF.
+//
+// The backend here creates those windows and opens the boxes for the toolkit,
+// and runs the message loop; Gdi.* has the helpers they all draw and measure
+// with.
 
 namespace ks::ui::win32 {
 namespace {
 
 constexpr int kFirstControlId = 100;
-
-// ---- the backend
 
 class Win32Backend final : public Backend {
 public:
