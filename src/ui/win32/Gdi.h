@@ -1,0 +1,70 @@
+#pragma once
+
+// Small helpers the windows and the boxes share: the program's instance, GDI
+// objects and device contexts that clean up after themselves, a toolkit font
+// made a GDI one, and text lengths as the text functions take them.
+
+#include "ui/Toolkit.h"
+
+#include <string>
+#include <windows.h>
+
+namespace ks::ui::win32 {
+
+// The program file: the window classes, the icon and the boxes belong to it.
+inline HINSTANCE Instance()
+{
+    return GetModuleHandleA(nullptr);
+}
+
+class GdiObject {
+public:
+    explicit GdiObject(HGDIOBJ object = nullptr) : object_(object) {}
+    ~GdiObject()
+    {
+        if (object_ != nullptr)
+            DeleteObject(object_);
+    }
+    GdiObject(const GdiObject&) = delete;
+    GdiObject& operator=(const GdiObject&) = delete;
+    HGDIOBJ Get() const { return object_; }
+
+private:
+    HGDIOBJ object_;
+};
+
+// A device context of a window (the screen for nullptr) with one object
+// selected into it for as long as it lives.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window, HGDIOBJ selected = nullptr) : window_(window), dc_(GetDC(window))
+    {
+        if (dc_ != nullptr && selected != nullptr)
+            previous_ = SelectObject(dc_, selected);
+    }
+    ~WindowDc()
+    {
+        if (dc_ == nullptr)
+            return;
+        if (previous_ != nullptr)
+            SelectObject(dc_, previous_);
+        ReleaseDC(window_, dc_);
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+    HGDIOBJ previous_ = nullptr;
+};
+
+HFONT MakeFont(const TFont& font);
+
+inline int TextLength(const std::string& text)
+{
+    return static_cast<int>(text.size());
+}
+
+} // namespace ks::ui::win32

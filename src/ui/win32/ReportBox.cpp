@@ -1,0 +1,157 @@
+#include "ui/win32/ReportBox.h"
+
+#include "ui/Toolkit.h"
+#include "ui/win32/Gdi.h"
+
+#include <algorithm>
+
+namespace ks::ui::win32 {
+namespace {
+
+// Its size on the screen: at most this share of the work area each way.
+constexpr int kReportShareNumerator = 3;
+constexpr int kReportShareDenominator = 4;
+
+RECT WorkArea()
+{
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+// Dialog units of the box's font in pixels.
+RECT DialogUnits(HWND dialog, int x, int y)
+{
+    RECT rect{0, 0, x, y};
+    MapDialogRect(dialog, &rect);
+    return rect;
+}
+
+// Text above, "OK" centred below it (clear of the size grip in the corner).
+void LayOutReportBox(HWND dialog)
+{
+    RECT client;
+    GetClientRect(dialog, &client);
+    const RECT margin = DialogUnits(dialog, 7, 7);
+    const RECT button = DialogUnits(dialog, 50, 14);
+    const int buttonTop = client.bottom - margin.bottom - button.bottom;
+    SetWindowPos(GetDlgItem(dialog, kReportTextId), nullptr, margin.right, margin.bottom,
+                 client.right - 2 * margin.right, buttonTop - 2 * margin.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(GetDlgItem(dialog, IDOK), nullptr, (client.right - button.right) / 2, buttonTop,
+                 button.right, button.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int grip = GetSystemMetrics(SM_CXVSCROLL);
+    SetWindowPos(GetDlgItem(dialog, kSizeGripId), nullptr, client.right - grip,
+                 client.bottom - grip, grip, grip, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(dialog, nullptr, TRUE);
+}
+
+// As wide as a share of the work area allows, and as tall as the text needs
+// up to that share; centred on the work area.
+void SizeReportBox(HWND dialog)
+{
+    const RECT work = WorkArea();
+    const int workWidth = work.right - work.left;
+    const int workHeight = work.bottom - work.top;
+    int width = workWidth * kReportShareNumerator / kReportShareDenominator;
+    int height = workHeight * kReportShareNumerator / kReportShareDenominator;
+    SetWindowPos(dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOutReportBox(dialog);
+
+    // The edit field wraps the text at its width: its line count tells how
+    // tall the text is.
+    const HWND text = GetDlgItem(dialog, kReportTextId);
+    TEXTMETRICA metrics{};
+    {
+        WindowDc dc(text, reinterpret_cast<HGDIOBJ>(SendMessageA(text, WM_GETFONT, 0, 0)));
+        GetTextMetricsA(dc.Get(), &metrics);
+    }
+    const auto lines = static_cast<int>(SendMessageA(text, EM_GETLINECOUNT, 0, 0));
+    RECT formatting{};
+    SendMessageA(text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&formatting));
+    const int needed = lines * metrics.tmHeight;
+    const int shown = formatting.bottom - formatting.top;
+    if (needed < shown)
+        height -= shown - needed;
+    height = std::max(height, static_cast<int>(DialogUnits(dialog, 0, 100).bottom));
+    SetWindowPos(dialog, nullptr, work.left + (workWidth - width) / 2,
+                 work.top + (workHeight - height) / 2, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOutReportBox(dialog);
+}
+
+} // namespace
+
+INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        const auto* text = reinterpret_cast<const std::string*>(lParam);
+        SetWindowTextA(dialog, Application.Title().c_str());
+        const HWND edit = GetDlgItem(dialog, kReportTextId);
+        // Past the edit field's usual 32,767 characters: a report has no
+        // limit of its own.
+        SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
+        SetWindowTextA(edit, NormalizeLineBreaks(*text).c_str());
+        SizeReportBox(dialog);
+        // The text takes the keys, so the arrows and Page Down scroll it;
+        // Enter and Esc still close the box.
+        SetFocus(edit);
+        SendMessageA(edit, EM_SETSEL, 0, 0);
+        return FALSE; // the focus is set
+    }
+    case WM_SIZE: LayOutReportBox(dialog); return TRUE;
+    case WM_GETMINMAXINFO: {
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const RECT least = DialogUnits(dialog, 120, 80);
+        limits->ptMinTrackSize = {least.right, least.bottom};
+        return TRUE;
+    }
+    case WM_CTLCOLORSTATIC:
+        // A read-only edit field is drawn like a label, grey; the text reads
+        // better on the usual white.
+        if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kReportTextId)) {
+            SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
+            SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        return FALSE;
+    case WM_COMMAND: {
+        // "OK", Enter, Esc and the close box.
+        const int command = LOWORD(wParam);
+        if (command == IDOK || command == IDCANCEL) {
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    default: return FALSE;
+    }
+}
+
+bool SystemMessageBoxFits(const std::string& text)
+{
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return false;
+    const RECT work = WorkArea();
+    const GdiObject font(CreateFontIndirectA(&metrics.lfMessageFont));
+    WindowDc screen(nullptr, font.Get());
+    if (screen.Get() == nullptr)
+        return false;
+    const std::string shown = NormalizeLineBreaks(text);
+    const int wrapWidth = (work.right - work.left) / 2;
+    RECT rect{0, 0, wrapWidth, 0};
+    DrawTextA(screen.Get(), shown.c_str(), TextLength(shown), &rect,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    if (rect.right > wrapWidth)
+        return false;
+    // Caption bar, frame, margins and the button row.
+    const int pixelsPerInch = GetDeviceCaps(screen.Get(), LOGPIXELSY);
+    const int chrome = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFIXEDFRAME) +
+                       MulDiv(90, pixelsPerInch > 0 ? pixelsPerInch : 96, 96);
+    return rect.bottom + chrome <= work.bottom - work.top;
+}
+
+} // namespace ks::ui::win32
