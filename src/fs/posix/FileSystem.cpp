@@ -1,6 +1,11 @@
 // The file-system contract on Linux: Windows path forms, letter case that does
 // not count, Windows error codes and the read-only attribute, on top of a
-// case-sensitive POSIX file system.
+// case-sensitive POSIX file system. Its parts, each telling the rules it
+// keeps:
+//   Sharing.h: open files, shared as Windows shares them;
+//   NameCache.h: the kept names of folders;
+//   WorkingFolder.h: the kept working folder;
+//   ErrnoCodes.h: the Windows error code for each errno value.
 //
 // Paths: "\" and "/" both separate names. A path that starts with a drive
 // ("C:...") names nothing here and fails with kErrorPathNotFound (FileExists
@@ -36,20 +41,6 @@
 // source. A folder is moved within its file system only (kErrorNotSameDevice
 // otherwise).
 //
-// Sharing: Windows lets no handle use a file in a way that another open
-// handle does not share, and a game that is running holds its files open.
-// This layer keeps the same rules between its own handles, so that tests meet
-// the sharing violations natively that the program meets on Windows. Each
-// open File records its file's identity (device and inode), what it does
-// (read or write) and what it shares (read); an operation that would change
-// the file asks for its own access (write, delete) and shares everything, and
-// fails with kErrorSharingViolation when either side does what the other does
-// not share. A replace onto a file that any handle holds fails with
-// kErrorAccessDenied, as on Windows and Wine. The record is a short list,
-// walked only when it is not empty. Other programs' handles are not seen,
-// and the common move, which does not look at its source, knows a held
-// source by the path it was opened by (not through another link to it).
-//
 // Kill points (Faults.h): each change to disk first asks whether it is the
 // one to end the process at. For a power cut, the files written since their
 // last flush are kept with a duplicate descriptor each, and only while one is
@@ -66,6 +57,7 @@
 #include "fs/Paths.h"
 #include "fs/posix/ErrnoCodes.h"
 #include "fs/posix/NameCache.h"
+#include "fs/posix/Sharing.h"
 #include "fs/posix/WorkingFolder.h"
 
 #include <algorithm>
@@ -87,6 +79,11 @@ namespace {
 using posix::Fold;
 using posix::FolderNames;
 using posix::FromErrno;
+using posix::Handles;
+using posix::kAnyAccess;
+using posix::kDelete;
+using posix::kRead;
+using posix::kWrite;
 using posix::NameCache;
 using posix::WorkingFolder;
 
@@ -108,76 +105,6 @@ NameCache& Names()
 {
     static NameCache cache;
     return cache;
-}
-
-// ---------------------------------------------------------------------------
-// Open files, shared as Windows shares them.
-
-// What a handle does with its file, and what it lets other handles do.
-enum Access : unsigned {
-    kRead = 1,
-    kWrite = 2,
-    kDelete = 4,
-    kAnyAccess = kRead | kWrite | kDelete
-};
-
-class OpenHandles {
-public:
-    // Whether using the file `info` with `access`, sharing `share`, clashes
-    // with a handle held: either does what the other does not share.
-    bool Clash(const struct stat& info, unsigned access, unsigned share) const
-    {
-        for (const Handle& held : handles_) {
-            if (held.dev == info.st_dev && held.ino == info.st_ino &&
-                ((access & ~held.share) != 0 || (held.access & ~share) != 0))
-                return true;
-        }
-        return false;
-    }
-
-    // Whether any handle holds the file `info`.
-    bool Held(const struct stat& info) const
-    {
-        return std::any_of(handles_.begin(), handles_.end(), [&](const Handle& held) {
-            return held.dev == info.st_dev && held.ino == info.st_ino;
-        });
-    }
-
-    // Whether a handle was opened by the path `full`, as found on disk.
-    bool HeldAt(const std::string& full) const
-    {
-        return std::any_of(handles_.begin(), handles_.end(),
-                           [&](const Handle& held) { return held.path == full; });
-    }
-
-    void Add(int fd, const struct stat& info, const std::string& full, unsigned access,
-             unsigned share)
-    {
-        handles_.push_back(Handle{fd, info.st_dev, info.st_ino, full, access, share});
-    }
-
-    void Remove(int fd)
-    {
-        std::erase_if(handles_, [fd](const Handle& held) { return held.fd == fd; });
-    }
-
-private:
-    struct Handle {
-        int fd;
-        dev_t dev;
-        ino_t ino;
-        std::string path;
-        unsigned access;
-        unsigned share;
-    };
-
-    std::vector<Handle> handles_;
-};
-
-OpenHandles& Handles()
-{
-    static OpenHandles handles;
-    return handles;
 }
 
 // ---------------------------------------------------------------------------
