@@ -3,6 +3,7 @@
 // case-sensitive POSIX file system. Its parts, each telling the rules it
 // keeps:
 //   Sharing.h: open files, shared as Windows shares them;
+//   DiskChanges.h: changes to disk, counted (ChangesMade), and the kill points;
 //   NameCache.h: the kept names of folders;
 //   WorkingFolder.h: the kept working folder;
 //   ErrnoCodes.h: the Windows error code for each errno value.
@@ -41,12 +42,6 @@
 // source. A folder is moved within its file system only (kErrorNotSameDevice
 // otherwise).
 //
-// Kill points (Faults.h): each change to disk first asks whether it is the
-// one to end the process at. For a power cut, the files written since their
-// last flush are kept with a duplicate descriptor each, and only while one is
-// armed, so that they can be cut back to their flushed length at the end
-// whatever happened to their names and handles meanwhile.
-//
 // Not modelled: trailing dots and spaces that Windows strips from names, and
 // folding of non-ASCII letters. The program runs on one thread; so does this
 // layer (no locks).
@@ -55,6 +50,7 @@
 
 #include "fs/Faults.h"
 #include "fs/Paths.h"
+#include "fs/posix/DiskChanges.h"
 #include "fs/posix/ErrnoCodes.h"
 #include "fs/posix/NameCache.h"
 #include "fs/posix/Sharing.h"
@@ -76,15 +72,19 @@
 namespace ks::fs {
 namespace {
 
+using posix::Changed;
+using posix::EndAtKillPoint;
 using posix::Fold;
 using posix::FolderNames;
 using posix::FromErrno;
 using posix::Handles;
 using posix::kAnyAccess;
 using posix::kDelete;
+using posix::KillPointHere;
 using posix::kRead;
 using posix::kWrite;
 using posix::NameCache;
+using posix::Pending;
 using posix::WorkingFolder;
 
 constexpr std::size_t kMaxPath = 260;
@@ -105,122 +105,6 @@ NameCache& Names()
 {
     static NameCache cache;
     return cache;
-}
-
-// ---------------------------------------------------------------------------
-// Changes to disk: counted, and the kill point.
-
-unsigned long long changesMade = 0;
-
-// A change to disk made: counted, and reported as done.
-[[nodiscard]] ErrorCode Changed()
-{
-    ++changesMade;
-    return kErrorSuccess;
-}
-
-// The files written since their last flush, while a power cut is armed: each
-// with a descriptor of its own (its File may be closed, its name moved) and
-// the length it had before those bytes.
-class Unflushed {
-public:
-    Unflushed() = default;
-    Unflushed(const Unflushed&) = delete;
-    Unflushed& operator=(const Unflushed&) = delete;
-    ~Unflushed() { Drop(); }
-
-    // Drops what was kept for an earlier arming, or when none is armed.
-    void Refresh()
-    {
-        const unsigned long long arming = PowerCutArming();
-        if (arming != arming_) {
-            Drop();
-            arming_ = arming;
-        }
-    }
-
-    // Before bytes are written through `fd`.
-    void Writing(int fd)
-    {
-        Refresh();
-        if (arming_ == 0)
-            return;
-        struct stat info {};
-        if (fstat(fd, &info) != 0 || Find(info) != files_.end())
-            return;
-        const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (copy >= 0)
-            files_.push_back(Kept{info.st_dev, info.st_ino, copy, info.st_size});
-    }
-
-    // After a successful flush through `fd`: nothing of the file is at risk.
-    void Flushed(int fd)
-    {
-        Refresh();
-        struct stat info {};
-        if (arming_ == 0 || fstat(fd, &info) != 0)
-            return;
-        if (const auto it = Find(info); it != files_.end()) {
-            close(it->copy);
-            files_.erase(it);
-        }
-    }
-
-    // The power cut: each file loses what was not flushed.
-    void CutBack()
-    {
-        Refresh();
-        for (const Kept& file : files_) {
-            if (ftruncate(file.copy, file.flushedLength) != 0) {
-                // Nothing to do about it: the process ends next.
-            }
-        }
-    }
-
-private:
-    struct Kept {
-        dev_t dev;
-        ino_t ino;
-        int copy;
-        off_t flushedLength;
-    };
-
-    std::vector<Kept>::iterator Find(const struct stat& info)
-    {
-        return std::find_if(files_.begin(), files_.end(), [&](const Kept& file) {
-            return file.dev == info.st_dev && file.ino == info.st_ino;
-        });
-    }
-
-    void Drop()
-    {
-        for (const Kept& file : files_)
-            close(file.copy);
-        files_.clear();
-    }
-
-    std::vector<Kept> files_;
-    unsigned long long arming_ = 0;
-};
-
-Unflushed& Pending()
-{
-    static Unflushed files;
-    return files;
-}
-
-[[noreturn]] void EndAtKillPoint()
-{
-    if (PowerCutArming() != 0)
-        Pending().CutBack();
-    _exit(kKilledExitCode);
-}
-
-// Before each change to disk.
-void KillPointHere()
-{
-    if (AtKillPoint())
-        EndAtKillPoint();
 }
 
 // A File's new descriptor, opened by the path `full`, recorded as a handle
@@ -869,11 +753,6 @@ bool FitsPathLimit(const std::string& path, PathUse use)
     Spelled spelled;
     return Spell(path, use == PathUse::NewFolder ? kMaxFolderPath : kMaxPath, spelled) !=
            kErrorFilenameTooLong;
-}
-
-unsigned long long ChangesMade()
-{
-    return changesMade;
 }
 
 // ---------------------------------------------------------------------------
