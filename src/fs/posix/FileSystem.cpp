@@ -164,6 +164,22 @@ constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
     return BeginOperation(op);
 }
 
+// Locates a file to be changed or deleted with `access`: refused when it is
+// missing, a folder or read-only, or when an open handle clashes with that
+// access.
+[[nodiscard]] ErrorCode LocateChangeable(const std::string& path, unsigned access, Location& where)
+{
+    if (const ErrorCode error = LocateFile(path, where))
+        return error;
+    if (!where.exists)
+        return kErrorFileNotFound;
+    if (where.IsFolder() || where.IsReadOnly())
+        return kErrorAccessDenied;
+    if (Handles().Clash(where.info, access, kAnyAccess))
+        return kErrorSharingViolation;
+    return kErrorSuccess;
+}
+
 long RenameNoReplace(const std::string& from, const std::string& to)
 {
     return syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kRenameNoReplace);
@@ -303,14 +319,8 @@ ErrorCode DeleteOneFile(const std::string& path)
     if (const ErrorCode fault = BeginChange(FaultOp::Delete))
         return fault;
     Location where;
-    if (const ErrorCode error = LocateFile(path, where))
+    if (const ErrorCode error = LocateChangeable(path, kDelete, where))
         return error;
-    if (!where.exists)
-        return kErrorFileNotFound;
-    if (where.IsFolder() || where.IsReadOnly())
-        return kErrorAccessDenied;
-    if (Handles().Clash(where.info, kDelete, kAnyAccess))
-        return kErrorSharingViolation;
     if (unlink(where.full.c_str()) != 0)
         return FromErrno(errno);
     Names().Removed(where.parent, where.name);
@@ -379,14 +389,8 @@ ErrorCode CheckCanChange(const std::string& path)
     if (const ErrorCode fault = BeginOperation(FaultOp::Check))
         return fault;
     Location where;
-    if (const ErrorCode error = LocateFile(path, where))
+    if (const ErrorCode error = LocateChangeable(path, kWrite | kDelete, where))
         return error;
-    if (!where.exists)
-        return kErrorFileNotFound;
-    if (where.IsFolder() || where.IsReadOnly())
-        return kErrorAccessDenied;
-    if (Handles().Clash(where.info, kWrite | kDelete, kAnyAccess))
-        return kErrorSharingViolation;
     // Writing needs the right to the file; moving or deleting it, to its
     // folder.
     if (access(where.full.c_str(), W_OK) != 0 || access(where.parent.c_str(), W_OK | X_OK) != 0)
