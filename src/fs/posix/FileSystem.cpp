@@ -1,31 +1,13 @@
 // The file-system contract on Linux: Windows path forms, letter case that does
 // not count, Windows error codes and the read-only attribute, on top of a
-// case-sensitive POSIX file system.
-//
-// Paths: "\" and "/" both separate names. A path that starts with a drive
-// ("C:...") names nothing here and fails with kErrorPathNotFound (FileExists
-// and FolderExists say false). A path is made absolute against the working
-// folder and "." and ".." are resolved by name, as Windows does, before it is
-// looked up; its absolute length is what the path limit applies to. The
-// working folder's path is kept and checked once per operation (see
-// WorkingFolder).
-//
-// Letter case: each name is first tried exactly as given (one stat). Only on a
-// miss is it resolved through the names of its folder, folded to lower case
-// (ASCII letters only). A name that should be new (a move's target, a folder
-// to create) goes the other way: its folder's kept names are asked first, and
-// when they hold it in no case it needs no stat of its own. The names of a
-// folder are read once and kept, keyed by the folder's path; our own
-// creations, moves and deletions update them. A folder's kept names are read
-// again whenever its inode, size or change times differ from what we
-// recorded after our last look at it, so changes made by other programs are
-// seen. The one gap: another program's change that lands within the same
-// timestamp tick as our last look, and leaves the folder's size alone, goes
-// unseen until the folder changes again. Kernels from 6.13 on give such a
-// change a later fine-grained time (we have just asked for the time), which
-// closes the gap on ext4 and tmpfs. Names found are checked with a stat, and
-// an exact name stops a rename or mkdir by itself, so only a name in another
-// case created in that tick can be missed.
+// case-sensitive POSIX file system. This file holds the operations and File;
+// its parts, each telling the rules it keeps, are
+//   PathLookup.h: paths and letter case, finding a path on disk;
+//   Sharing.h: open files, shared as Windows shares them;
+//   DiskChanges.h: changes to disk, counted (ChangesMade), and the kill points;
+//   NameCache.h: the kept names of folders;
+//   WorkingFolder.h: the kept working folder;
+//   ErrnoCodes.h: the Windows error code for each errno value.
 //
 // Moving: renameat2 with RENAME_NOREPLACE, so an existing target is never
 // overwritten. Onto a name that is new in any case, the source is not looked
@@ -36,531 +18,62 @@
 // source. A folder is moved within its file system only (kErrorNotSameDevice
 // otherwise).
 //
-// Sharing: Windows lets no handle use a file in a way that another open
-// handle does not share, and a game that is running holds its files open.
-// This layer keeps the same rules between its own handles, so that tests meet
-// the sharing violations natively that the program meets on Windows. Each
-// open File records its file's identity (device and inode), what it does
-// (read or write) and what it shares (read); an operation that would change
-// the file asks for its own access (write, delete) and shares everything, and
-// fails with kErrorSharingViolation when either side does what the other does
-// not share. A replace onto a file that any handle holds fails with
-// kErrorAccessDenied, as on Windows and Wine. The record is a short list,
-// walked only when it is not empty. Other programs' handles are not seen,
-// and the common move, which does not look at its source, knows a held
-// source by the path it was opened by (not through another link to it).
-//
-// Kill points (Faults.h): each change to disk first asks whether it is the
-// one to end the process at. For a power cut, the files written since their
-// last flush are kept with a duplicate descriptor each, and only while one is
-// armed, so that they can be cut back to their flushed length at the end
-// whatever happened to their names and handles meanwhile.
-//
-// Not modelled: trailing dots and spaces that Windows strips from names, and
-// folding of non-ASCII letters. The program runs on one thread; so does this
-// layer (no locks).
+// The program runs on one thread; so does this layer (no locks).
 
 #include "fs/FileSystem.h"
 
 #include "fs/Faults.h"
-#include "fs/Paths.h"
+#include "fs/posix/DiskChanges.h"
 #include "fs/posix/ErrnoCodes.h"
 #include "fs/posix/NameCache.h"
+#include "fs/posix/PathLookup.h"
+#include "fs/posix/Sharing.h"
 #include "fs/posix/WorkingFolder.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace ks::fs {
 namespace {
 
-using posix::Fold;
-using posix::FolderNames;
-using posix::FromErrno;
-using posix::NameCache;
-using posix::WorkingFolder;
+using posix::Changed;
+using posix::EndAtKillPoint;
+using posix::KillPointHere;
+using posix::Pending;
 
-constexpr std::size_t kMaxPath = 260;
-constexpr std::size_t kMaxFolderPath = 248; // CreateDirectory keeps room for an 8.3 name
+using posix::FromErrno;
+
+using posix::Expect;
+using posix::Join;
+using posix::kMaxFolderPath;
+using posix::kMaxPath;
+using posix::Locate;
+using posix::LocateFile;
+using posix::Location;
+using posix::Names;
+using posix::SameEntry;
+using posix::Spell;
+using posix::Spelled;
+using posix::Working;
+
+using posix::Handles;
+using posix::kAnyAccess;
+using posix::kDelete;
+using posix::kRead;
+using posix::kWrite;
 
 #ifndef RENAME_NOREPLACE
 constexpr unsigned kRenameNoReplace = 1;
 #else
 constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
 #endif
-
-std::string Join(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-NameCache& Names()
-{
-    static NameCache cache;
-    return cache;
-}
-
-// ---------------------------------------------------------------------------
-// Open files, shared as Windows shares them.
-
-// What a handle does with its file, and what it lets other handles do.
-enum Access : unsigned {
-    kRead = 1,
-    kWrite = 2,
-    kDelete = 4,
-    kAnyAccess = kRead | kWrite | kDelete
-};
-
-class OpenHandles {
-public:
-    // Whether using the file `info` with `access`, sharing `share`, clashes
-    // with a handle held: either does what the other does not share.
-    bool Clash(const struct stat& info, unsigned access, unsigned share) const
-    {
-        for (const Handle& held : handles_) {
-            if (held.dev == info.st_dev && held.ino == info.st_ino &&
-                ((access & ~held.share) != 0 || (held.access & ~share) != 0))
-                return true;
-        }
-        return false;
-    }
-
-    // Whether any handle holds the file `info`.
-    bool Held(const struct stat& info) const
-    {
-        return std::any_of(handles_.begin(), handles_.end(), [&](const Handle& held) {
-            return held.dev == info.st_dev && held.ino == info.st_ino;
-        });
-    }
-
-    // Whether a handle was opened by the path `full`, as found on disk.
-    bool HeldAt(const std::string& full) const
-    {
-        return std::any_of(handles_.begin(), handles_.end(),
-                           [&](const Handle& held) { return held.path == full; });
-    }
-
-    void Add(int fd, const struct stat& info, const std::string& full, unsigned access,
-             unsigned share)
-    {
-        handles_.push_back(Handle{fd, info.st_dev, info.st_ino, full, access, share});
-    }
-
-    void Remove(int fd)
-    {
-        std::erase_if(handles_, [fd](const Handle& held) { return held.fd == fd; });
-    }
-
-private:
-    struct Handle {
-        int fd;
-        dev_t dev;
-        ino_t ino;
-        std::string path;
-        unsigned access;
-        unsigned share;
-    };
-
-    std::vector<Handle> handles_;
-};
-
-OpenHandles& Handles()
-{
-    static OpenHandles handles;
-    return handles;
-}
-
-// ---------------------------------------------------------------------------
-// Changes to disk: counted, and the kill point.
-
-unsigned long long changesMade = 0;
-
-// A change to disk made: counted, and reported as done.
-[[nodiscard]] ErrorCode Changed()
-{
-    ++changesMade;
-    return kErrorSuccess;
-}
-
-// The files written since their last flush, while a power cut is armed: each
-// with a descriptor of its own (its File may be closed, its name moved) and
-// the length it had before those bytes.
-class Unflushed {
-public:
-    Unflushed() = default;
-    Unflushed(const Unflushed&) = delete;
-    Unflushed& operator=(const Unflushed&) = delete;
-    ~Unflushed() { Drop(); }
-
-    // Drops what was kept for an earlier arming, or when none is armed.
-    void Refresh()
-    {
-        const unsigned long long arming = PowerCutArming();
-        if (arming != arming_) {
-            Drop();
-            arming_ = arming;
-        }
-    }
-
-    // Before bytes are written through `fd`.
-    void Writing(int fd)
-    {
-        Refresh();
-        if (arming_ == 0)
-            return;
-        struct stat info {};
-        if (fstat(fd, &info) != 0 || Find(info) != files_.end())
-            return;
-        const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (copy >= 0)
-            files_.push_back(Kept{info.st_dev, info.st_ino, copy, info.st_size});
-    }
-
-    // After a successful flush through `fd`: nothing of the file is at risk.
-    void Flushed(int fd)
-    {
-        Refresh();
-        struct stat info {};
-        if (arming_ == 0 || fstat(fd, &info) != 0)
-            return;
-        if (const auto it = Find(info); it != files_.end()) {
-            close(it->copy);
-            files_.erase(it);
-        }
-    }
-
-    // The power cut: each file loses what was not flushed.
-    void CutBack()
-    {
-        Refresh();
-        for (const Kept& file : files_) {
-            if (ftruncate(file.copy, file.flushedLength) != 0) {
-                // Nothing to do about it: the process ends next.
-            }
-        }
-    }
-
-private:
-    struct Kept {
-        dev_t dev;
-        ino_t ino;
-        int copy;
-        off_t flushedLength;
-    };
-
-    std::vector<Kept>::iterator Find(const struct stat& info)
-    {
-        return std::find_if(files_.begin(), files_.end(), [&](const Kept& file) {
-            return file.dev == info.st_dev && file.ino == info.st_ino;
-        });
-    }
-
-    void Drop()
-    {
-        for (const Kept& file : files_)
-            close(file.copy);
-        files_.clear();
-    }
-
-    std::vector<Kept> files_;
-    unsigned long long arming_ = 0;
-};
-
-Unflushed& Pending()
-{
-    static Unflushed files;
-    return files;
-}
-
-[[noreturn]] void EndAtKillPoint()
-{
-    if (PowerCutArming() != 0)
-        Pending().CutBack();
-    _exit(kKilledExitCode);
-}
-
-// Before each change to disk.
-void KillPointHere()
-{
-    if (AtKillPoint())
-        EndAtKillPoint();
-}
-
-// A File's new descriptor, opened by the path `full`, recorded as a handle
-// that does `access` and shares reading (FILE_SHARE_READ). Its identity is
-// taken from the descriptor, not from the lookup: the name may have changed
-// hands in between. Closed when that fails.
-[[nodiscard]] ErrorCode Record(int fd, const std::string& full, unsigned access)
-{
-    struct stat info {};
-    if (fstat(fd, &info) != 0) {
-        const ErrorCode error = FromErrno(errno);
-        close(fd);
-        return error;
-    }
-    Handles().Add(fd, info, full, access, kRead);
-    return kErrorSuccess;
-}
-
-// Closes a File's descriptor and forgets its handle.
-int Release(int fd)
-{
-    Handles().Remove(fd);
-    Pending().Refresh();
-    return close(fd);
-}
-
-WorkingFolder& Working()
-{
-    static WorkingFolder folder;
-    return folder;
-}
-
-// ---------------------------------------------------------------------------
-// Finding a path on disk.
-
-struct Location {
-    std::string full;   // the path on disk (the last name as asked when it does not exist)
-    std::string parent; // the folder that holds it, on disk
-    std::string name;   // the last name: as on disk, or as asked when it does not exist
-    std::string asked;  // the last name as asked
-    bool exists = false;
-    bool trailingDelimiter = false;
-    struct stat info {};
-
-    bool IsFolder() const { return exists && S_ISDIR(info.st_mode); }
-    bool IsReadOnly() const { return exists && (info.st_mode & S_IWUSR) == 0; }
-};
-
-// What the caller expects of the last name. A new name is looked up in the
-// kept names of its folder first: when they hold no such name in any case,
-// the name needs no look of its own. An exact name that appears meanwhile
-// still stops the rename or mkdir that follows, as neither replaces.
-enum class Expect { Existing, NewName };
-
-// A path in POSIX form, "/a/b/c", with "." and ".." resolved by name, and
-// where each of its names starts (the offset of the "/" before it).
-class PathNames {
-public:
-    PathNames()
-    {
-        text_.reserve(kMaxPath);
-        starts_.reserve(16);
-    }
-
-    // Appends the names in `path`: a path in Windows form ("\" and "/"
-    // separate names) or, from the system, in POSIX form ("/" only).
-    void Append(const std::string& path, bool windowsForm)
-    {
-        const auto isDelimiter = [windowsForm](char c) {
-            return c == '/' || (windowsForm && c == '\\');
-        };
-        const std::size_t size = path.size();
-        std::size_t begin = 0;
-        while (begin < size) {
-            if (isDelimiter(path[begin])) {
-                ++begin;
-                continue;
-            }
-            std::size_t end = begin + 1;
-            while (end < size && !isDelimiter(path[end]))
-                ++end;
-            const std::size_t length = end - begin;
-            if (length == 2 && path[begin] == '.' && path[begin + 1] == '.') {
-                if (!starts_.empty()) {
-                    text_.resize(starts_.back());
-                    starts_.pop_back();
-                }
-            } else if (length != 1 || path[begin] != '.') {
-                starts_.push_back(text_.size());
-                text_ += '/';
-                text_.append(path, begin, length);
-            }
-            begin = end;
-        }
-    }
-
-    const std::string& Text() const { return text_; }
-    std::size_t Count() const { return starts_.size(); }
-
-    // The folder of the first `count` names: "/" for none. (Made here, not
-    // assigned from a "/" literal at each use: GCC 12 at -O3 warns falsely,
-    // with -Wrestrict, on such assignments in this file.)
-    std::string Folder(std::size_t count) const
-    {
-        return count == 0 ? std::string(1, '/') : text_.substr(0, starts_[count]);
-    }
-
-    // The `index`-th name.
-    std::string Name(std::size_t index) const
-    {
-        const std::size_t begin = starts_[index] + 1;
-        const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] : text_.size();
-        return text_.substr(begin, end - begin);
-    }
-
-private:
-    std::string text_;
-    std::vector<std::size_t> starts_;
-};
-
-// The last name of `where`, looked up in the kept names of its folder
-// (nullptr when they could not be read): names found are checked with a stat.
-void SettleLast(const std::string& folder, const FolderNames* names, const std::string& asked,
-                Location& where)
-{
-    where.parent = folder;
-    if (const std::string* onDisk = names ? names->Spelling(asked) : nullptr) {
-        std::string candidate = Join(folder, *onDisk);
-        if (stat(candidate.c_str(), &where.info) == 0) {
-            where.name = *onDisk;
-            where.full = std::move(candidate);
-            where.exists = true;
-            return;
-        }
-    }
-    where.info = {};
-    where.name = asked;
-    where.full = Join(folder, asked);
-    where.exists = false;
-}
-
-// A path as asked, made absolute and resolved by name; nothing looked up yet.
-struct Spelled {
-    PathNames names;
-    bool trailingDelimiter = false;
-    const std::string* working = nullptr;     // the working folder, for a relative path
-    const struct stat* workingInfo = nullptr; // a stat of it from this operation, if any
-};
-
-// Fails with kErrorPathNotFound for a drive, kErrorInvalidName for a NUL
-// byte, kErrorFilenameTooLong when the full path reaches `limit`.
-[[nodiscard]] ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled)
-{
-    if (path.empty() || (path.size() >= 2 && path[1] == ':'))
-        return kErrorPathNotFound;
-    // A NUL byte would cut the path short at the system call.
-    if (path.find('\0') != std::string::npos)
-        return kErrorInvalidName;
-    if (!IsDelimiter(path.front())) {
-        if (const ErrorCode error =
-                Working().Check(Names().Operation(), spelled.working, spelled.workingInfo))
-            return error;
-        spelled.names.Append(*spelled.working, false);
-    }
-    spelled.names.Append(path, true);
-    spelled.trailingDelimiter = IsDelimiter(path.back());
-
-    const std::size_t count = spelled.names.Count();
-    const std::size_t length = (count == 0 ? 1 : spelled.names.Text().size()) +
-                               (spelled.trailingDelimiter && count > 0 ? 1 : 0);
-    return length >= limit ? kErrorFilenameTooLong : kErrorSuccess;
-}
-
-// Resolves `path` as Windows would: fails with kErrorPathNotFound when a
-// folder on the way is missing, kErrorFilenameTooLong when the full path
-// reaches `limit`; a missing last name is no failure (`exists` is false).
-[[nodiscard]] ErrorCode Locate(const std::string& path, std::size_t limit, Location& where,
-                               Expect expect = Expect::Existing)
-{
-    Spelled spelled;
-    if (const ErrorCode error = Spell(path, limit, spelled))
-        return error;
-    const PathNames& names = spelled.names;
-    const std::string& exact = names.Text();
-    const std::size_t count = names.Count();
-    where.trailingDelimiter = spelled.trailingDelimiter;
-
-    if (count == 0) {
-        where.full = names.Folder(0);
-        where.parent = where.full;
-        where.exists = stat(where.full.c_str(), &where.info) == 0;
-        return kErrorSuccess;
-    }
-    where.asked = names.Name(count - 1);
-
-    // A stat of a folder on the way, the working folder's from this
-    // operation when it is that one.
-    const auto statFolder = [&](const std::string& folder, struct stat& info) {
-        if (spelled.workingInfo != nullptr && folder == *spelled.working)
-            info = *spelled.workingInfo;
-        else if (stat(folder.c_str(), &info) != 0)
-            return false;
-        return S_ISDIR(info.st_mode);
-    };
-
-    std::string folder = names.Folder(count - 1);
-    struct stat folderInfo {};
-    bool parentChecked = false; // `folderInfo` is the parent's, looked at already
-    if (expect == Expect::NewName) {
-        parentChecked = statFolder(folder, folderInfo);
-        if (parentChecked) {
-            if (const FolderNames* kept = Names().Find(folder, folderInfo)) {
-                SettleLast(folder, kept, where.asked, where);
-                return kErrorSuccess;
-            }
-        }
-    }
-
-    // The common case: the path exists as spelled.
-    if (stat(exact.c_str(), &where.info) == 0) {
-        where.full = exact;
-        where.parent = std::move(folder);
-        where.name = where.asked;
-        where.exists = true;
-        return kErrorSuccess;
-    }
-    if (errno != ENOENT && errno != ENOTDIR)
-        return FromErrno(errno);
-
-    // The deepest folder on the way that exists as spelled; the rest of the
-    // names are resolved through the kept names of their folders.
-    std::size_t known = count - 1;
-    if (!parentChecked) {
-        while (!statFolder(folder, folderInfo)) {
-            if (known == 0)
-                return kErrorPathNotFound;
-            folder = names.Folder(--known);
-        }
-    }
-    for (; known + 1 < count; ++known) {
-        const FolderNames* kept = Names().Find(folder, folderInfo);
-        const std::string* onDisk = kept ? kept->Spelling(names.Name(known)) : nullptr;
-        if (onDisk == nullptr)
-            return kErrorPathNotFound;
-        std::string candidate = Join(folder, *onDisk);
-        if (stat(candidate.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
-            return kErrorPathNotFound;
-        folder = std::move(candidate);
-    }
-    SettleLast(folder, Names().Find(folder, folderInfo), where.asked, where);
-    return kErrorSuccess;
-}
-
-// Locates a file to act on: a trailing delimiter cannot name a file.
-[[nodiscard]] ErrorCode LocateFile(const std::string& path, Location& where)
-{
-    const ErrorCode error = Locate(path, kMaxPath, where);
-    if (error == kErrorSuccess && where.trailingDelimiter && !where.IsFolder())
-        return kErrorInvalidName;
-    return error;
-}
-
-bool SameEntry(const Location& a, const Location& b)
-{
-    return a.exists && b.exists && a.info.st_dev == b.info.st_dev &&
-           a.info.st_ino == b.info.st_ino && a.parent == b.parent && Fold(a.name) == Fold(b.name);
-}
 
 [[nodiscard]] ErrorCode SyncFolder(const std::string& folder)
 {
@@ -649,6 +162,22 @@ bool SameEntry(const Location& a, const Location& b)
 {
     KillPointHere();
     return BeginOperation(op);
+}
+
+// Locates a file to be changed or deleted with `access`: refused when it is
+// missing, a folder or read-only, or when an open handle clashes with that
+// access.
+[[nodiscard]] ErrorCode LocateChangeable(const std::string& path, unsigned access, Location& where)
+{
+    if (const ErrorCode error = LocateFile(path, where))
+        return error;
+    if (!where.exists)
+        return kErrorFileNotFound;
+    if (where.IsFolder() || where.IsReadOnly())
+        return kErrorAccessDenied;
+    if (Handles().Clash(where.info, access, kAnyAccess))
+        return kErrorSharingViolation;
+    return kErrorSuccess;
 }
 
 long RenameNoReplace(const std::string& from, const std::string& to)
@@ -790,14 +319,8 @@ ErrorCode DeleteOneFile(const std::string& path)
     if (const ErrorCode fault = BeginChange(FaultOp::Delete))
         return fault;
     Location where;
-    if (const ErrorCode error = LocateFile(path, where))
+    if (const ErrorCode error = LocateChangeable(path, kDelete, where))
         return error;
-    if (!where.exists)
-        return kErrorFileNotFound;
-    if (where.IsFolder() || where.IsReadOnly())
-        return kErrorAccessDenied;
-    if (Handles().Clash(where.info, kDelete, kAnyAccess))
-        return kErrorSharingViolation;
     if (unlink(where.full.c_str()) != 0)
         return FromErrno(errno);
     Names().Removed(where.parent, where.name);
@@ -866,14 +389,8 @@ ErrorCode CheckCanChange(const std::string& path)
     if (const ErrorCode fault = BeginOperation(FaultOp::Check))
         return fault;
     Location where;
-    if (const ErrorCode error = LocateFile(path, where))
+    if (const ErrorCode error = LocateChangeable(path, kWrite | kDelete, where))
         return error;
-    if (!where.exists)
-        return kErrorFileNotFound;
-    if (where.IsFolder() || where.IsReadOnly())
-        return kErrorAccessDenied;
-    if (Handles().Clash(where.info, kWrite | kDelete, kAnyAccess))
-        return kErrorSharingViolation;
     // Writing needs the right to the file; moving or deleting it, to its
     // folder.
     if (access(where.full.c_str(), W_OK) != 0 || access(where.parent.c_str(), W_OK | X_OK) != 0)
@@ -944,12 +461,36 @@ bool FitsPathLimit(const std::string& path, PathUse use)
            kErrorFilenameTooLong;
 }
 
-unsigned long long ChangesMade()
+// ---------------------------------------------------------------------------
+// File.
+
+namespace {
+
+// A File's new descriptor, opened by the path `full`, recorded as a handle
+// that does `access` and shares reading (FILE_SHARE_READ). Its identity is
+// taken from the descriptor, not from the lookup: the name may have changed
+// hands in between. Closed when that fails.
+[[nodiscard]] ErrorCode Record(int fd, const std::string& full, unsigned access)
 {
-    return changesMade;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        const ErrorCode error = FromErrno(errno);
+        close(fd);
+        return error;
+    }
+    Handles().Add(fd, info, full, access, kRead);
+    return kErrorSuccess;
 }
 
-// ---------------------------------------------------------------------------
+// Closes a File's descriptor and forgets its handle.
+int Release(int fd)
+{
+    Handles().Remove(fd);
+    Pending().Refresh();
+    return close(fd);
+}
+
+} // namespace
 
 File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 

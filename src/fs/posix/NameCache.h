@@ -4,7 +4,7 @@
 // regard to letter case: a folder's names are read once, folded to lower
 // case (ASCII letters only), updated by our own changes and read again
 // whenever the folder's inode, size or change times differ from what was
-// recorded after our last look at it (see FileSystem.cpp for the one gap).
+// recorded after our last look at it (see PathLookup.h for the one gap).
 
 #include <array>
 #include <string>
