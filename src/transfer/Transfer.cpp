@@ -7,7 +7,6 @@
 #include "transfer/Checks.h"
 #include "transfer/SharedState.h"
 #include "transfer/SoundLists.h"
-#include "ui/Dialogs.h"
 
 #include <algorithm>
 #include <cctype>

@@ -132,10 +132,13 @@ TForm::TForm(const TFormLayout& layout)
 
 TForm::~TForm()
 {
+    // A form goes before the application lets go of the backend: Terminate
+    // destroys the application's forms first, and a test's headless Session
+    // outlives the forms the test makes.
     try {
         Application.CurrentBackend().FormDestroyed(*this);
     } catch (...) {
-        // Nothing to do at the end of a form's life: its window goes anyway.
+        // A destructor reports nothing; the backend's window goes with it.
     }
 }
 

@@ -41,8 +41,10 @@ class TControl;
 
 // What a platform must provide to show the toolkit's objects and the boxes.
 // Calls come after the model changed; the backend reads the new state from
-// the object. The application holds the one backend in use
-// (TApplication::Initialize); the forms, controls and boxes ask it for it.
+// the object. The application holds the one backend in use, from
+// TApplication::Initialize to Terminate; the forms, controls and boxes ask it
+// for it, so they live between those two calls (outside them they raise a
+// logic error).
 class Backend : public DialogHost {
 public:
     // Pixels per inch of the primary display (96 is 100%).
@@ -232,7 +234,8 @@ public:
     void Run();
 
     // Runs an event handler; an error that leaves it is shown in the error
-    // box (with the full-stop rule) and the program goes on.
+    // box (with the full-stop rule) and the program goes on. With no backend
+    // there is no box to show it in: a logic error leaves instead.
     void HandleEvent(const std::function<void()>& handler);
 
     // Destroys the forms and lets go of the backend (the end of the run).

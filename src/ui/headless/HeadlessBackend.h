@@ -61,11 +61,11 @@ public:
     void DoShowError(const std::string& text) override { dialogs_.RecordError(text); }
     bool MessageFitsOnScreen(const std::string& text) override;
 
+private:
     static constexpr int kFrameWidth = 6;
     static constexpr int kFrameHeight = 25;
     static constexpr int kMessageBoxChrome = 100;
 
-private:
     ui::headless::ScriptedDialogs& dialogs_;
     TSize screenSize_{1024, 768};
     int pixelsPerInch_ = 96;

@@ -1,10 +1,24 @@
 #include "ui/win32/InputBox.h"
 
 #include "ui/Toolkit.h"
+#include "ui/win32/DialogTemplate.h"
 #include "ui/win32/Gdi.h"
+
+#include <stdexcept>
 
 namespace ks::ui::win32 {
 namespace {
+
+// The prompt's and the edit field's ids in the box's template.
+enum : WORD { kPromptId = 100, kEditId = 101 };
+
+// What the box shows, and what was typed when it closed with OK.
+struct InputBoxState {
+    const std::string* caption;
+    const std::string* prompt;
+    const std::string* defaultText;
+    std::string answer;
+};
 
 RECT ChildRect(HWND dialog, HWND child)
 {
@@ -50,8 +64,7 @@ void LayOutInputBox(HWND dialog, const std::string& prompt)
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-} // namespace
-
+// The box's dialog procedure; WM_INITDIALOG brings its InputBoxState.
 INT_PTR InputBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -90,6 +103,31 @@ INT_PTR InputBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     }
     default: return FALSE;
     }
+}
+
+} // namespace
+
+std::string ShowInputBox(HWND owner, const std::string& caption, const std::string& prompt,
+                         const std::string& defaultText)
+{
+    // In dialog units of the box's font; LayOutInputBox fits the prompt.
+    DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 180, 65, "MS Shell Dlg",
+                       8);
+    box.Add(SS_LEFT | SS_NOPREFIX, 8, 8, 164, 8, kPromptId, kStaticAtom, "");
+    box.Add(ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 8, 22, 164, 14, kEditId,
+            kEditAtom, "");
+    box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 68, 44, 50, 14, IDOK, kButtonAtom, "OK");
+    box.Add(BS_PUSHBUTTON | WS_TABSTOP, 122, 44, 50, 14, IDCANCEL, kButtonAtom, "Cancel");
+
+    InputBoxState state{&caption, &prompt, &defaultText, {}};
+    const INT_PTR result =
+        DialogBoxIndirectParamA(Instance(), box.Get(), owner, GuardedDialogProc<InputBoxMessage>,
+                                reinterpret_cast<LPARAM>(&state));
+    if (result == IDOK)
+        return state.answer;
+    if (result == IDCANCEL)
+        return defaultText;
+    throw std::runtime_error("Could not show the input box");
 }
 
 } // namespace ks::ui::win32

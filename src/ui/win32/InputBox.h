@@ -9,18 +9,10 @@
 
 namespace ks::ui::win32 {
 
-// The prompt's and the edit field's ids in the box's template.
-enum : WORD { kPromptId = 100, kEditId = 101 };
-
-// What the box shows, and what was typed when it closed with OK.
-struct InputBoxState {
-    const std::string* caption;
-    const std::string* prompt;
-    const std::string* defaultText;
-    std::string answer;
-};
-
-// The box's dialog procedure; WM_INITDIALOG brings its InputBoxState.
-INT_PTR InputBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Shows the box, owned by `owner` (none for nullptr), until it is closed.
+// "OK" gives the field's text; "Cancel", Esc and the close box give
+// `defaultText`.
+std::string ShowInputBox(HWND owner, const std::string& caption, const std::string& prompt,
+                         const std::string& defaultText);
 
 } // namespace ks::ui::win32

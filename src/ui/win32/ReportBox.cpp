@@ -1,12 +1,18 @@
 #include "ui/win32/ReportBox.h"
 
 #include "ui/Toolkit.h"
+#include "ui/win32/DialogTemplate.h"
 #include "ui/win32/Gdi.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace ks::ui::win32 {
 namespace {
+
+// The text's and the size grip's ids in the box's template; the end-to-end
+// driver finds the text by its id.
+enum : WORD { kReportTextId = 102, kSizeGripId = 103 };
 
 // Its size on the screen: at most this share of the work area each way.
 constexpr int kReportShareNumerator = 3;
@@ -80,8 +86,7 @@ void SizeReportBox(HWND dialog)
     LayOutReportBox(dialog);
 }
 
-} // namespace
-
+// The box's dialog procedure; WM_INITDIALOG brings the text (a std::string).
 INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -127,6 +132,28 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     }
     default: return FALSE;
     }
+}
+
+} // namespace
+
+void ShowReportBox(HWND owner, const std::string& text)
+{
+    // In dialog units of the box's font; SizeReportBox fits it to the screen
+    // and the text. The modal frame keeps the caption bar free of an icon, as
+    // on the other boxes; the thick frame makes it resizable all the same.
+    DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME, 300, 200,
+                       "MS Shell Dlg", 8);
+    box.Add(ES_LEFT | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER |
+                WS_TABSTOP | WS_GROUP,
+            7, 7, 286, 160, kReportTextId, kEditAtom, "");
+    box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 125, 179, 50, 14, IDOK, kButtonAtom, "OK");
+    box.Add(SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN, 290, 190, 10, 10, kSizeGripId,
+            kScrollBarAtom, "");
+    const INT_PTR result =
+        DialogBoxIndirectParamA(Instance(), box.Get(), owner, GuardedDialogProc<ReportBoxMessage>,
+                                reinterpret_cast<LPARAM>(&text));
+    if (result != IDOK)
+        throw std::runtime_error("Could not show the report");
 }
 
 bool SystemMessageBoxFits(const std::string& text)

@@ -8,12 +8,9 @@
 
 namespace ks::ui::win32 {
 
-// The text's and the size grip's ids in the box's template; the end-to-end
-// driver finds the text by its id.
-enum : WORD { kReportTextId = 102, kSizeGripId = 103 };
-
-// The box's dialog procedure; WM_INITDIALOG brings the text (a std::string).
-INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Shows the box with `text`, owned by `owner` (none for nullptr), until it
+// is closed.
+void ShowReportBox(HWND owner, const std::string& text);
 
 // Whether the system message box with `text` stays on the screen. Measured
 // as that box lays out its text, in the message font, but wrapped at half

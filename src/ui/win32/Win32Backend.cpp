@@ -1,6 +1,5 @@
 #include "ui/win32/Win32Backend.h"
 
-#include "ui/win32/DialogTemplate.h"
 #include "ui/win32/FormWindow.h"
 #include "ui/win32/Gdi.h"
 #include "ui/win32/InputBox.h"
@@ -170,27 +169,7 @@ public:
         return SystemMessageBoxFits(text);
     }
 
-    void DoShowReport(const std::string& text) override
-    {
-        // In dialog units of the box's font; SizeReportBox fits it to the
-        // screen and the text.
-        // The modal frame keeps the caption bar free of an icon, as on the
-        // other boxes; the thick frame makes it resizable all the same.
-        DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME, 300,
-                           200, "MS Shell Dlg", 8);
-        box.Add(ES_LEFT | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER |
-                    WS_TABSTOP | WS_GROUP,
-                7, 7, 286, 160, kReportTextId, kEditAtom, "");
-        box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 125, 179, 50, 14, IDOK, kButtonAtom,
-                "OK");
-        box.Add(SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN, 290, 190, 10, 10, kSizeGripId,
-                kScrollBarAtom, "");
-        const INT_PTR result = DialogBoxIndirectParamA(Instance(), box.Get(), Owner(),
-                                                       GuardedDialogProc<ReportBoxMessage>,
-                                                       reinterpret_cast<LPARAM>(&text));
-        if (result != IDOK)
-            throw std::runtime_error("Could not show the report");
-    }
+    void DoShowReport(const std::string& text) override { ShowReportBox(Owner(), text); }
 
     void DoShowError(const std::string& text) override
     {
@@ -201,24 +180,7 @@ public:
     std::string DoInputBox(const std::string& caption, const std::string& prompt,
                            const std::string& defaultText) override
     {
-        // In dialog units of the box's font; LayOutInputBox fits the prompt.
-        DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 180, 65,
-                           "MS Shell Dlg", 8);
-        box.Add(SS_LEFT | SS_NOPREFIX, 8, 8, 164, 8, kPromptId, kStaticAtom, "");
-        box.Add(ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 8, 22, 164, 14,
-                kEditId, kEditAtom, "");
-        box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 68, 44, 50, 14, IDOK, kButtonAtom, "OK");
-        box.Add(BS_PUSHBUTTON | WS_TABSTOP, 122, 44, 50, 14, IDCANCEL, kButtonAtom, "Cancel");
-
-        InputBoxState state{&caption, &prompt, &defaultText, {}};
-        const INT_PTR result = DialogBoxIndirectParamA(Instance(), box.Get(), Owner(),
-                                                       GuardedDialogProc<InputBoxMessage>,
-                                                       reinterpret_cast<LPARAM>(&state));
-        if (result == IDOK)
-            return state.answer;
-        if (result == IDCANCEL)
-            return defaultText;
-        throw std::runtime_error("Could not show the input box");
+        return ShowInputBox(Owner(), caption, prompt, defaultText);
     }
 
 private:
