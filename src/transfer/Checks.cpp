@@ -98,7 +98,7 @@ void CheckBeforeActivating()
         RequireReadable(list, button);
     // Deactivate needs them too: a backup that could not be put back would
     // be worse than none.
-    for (const BackupPath& path : BackupPaths())
+    for (const BackupPath& path : BackupPaths(ListedSoundFiles(listed)))
         RequireFits(path.path, path.isFolder ? fs::PathUse::NewFolder : fs::PathUse::File, button);
 }
 

@@ -40,10 +40,10 @@ struct FileToSave {
     bool isList;       // saved as a text copy; saved whether replaced or not
 };
 
-// What the sound section of KSinfo.dat says the backup must hold.
-std::vector<FileToSave> FilesToSave()
+// What the sound section's `entries` (ListedSoundFiles) say the backup must
+// hold.
+std::vector<FileToSave> FilesToSave(const std::vector<std::string>& entries)
 {
-    const std::vector<std::string> entries = ListedSoundFiles();
     std::vector<FileToSave> files;
     for (const SoundList& list : kSoundLists) {
         FileToSave file{GamePath + kSoundFolder + list.readAs, list.name, "", true};
@@ -254,7 +254,7 @@ void BackupSoundLists()
     const bool resuming = BackupRecordExists();
     const char* folder = resuming ? kBackupFolder : kUnfinishedBackupFolder;
     RequireFolder(GamePath + folder);
-    for (const FileToSave& file : FilesToSave())
+    for (const FileToSave& file : FilesToSave(ListedSoundFiles()))
         Save(file, folder, resuming);
     if (resuming)
         return;
@@ -329,14 +329,14 @@ bool RemoveSoundBackup()
     }
 }
 
-std::vector<BackupPath> BackupPaths()
+std::vector<BackupPath> BackupPaths(const std::vector<std::string>& soundEntries)
 {
     std::vector<BackupPath> paths = {{GamePath + kSoundFolder + kPartialName, false}};
     for (const char* folder : {kBackupFolder, kUnfinishedBackupFolder}) {
         paths.push_back({GamePath + folder, true});
         paths.push_back({InFolder(folder, kPartialName), false});
     }
-    for (const FileToSave& file : FilesToSave()) {
+    for (const FileToSave& file : FilesToSave(soundEntries)) {
         for (const char* folder : {kBackupFolder, kUnfinishedBackupFolder}) {
             const std::string saved = InFolder(folder, file.name);
             if (ParentOf(saved) != GamePath + folder)

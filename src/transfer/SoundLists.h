@@ -93,11 +93,12 @@ std::string SavedCopyOf(const std::string& entry);
 // Every path in the game folder that a backup, a restore or their clean-up
 // may use (the folders, the saved copies, unfinished or not, and their
 // partial copies), folders first: to check them against the path limit
-// before a command starts.
+// before a command starts. `soundEntries`: the sound section's entries that
+// name a file (ListedSoundFiles).
 struct BackupPath {
     std::string path;
     bool isFolder;
 };
-std::vector<BackupPath> BackupPaths();
+std::vector<BackupPath> BackupPaths(const std::vector<std::string>& soundEntries);
 
 } // namespace ks

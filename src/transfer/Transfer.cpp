@@ -155,7 +155,11 @@ ListedFiles ReadListedFiles()
 
 std::vector<std::string> ListedSoundFiles()
 {
-    const ListedFiles listed = ReadListedFiles();
+    return ListedSoundFiles(ReadListedFiles());
+}
+
+std::vector<std::string> ListedSoundFiles(const ListedFiles& listed)
+{
     std::vector<std::string> entries;
     for (const std::string& entry : listed[kSoundSection])
         if (NamesAFile(entry))

@@ -41,8 +41,10 @@ inline constexpr const char* kSectionMarkers[] = {kTexturesMarker, kUnitsMarker,
 using ListedFiles = std::array<std::vector<std::string>, 6>;
 ListedFiles ReadListedFiles();
 
-// The entries of the sound section that name a file the walks act on.
+// The entries of the sound section that name a file the walks act on, as
+// "KSinfo.dat" lists them now, or as `listed` holds them.
 std::vector<std::string> ListedSoundFiles();
+std::vector<std::string> ListedSoundFiles(const ListedFiles& listed);
 
 // Copies `source` over `target` in one step: written to `partial` (on the same
 // disk), forced to the disk, then put in the target's place, so that the
