@@ -9,9 +9,10 @@
 //   transfer_bench [files]        listed files in the full run (default 20000)
 
 #include "modinfo/ModInfo.h"
+#include "transfer/Backup.h"
 #include "transfer/Checks.h"
+#include "transfer/Record.h"
 #include "transfer/SharedState.h"
-#include "transfer/SoundLists.h"
 #include "transfer/Transfer.h"
 
 #include <algorithm>
@@ -66,14 +67,18 @@ public:
         stdfs::current_path(mod_);
         ks::GamePath = GamePath();
         ks::ErrorText.clear();
+        const ks::ListedFiles listed = ks::ReadListedFiles();
         if (withChecks)
-            ks::CheckBeforeActivating();
-        ks::BackupSoundLists();
+            ks::CheckBeforeActivating(listed);
+        ks::BackupSoundLists(listed);
         ks::MoveModFilesIn();
+        const auto record = ks::ReadRecord();
+        if (!record)
+            throw std::runtime_error("the activation left no record");
         if (withChecks)
-            ks::CheckBeforeDeactivating();
-        ks::MoveModFilesOut();
-        ks::RestoreSoundLists();
+            ks::CheckBeforeDeactivating(record);
+        ks::MoveRecordedFilesOut(*record);
+        ks::RestoreSoundLists(record);
         ks::RemoveSoundBackup();
         if (!ks::ErrorText.empty())
             throw std::runtime_error("the transfer failed:\n" + ks::ErrorText);

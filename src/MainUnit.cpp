@@ -2,9 +2,9 @@
 
 #include "fs/FileSystem.h"
 #include "modinfo/ModInfo.h"
+#include "transfer/Backup.h"
 #include "transfer/Checks.h"
 #include "transfer/SharedState.h"
-#include "transfer/SoundLists.h"
 #include "transfer/Transfer.h"
 #include "ui/Dialogs.h"
 
@@ -101,6 +101,27 @@ bool GameFolderIsThere()
     return false;
 }
 
+// Takes an activation out of the game: the files the record holds (for a
+// backup an older version made, those KSinfo.dat lists), then the game's own
+// files go back. What could not be undone yet is in FilesStillToUndo.
+void TakeActivationOut(const std::optional<Record>& record)
+{
+    FinishUnfinishedBackup();
+    if (record)
+        MoveRecordedFilesOut(*record);
+    else
+        MoveModFilesOut();
+    RestoreSoundLists(record);
+}
+
+// The text for a backup folder that could not be removed yet.
+std::string BackupStaysText()
+{
+    return "The backup folder \"" + GamePath + kBackupFolder +
+           "\" could not be removed yet. It holds only copies of the game's files: press "
+           "Deactivate again to remove it.";
+}
+
 } // namespace
 
 TMainForm::TMainForm()
@@ -135,8 +156,14 @@ void TMainForm::FormActivate()
     // The game folder is resolved only here: after an error the commands
     // have none for the rest of the run.
     try {
-        StatusLabel.SetCaption(IsModActive() ? kActive : kUnactive);
+        const bool active = IsModActive();
+        StatusLabel.SetCaption(active ? kActive : kUnactive);
         GamePath = GetGamePath();
+        // The game holds an activation "KSinfo.dat" does not show (a new
+        // version of the mod was unpacked over it, say): the mod is active
+        // for the player.
+        if (!active && GameHoldsActivation())
+            StatusLabel.SetCaption(kActive);
     } catch (fs::EInOutError& error) {
         error.AddNote("Close this window, put that right and start KSActivator.exe again: until "
                       "then Activate and Deactivate cannot find the game.");
@@ -153,16 +180,35 @@ void TMainForm::InstallButtonClick()
         ui::ShowMessage("Mod is already active!");
         return;
     }
-    // Files an interrupted activation had moved in are in place already.
-    SumUpFilesInPlace = ActivationNotUndone();
-    CheckBeforeActivating();
-    RunSteps("The activation stopped part-way. Press Activate again once the cause is gone, or "
-             "Deactivate to undo it.",
-             [] {
-                 BackupSoundLists();
-                 MoveModFilesIn();
-                 SetInfoValue(kStatusKey, kActive);
-             });
+    const ListedFiles listed = ReadListedFiles();
+    // An activation the game still holds (of an earlier version of the mod,
+    // or of this one, interrupted) is taken out first: the result is as if it
+    // had been deactivated and this one activated.
+    const auto earlier = ReadRecord();
+    if (earlier)
+        CheckBeforeDeactivating(earlier, "Activate");
+    else
+        SumUpFilesInPlace = ActivationNotUndone(); // an older version's backup: go on with it
+    CheckBeforeActivating(listed);
+    const std::string again = "The activation stopped part-way. Press Activate again once the "
+                              "cause is gone, or Deactivate to undo it.";
+    if (earlier) {
+        RunSteps(again, [&] { TakeActivationOut(earlier); });
+        if (FilesStillToUndo > 0) {
+            Report("", "The mod's earlier activation is not fully taken out of the game yet. "
+                       "Press Activate again once the cause is gone.");
+            return;
+        }
+        if (!RemoveSoundBackup()) {
+            Report("", BackupStaysText());
+            return;
+        }
+    }
+    RunSteps(again, [&] {
+        BackupSoundLists(listed);
+        MoveModFilesIn();
+        SetInfoValue(kStatusKey, kActive);
+    });
     MainForm->StatusLabel.SetCaption(kActive);
     Report("Mod activated succesfully!");
 }
@@ -174,35 +220,41 @@ void TMainForm::UninstallButtonClick()
         return;
     // An activation that stopped part-way is undone too: its backup folder
     // tells that it was started.
-    if (!ReadIsModActive() && !ActivationNotUndone()) {
-        ui::ShowMessage("Mod is not active!");
+    if (!ActivationNotUndone()) {
+        if (!ReadIsModActive()) {
+            ui::ShowMessage("Mod is not active!");
+            return;
+        }
+        // Another game folder on line 2, say: the files are where the mod
+        // was activated, and this game is left alone.
+        ui::ShowMessage(
+            "The game folder \"" + GamePath + "\" holds nothing of the mod's: it has no \"" +
+            kBackupFolder +
+            "\" folder, which every activation makes. Nothing was changed.\n\r"
+            "If the mod was activated in another game folder, put that folder on line 2 of \"" +
+            kInfoFileName + "\" and start this program again.");
         return;
     }
     SumUpFilesInPlace = true;
-    CheckBeforeDeactivating();
+    const auto record = ReadRecord();
+    CheckBeforeDeactivating(record);
     const std::string again = "The deactivation stopped part-way. Press Deactivate again once the "
                               "cause is gone.";
-    RunSteps(again, [] {
-        FinishUnfinishedBackup();
-        MoveModFilesOut();
-        RestoreSoundLists();
+    RunSteps(again, [&] {
+        TakeActivationOut(record);
         if (FilesStillToUndo == 0)
             SetInfoValue(kStatusKey, kUnactive);
     });
     if (FilesStillToUndo > 0) {
-        // A copy of the mod's still in the game, or a game file that was
-        // not put back: the mod stays active, and the backup stays for the
-        // next try.
+        // A file of the mod's still in the game, or a game file that was not
+        // put back: the mod stays active, and the backup stays for the next
+        // try.
         Report("", "The mod is not fully deactivated yet. " + again);
         return;
     }
     const bool backupRemoved = RemoveSoundBackup();
     MainForm->StatusLabel.SetCaption(kUnactive);
-    Report("Mod deactivated!",
-           backupRemoved ? ""
-                         : "The backup folder \"" + GamePath + kBackupFolder +
-                               "\" could not be removed yet. It holds only copies of the game's "
-                               "files: press Deactivate again to remove it.");
+    Report("Mod deactivated!", backupRemoved ? "" : BackupStaysText());
 }
 
 } // namespace ks

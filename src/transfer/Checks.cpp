@@ -3,8 +3,8 @@
 #include "fs/FileSystem.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/ModInfo.h"
+#include "transfer/Backup.h"
 #include "transfer/SharedState.h"
-#include "transfer/SoundLists.h"
 #include "transfer/Transfer.h"
 
 namespace ks {
@@ -66,13 +66,31 @@ void RequireInfoFileRewritable(const char* button)
     fs::BestEffort(fs::DeleteOneFile(kInfoTempFileName));
 }
 
+// A backup an older version made holds no record: what "KSinfo.dat" lists
+// goes.
+void CheckListedFilesCanGo(const char* button)
+{
+    const ListedFiles listed = ReadListedFiles();
+    for (std::size_t section = 0; section < listed.size(); ++section) {
+        for (const std::string& entry : listed[section]) {
+            // As in activation, a name too long for Windows names nothing.
+            if (!NamesAFile(entry) || !fs::FitsPathLimit(entry))
+                continue;
+            const std::string inGame = GamePath + kSectionFolders[section] + entry;
+            if (section == kSoundSection)
+                RequireChangeable(inGame, button);
+            else
+                RequireMovable(inGame, button);
+        }
+    }
+}
+
 } // namespace
 
-void CheckBeforeActivating()
+void CheckBeforeActivating(const ListedFiles& listed)
 {
     constexpr const char* button = "Activate";
     RequireInfoFileRewritable(button);
-    const ListedFiles listed = ReadListedFiles();
     for (std::size_t section = 0; section < listed.size(); ++section) {
         bool receives = false;
         for (const std::string& entry : listed[section]) {
@@ -102,22 +120,22 @@ void CheckBeforeActivating()
         RequireFits(path.path, path.isFolder ? fs::PathUse::NewFolder : fs::PathUse::File, button);
 }
 
-void CheckBeforeDeactivating()
+void CheckBeforeDeactivating(const std::optional<Record>& record, const char* button)
 {
-    constexpr const char* button = "Deactivate";
     RequireInfoFileRewritable(button);
-    const ListedFiles listed = ReadListedFiles();
-    for (std::size_t section = 0; section < listed.size(); ++section) {
-        for (const std::string& entry : listed[section]) {
-            // As in activation, a name too long for Windows names nothing.
-            if (!NamesAFile(entry) || !fs::FitsPathLimit(entry))
-                continue;
-            const std::string inGame = GamePath + kSectionFolders[section] + entry;
-            if (section == kSoundSection)
+    if (record) {
+        // What the record holds is what goes, back into the mod folder or
+        // away.
+        for (const RecordedFile& file : *record) {
+            RequireFits(file.entry, fs::PathUse::File, button);
+            const std::string inGame = GamePath + file.inGame;
+            if (file.how != RecordedFile::How::Moved || fs::FileExists(file.entry))
                 RequireChangeable(inGame, button);
             else
                 RequireMovable(inGame, button);
         }
+    } else {
+        CheckListedFilesCanGo(button);
     }
     // The sound lists the restore may write over.
     if (BackupRecordExists())

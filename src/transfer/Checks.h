@@ -7,9 +7,19 @@
 // reads can be read, and every path it will use fits the Windows path limit. A failed check raises
 // EInOutError for the file in question, with a note that nothing was changed.
 
+#include "transfer/Record.h"
+#include "transfer/Transfer.h"
+
+#include <optional>
+
 namespace ks {
 
-void CheckBeforeActivating();
-void CheckBeforeDeactivating();
+// `listed`: what "KSinfo.dat" lists now.
+void CheckBeforeActivating(const ListedFiles& listed);
+// `record`: what the backup folder records of what went into the game;
+// without one (an older version made the backup), what "KSinfo.dat" lists.
+// `button`: the one the player pressed, named in the error box.
+void CheckBeforeDeactivating(const std::optional<Record>& record,
+                             const char* button = "Deactivate");
 
 } // namespace ks

@@ -4,9 +4,9 @@
 #include "fs/Paths.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/ModInfo.h"
+#include "transfer/Backup.h"
 #include "transfer/Checks.h"
 #include "transfer/SharedState.h"
-#include "transfer/SoundLists.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,11 +20,23 @@ namespace {
 // GamePath as resolved at start-up, not what the file says now.
 constexpr int kHeaderLines = 3;
 
-void AddErrorEntry(const std::string& entry)
+void AddErrorEntry(const std::string& entry, const std::string& why = "File not found!")
 {
     ErrorText += "Could not move: \"";
     ErrorText += entry;
-    ErrorText += "\". File not found!\n\r";
+    ErrorText += "\". " + why + "\n\r";
+}
+
+// Why the move of `source` failed with `error`, in the player's words. A file
+// that is there is never said to be missing.
+std::string WhyNotMoved(const std::string& source, fs::ErrorCode error)
+{
+    if (!fs::FileExists(source))
+        return "File not found!";
+    if (error == fs::kErrorAlreadyExists)
+        return "A file of that name is already where it goes!";
+    const std::string next = fs::NextStep(error);
+    return fs::InOutErrorMessage(error) + "!" + (next.empty() ? "" : " " + next);
 }
 
 // A sound file deactivation leaves in the game, with the reason.
@@ -49,17 +61,20 @@ bool ReadNextLine()
 void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
                const std::string& entry)
 {
-    if (NamesAFile(entry)) {
-        const std::string source = sourcePrefix + entry;
-        const std::string target = targetPrefix + entry;
-        if (fs::MoveOneFile(source, target) == fs::kErrorSuccess)
-            return;
-        if (SumUpFilesInPlace && !fs::FileExists(source) && fs::FileExists(target)) {
-            ++FilesInPlace;
-            return;
-        }
+    if (!NamesAFile(entry)) {
+        AddErrorEntry(entry);
+        return;
     }
-    AddErrorEntry(entry);
+    const std::string source = sourcePrefix + entry;
+    const std::string target = targetPrefix + entry;
+    const fs::ErrorCode moved = fs::MoveOneFile(source, target);
+    if (moved == fs::kErrorSuccess)
+        return;
+    if (SumUpFilesInPlace && !fs::FileExists(source) && fs::FileExists(target)) {
+        ++FilesInPlace;
+        return;
+    }
+    AddErrorEntry(entry, WhyNotMoved(source, moved));
 }
 
 // Closes InfoFile on the way out of a transfer, an error included: the same
@@ -116,6 +131,52 @@ bool IsDeviceName(const std::string& name)
         return true;
     return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
            base[3] >= '1' && base[3] <= '9';
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto last = path.find_last_of("\\/");
+    return last == std::string::npos ? "" : path.substr(0, last + 1);
+}
+
+// A move onto another drive copies under a temporary name first: a kill in
+// the middle leaves that partial copy, beside the file it was to become.
+void RemovePartialCopies(const Record& record)
+{
+    std::vector<std::string> folders;
+    for (const RecordedFile& file : record)
+        for (const std::string& folder : {FolderOf(GamePath + file.inGame), FolderOf(file.entry)})
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(folder);
+    for (const std::string& folder : folders)
+        if (fs::FileExists(folder + kPartialName))
+            fs::BestEffort(fs::DeleteOneFile(folder + kPartialName));
+}
+
+// Takes the program's file `path` out of the game; one that cannot go yet is
+// listed, and the mod stays active until it has gone.
+void DeleteFromGame(const std::string& path)
+{
+    const fs::ErrorCode deleted = fs::DeleteOneFile(path);
+    if (deleted == fs::kErrorSuccess || deleted == fs::kErrorFileNotFound)
+        return;
+    AddLeftEntry(path, "it could not be removed (" + fs::InOutErrorMessage(deleted) + "). " +
+                           fs::NextStep(deleted));
+    ++FilesStillToUndo;
+}
+
+void MoveBackToMod(const RecordedFile& file)
+{
+    const std::string path = GamePath + file.inGame;
+    // The mod folder may have been unpacked afresh without the sub-folder.
+    if (const std::string folder = FolderOf(file.entry); !folder.empty())
+        fs::BestEffort(fs::ForceFolders(folder));
+    const fs::ErrorCode moved = fs::MoveOneFile(path, file.entry);
+    if (moved == fs::kErrorSuccess)
+        return;
+    AddLeftEntry(path, "it could not be moved back into the mod folder (" +
+                           fs::InOutErrorMessage(moved) + "). " + fs::NextStep(moved));
+    ++FilesStillToUndo;
 }
 
 void OpenInfoFile()
@@ -204,6 +265,10 @@ bool IsSafeEntry(const std::string& entry)
     // NUL byte would cut the path short.
     if (entry.find_first_of(std::string(":\0", 2)) != std::string::npos)
         return false;
+    // Windows allows no control character in a name.
+    if (std::any_of(entry.begin(), entry.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 32; }))
+        return false;
     if (!entry.empty() && fs::IsDelimiter(entry.front()))
         return false;
     for (const std::string& name : NamesOf(entry)) {
@@ -219,7 +284,7 @@ bool IsSafeEntry(const std::string& entry)
     const std::string resolved = ResolvedEntry(entry);
     return !fs::SameFileName(resolved, kInfoFileName) &&
            !fs::SameFileName(resolved, kInfoTempFileName) &&
-           !fs::SameFileName(resolved, kPartialName);
+           !fs::SameFileName(resolved, kPartialName) && !fs::SameFileName(resolved, kRecordName);
 }
 
 void MoveSectionFiles(const std::string& SourcePrefix, const std::string& TargetPrefix,
@@ -320,6 +385,44 @@ void MoveModFilesOut()
     MoveStringFiles(GamePath + kStringsFolder, "");
     RemoveGameFolders();
     InfoFile.Close();
+}
+
+void MoveRecordedFilesOut(const Record& record)
+{
+    RemovePartialCopies(record);
+    for (const RecordedFile& file : record) {
+        // A sound copy over one of the game's files is the restore's to
+        // replace with the game's own, which the backup holds.
+        if (file.how == RecordedFile::How::CopiedOver)
+            continue;
+        const bool moved = file.how == RecordedFile::How::Moved;
+        const std::string path = GamePath + file.inGame;
+        switch (StandingOf(file)) {
+        case InGame::Absent:
+            // Back in the mod folder (an interrupted run took it out), or
+            // gone from the game behind the program's back.
+            if (moved && fs::FileExists(file.entry)) {
+                if (SumUpFilesInPlace)
+                    ++FilesInPlace;
+            } else if (moved) {
+                AddErrorEntry(file.entry);
+            }
+            continue;
+        case InGame::Changed:
+            AddLeftEntry(path, "it was changed after the mod put it there (by you, another "
+                               "program or a game update), so it stays. Delete it yourself if "
+                               "you do not want it.");
+            continue;
+        case InGame::AsRecorded: break;
+        }
+        // The mod folder holds the file again (the mod was unpacked anew, or
+        // a newer version of it): the game's copy is the one that goes.
+        if (!moved || fs::FileExists(file.entry))
+            DeleteFromGame(path);
+        else
+            MoveBackToMod(file);
+    }
+    RemoveGameFolders();
 }
 
 fs::ErrorCode MakeGameFolder(const std::string& folder)

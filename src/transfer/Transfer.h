@@ -57,8 +57,8 @@ bool CopyIntoPlace(const std::string& source, const std::string& target, const s
 // Whether the transfers may act on an entry: it stays inside the folder it
 // is joined onto (not absolute, not drive-qualified, no ".." component, no
 // ":" or NUL anywhere), names no device ("CON", "COM1", ...) and is not the
-// mod information file or a temporary copy of the program's, as Windows reads
-// names.
+// mod information file or a file of the program's own, as Windows reads
+// names; holds no control character.
 bool IsSafeEntry(const std::string& entry);
 
 // Whether an entry names a file the transfers act on: not empty, and safe.
@@ -80,6 +80,16 @@ void DeleteSoundFiles();
 // The whole transfers over "KSinfo.dat".
 void MoveModFilesIn();
 void MoveModFilesOut();
+
+// Takes out of the game every file the record holds that is still there as
+// the program put it: moved back into the mod folder where it has no file of
+// that name, deleted from the game where it has (the mod was unpacked again,
+// or a newer version of it). A file changed since stays and is listed; one
+// that cannot go yet (held open) is listed and counted in FilesStillToUndo.
+// The sound copies over the game's own files are left for RestoreSoundLists.
+// Then the game-side folders left empty go.
+struct RecordedFile;
+void MoveRecordedFilesOut(const std::vector<RecordedFile>& record);
 void CreateGameFolders();
 
 // Makes a game-side folder with its parents (fs::ForceFolders). That a

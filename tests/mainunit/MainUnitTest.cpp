@@ -153,8 +153,9 @@ TEST_F(MainUnitTest, EachCommandReportsOnlyItsOwnFailures)
     form.UninstallButton.Click();
     form.InstallButton.Click();
 
-    EXPECT_EQ(Messages(), (Strings{kReport + Entry("Sand.tga"),
-                                   kReport + Entry("Sand.tga") + Entry("Trike.xbf"),
+    // Deactivate reports what it cannot give back: the file the game no
+    // longer has, not the one that never went in.
+    EXPECT_EQ(Messages(), (Strings{kReport + Entry("Sand.tga"), kReport + Entry("Trike.xbf"),
                                    kReport + Entry("Sand.tga") + Entry("Trike.xbf")}));
     EXPECT_EQ(form.StatusLabel.Caption(), "Active");
 }
@@ -355,19 +356,18 @@ TEST_F(MainUnitTest, PathsTooLongForTheBackupStopActivationUpFront)
                                  "that is done.");
     EXPECT_EQ(Snapshot("."), before);
 
-    // Activated by hand (as an older version of this program did): the
-    // mod's list cannot be told from the game's without its backup, so it
-    // stays, and the report says so.
+    // Activated by hand: without the backup folder every activation makes,
+    // nothing in the game can be told for the mod's, and nothing is touched.
     WriteBytes("KSinfo.dat", "Active" + info.substr(8));
     WriteBytes(padding + "/data/sfx/GeneralSFX.txt", "mod general\r\n");
+    const std::string byHand = Snapshot(".");
     dialogs_.Clear();
     form.UninstallButton.Click();
-    EXPECT_EQ(ReadBytes(padding + "/data/sfx/GeneralSFX.txt"), "mod general\r\n");
+    EXPECT_EQ(Snapshot("."), byHand);
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].rfind(kReport + "Left in the game: \"" + gamePath_ +
-                                      "data\\sfx\\GeneralSFX.txt\": the backup",
-                                  0),
-              0u)
+    EXPECT_EQ(
+        Messages()[0].rfind("The game folder \"" + gamePath_ + "\" holds nothing of the mod's", 0),
+        0u)
         << Messages()[0];
 }
 
@@ -420,9 +420,9 @@ TEST_F(MainUnitTest, AfterAStopPartWayBothButtonsLeadBack)
         dialogs_.Clear();
         if (sameButton) {
             form.InstallButton.Click();
-            // The files the first try had moved are summed up, not listed.
-            EXPECT_EQ(Messages(), Strings{kActivated + "\n\r8 files were already in place: an "
-                                                       "earlier run had moved them."});
+            // The first try is taken out of the game, and the activation is
+            // made afresh: nothing is listed as missing.
+            EXPECT_EQ(Messages(), Strings{kActivated});
             EXPECT_EQ(Line1(), "Active");
             dialogs_.Clear();
         }

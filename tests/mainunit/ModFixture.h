@@ -7,8 +7,8 @@
 #include "MainUnit.h"
 #include "fs/Faults.h"
 #include "support/TestFolder.h"
+#include "transfer/Backup.h"
 #include "transfer/SharedState.h"
-#include "transfer/SoundLists.h"
 #include "transfer/Transfer.h"
 #include "ui/headless/HeadlessBackend.h"
 
@@ -112,12 +112,14 @@ protected:
         WriteBytes("KSinfo.dat", InfoText(state, gameLine ? *gameLine : gamePath_));
     }
 
-    static std::string InfoText(const std::string& state, const std::string& gameLine)
+    // KSinfo.dat listing `files` (in the order of the sections).
+    static std::string InfoText(const std::string& state, const std::string& gameLine,
+                                const std::vector<ModFile>& files = ModFiles())
     {
         std::string text = state + "\r\n" + gameLine + "\r\nKestrane test mod\r\n";
-        std::string section = ModFiles().front().section;
+        std::string section = SectionAfter(0);
         int marker = 0;
-        for (const auto& file : ModFiles()) {
+        for (const auto& file : files) {
             // Close every section up to the file's own (the textures one is
             // followed directly by the units one, and so on).
             while (file.section != section) {
@@ -126,6 +128,8 @@ protected:
             }
             text += file.name + "\r\n";
         }
+        while (marker < 5)
+            text += std::string(kSectionMarkers[marker++]) + "\r\n";
         return text;
     }
 

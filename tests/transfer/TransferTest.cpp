@@ -2,8 +2,8 @@
 
 #include "fs/FileSystem.h"
 #include "modinfo/ModInfo.h"
+#include "transfer/Backup.h"
 #include "transfer/GameFolderTest.h"
-#include "transfer/SoundLists.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -121,7 +121,9 @@ TEST_F(TransferTest, MoveOntoAnExistingFileFailsAndKeepsBoth)
 
     MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker);
 
-    EXPECT_EQ(ErrorText, "Could not move: \"a.x\". File not found!\n\r");
+    // The file is there: it is not said to be missing.
+    EXPECT_EQ(ErrorText,
+              "Could not move: \"a.x\". A file of that name is already where it goes!\n\r");
     EXPECT_EQ(ReadBytes("a.x"), "mod");
     EXPECT_EQ(ReadBytes("game/data/model/A.X"), "game");
 }
@@ -438,8 +440,9 @@ TEST_F(TransferTest, ActivationThenDeactivationRestoresBothFolders)
     EXPECT_EQ(ReadBytes("game/data/sfx/AtreidesSFX.txt"), "mod AtreidesSFX.txt\r\nline 2\r\n");
     EXPECT_FALSE(IsFile("b1.xbf"));
     EXPECT_EQ(ReadBytes("game/data/sfx/new.wav"), "mod new.wav\r\nline 2\r\n");
-    EXPECT_EQ(ListFolder("game/data/backup of sfx"),
-              "AtreidesSFX.txt GeneralSFX.txt HarkonnenSFX.txt OrdosSFX.txt new.wav");
+    EXPECT_EQ(
+        ListFolder("game/data/backup of sfx"),
+        "AtreidesSFX.txt GeneralSFX.txt HarkonnenSFX.txt KSActivator.rec OrdosSFX.txt new.wav");
     EXPECT_EQ(ReadBytes("game/data/backup of sfx/new.wav"), gameWave);
 
     MoveModFilesOut();

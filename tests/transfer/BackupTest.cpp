@@ -1,4 +1,4 @@
-#include "transfer/SoundLists.h"
+#include "transfer/Backup.h"
 
 #include "fs/FileSystem.h"
 #include "transfer/GameFolderTest.h"
@@ -37,9 +37,18 @@ std::vector<std::string> Split(const std::string& listing)
     return names;
 }
 
-class SoundListsTest : public GameFolderTest {
+class BackupTest : public GameFolderTest {
 protected:
-    SoundListsTest() { MakeGameSoundFolder(); }
+    BackupTest() { MakeGameSoundFolder(); }
+
+    // A backup without the record of what went into the game, as an older
+    // version of the program made it: the restore knows the mod's copies by
+    // the mod's files. (The record's own part is the commands' tests'.)
+    static void BackupAsAnOlderVersionMadeIt()
+    {
+        BackupSoundLists();
+        fs::BestEffort(fs::DeleteOneFile(GamePath + kBackupFolder + "\\" + kRecordName));
+    }
 
     static void WriteGameLists(const std::vector<std::string>& names)
     {
@@ -65,7 +74,7 @@ struct ListsCase {
     const char* restored;                // the sound folder after the restore
 };
 
-TEST_F(SoundListsTest, BackupThenRestoreBringsTheGameListsBack)
+TEST_F(BackupTest, BackupThenRestoreBringsTheGameListsBack)
 {
     const ListsCase cases[] = {
         {"no lists", {}, "", {}, {}, ""},
@@ -96,7 +105,7 @@ TEST_F(SoundListsTest, BackupThenRestoreBringsTheGameListsBack)
         WriteBytes(std::string(kSfx) + "game.wav", "sound");
         WriteGameLists(c.lists);
 
-        BackupSoundLists();
+        BackupAsAnOlderVersionMadeIt();
         EXPECT_EQ(ListFolder(kBackup), c.saved);
         for (const auto& name : Split(c.saved))
             EXPECT_EQ(ReadBytes(kBackup + name), GameContent(name)) << name;
@@ -117,7 +126,7 @@ TEST_F(SoundListsTest, BackupThenRestoreBringsTheGameListsBack)
     }
 }
 
-TEST_F(SoundListsTest, RestoreWithoutBackupChangesNothing)
+TEST_F(BackupTest, RestoreWithoutBackupChangesNothing)
 {
     WriteGameLists(kAllLists);
     const std::string before = Snapshot("game");
@@ -127,16 +136,16 @@ TEST_F(SoundListsTest, RestoreWithoutBackupChangesNothing)
     EXPECT_EQ(Snapshot("game"), before);
 }
 
-TEST_F(SoundListsTest, SecondBackupKeepsTheSavedCopies)
+TEST_F(BackupTest, SecondBackupKeepsTheSavedCopies)
 {
     WriteGameLists({"AtreidesSFX.txt"});
-    BackupSoundLists();
+    BackupAsAnOlderVersionMadeIt();
     // Activated: the mod's version replaced the game's list, and a list the
     // first backup found missing has appeared.
     ModReplaces("AtreidesSFX.txt");
     WriteGameLists({"GeneralSFX.txt"});
 
-    BackupSoundLists();
+    BackupAsAnOlderVersionMadeIt();
 
     EXPECT_EQ(ReadBytes(std::string(kBackup) + "AtreidesSFX.txt"), GameContent("AtreidesSFX.txt"));
     EXPECT_EQ(ReadBytes(std::string(kBackup) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
@@ -144,10 +153,10 @@ TEST_F(SoundListsTest, SecondBackupKeepsTheSavedCopies)
     EXPECT_EQ(ReadBytes(std::string(kSfx) + "AtreidesSFX.txt"), GameContent("AtreidesSFX.txt"));
 }
 
-TEST_F(SoundListsTest, CleanUpLeavesWhatCannotGoAndReportsNothing)
+TEST_F(BackupTest, CleanUpLeavesWhatCannotGoAndReportsNothing)
 {
     WriteGameLists(kAllLists);
-    BackupSoundLists();
+    BackupAsAnOlderVersionMadeIt();
     ASSERT_EQ(fs::SetReadOnly(GamePath + "data\\backup of sfx\\GeneralSFX.txt", true),
               fs::kErrorSuccess);
     ModReplaces("GeneralSFX.txt");
@@ -164,7 +173,7 @@ TEST_F(SoundListsTest, CleanUpLeavesWhatCannotGoAndReportsNothing)
 // The backup folder, not KSinfo.dat, says what was saved: every file in it
 // goes back to the game's sound folder where the game has none or has the
 // mod's copy, a mod updated meanwhile or a file put there by hand included.
-TEST_F(SoundListsTest, EverySavedFileGoesBackWhateverTheSoundSectionSaysNow)
+TEST_F(BackupTest, EverySavedFileGoesBackWhateverTheSoundSectionSaysNow)
 {
     WriteGameLists({"GeneralSFX.txt"});
     WriteBytes(std::string(kSfx) + "Spice.wav", "game spice");
@@ -172,7 +181,7 @@ TEST_F(SoundListsTest, EverySavedFileGoesBackWhateverTheSoundSectionSaysNow)
     WriteBytes("KSinfo.dat", "Active\r\n\r\nTest\r\n<textures>\r\n<units>\r\n<model>\r\n"
                              "<sfx>\r\nSpice.wav\r\n<strings>\r\n");
     const std::string before = Snapshot("game");
-    BackupSoundLists();
+    BackupAsAnOlderVersionMadeIt();
     ModReplaces("GeneralSFX.txt");
     WriteBytes(std::string(kSfx) + "Spice.wav", "mod spice\r\n");
     WriteBytes(std::string(kBackup) + "notes.txt", "put here by hand");
@@ -193,10 +202,10 @@ TEST_F(SoundListsTest, EverySavedFileGoesBackWhateverTheSoundSectionSaysNow)
 // A game file changed while the mod was active (a game update, say) is
 // neither written over nor thrown away: both versions stay until the player
 // chooses.
-TEST_F(SoundListsTest, AGameFileChangedWhileActiveIsLeftToThePlayer)
+TEST_F(BackupTest, AGameFileChangedWhileActiveIsLeftToThePlayer)
 {
     WriteGameLists(kAllLists);
-    BackupSoundLists();
+    BackupAsAnOlderVersionMadeIt();
     ModReplaces("GeneralSFX.txt");
     WriteBytes(std::string(kSfx) + "GeneralSFX.txt", "updated by the game\r\n");
     // A list the mod never touched stays exactly as the game has it, even
@@ -217,10 +226,10 @@ TEST_F(SoundListsTest, AGameFileChangedWhileActiveIsLeftToThePlayer)
         << ErrorText;
 }
 
-TEST_F(SoundListsTest, FailedCopyBackKeepsEverySavedCopy)
+TEST_F(BackupTest, FailedCopyBackKeepsEverySavedCopy)
 {
     WriteGameLists(kAllLists);
-    BackupSoundLists();
+    BackupAsAnOlderVersionMadeIt();
     for (const auto& name : kAllLists)
         EXPECT_EQ(fs::DeleteOneFile(GamePath + "data\\sfx\\" + name), fs::kErrorSuccess);
     EXPECT_EQ(fs::RemoveFolder(GamePath + "data\\sfx"), fs::kErrorSuccess);
@@ -230,7 +239,7 @@ TEST_F(SoundListsTest, FailedCopyBackKeepsEverySavedCopy)
     EXPECT_EQ(ListFolder(kBackup), "AtreidesSFX.txt GeneralSFX.txt HarkonnenSFX.txt OrdosSFX.txt");
 }
 
-TEST_F(SoundListsTest, BackupFolderFollowsGamePathAsItStands)
+TEST_F(BackupTest, BackupFolderFollowsGamePathAsItStands)
 {
     WriteGameLists(kAllLists);
     const std::string game = Snapshot("game");
@@ -246,7 +255,7 @@ TEST_F(SoundListsTest, BackupFolderFollowsGamePathAsItStands)
     // Without its final backslash: a new folder beside the game folder, and
     // no lists found there.
     GamePath = folder_.Path() + "game";
-    BackupSoundLists();
+    BackupAsAnOlderVersionMadeIt();
     EXPECT_TRUE(IsFolder("gamedata/backup of sfx"));
     EXPECT_EQ(ListFolder("gamedata/backup of sfx"), "");
 
@@ -255,11 +264,11 @@ TEST_F(SoundListsTest, BackupFolderFollowsGamePathAsItStands)
     EXPECT_EQ(IoErrorOf([] { BackupSoundLists(); }), "Unable to create directory");
     EXPECT_FALSE(IsFolder("data"));
     WriteBytes("data/sfx/HarkonnenSFX.txt", "mod folder\r\n");
-    BackupSoundLists();
+    BackupAsAnOlderVersionMadeIt();
     EXPECT_EQ(ListFolder("data/backup of sfx"), "HarkonnenSFX.txt");
 }
 
-TEST_F(SoundListsTest, SoundListsAreKnownAsWindowsReadsTheirNames)
+TEST_F(BackupTest, SoundListsAreKnownAsWindowsReadsTheirNames)
 {
     // Windows reads "GeneralSFX.txt. " as "GeneralSFX.txt".
     for (const char* name : {"AtreidesSFX.txt", "ordossfx.TXT", "OrdosSFX.txt", "GeneralSFX.txt. ",
@@ -269,7 +278,7 @@ TEST_F(SoundListsTest, SoundListsAreKnownAsWindowsReadsTheirNames)
         EXPECT_FALSE(IsSoundList(name)) << name;
 }
 
-TEST_F(SoundListsTest, AnInterruptedBackupIsFinishedFirst)
+TEST_F(BackupTest, AnInterruptedBackupIsFinishedFirst)
 {
     // Stopped after a partial copy of one list and a whole one of another.
     WriteGameLists({"AtreidesSFX.txt", "GeneralSFX.txt"});
@@ -279,16 +288,16 @@ TEST_F(SoundListsTest, AnInterruptedBackupIsFinishedFirst)
     EXPECT_FALSE(BackupRecordExists());
 
     BackupSoundLists();
-    EXPECT_EQ(ListFolder(kBackup), "AtreidesSFX.txt GeneralSFX.txt");
+    EXPECT_EQ(ListFolder(kBackup), "AtreidesSFX.txt GeneralSFX.txt KSActivator.rec");
     EXPECT_FALSE(IsFolder(kUnfinished));
 }
 
-TEST_F(SoundListsTest, BackupThatCannotSaveAListStopsBeforeAnythingIsReplaced)
+TEST_F(BackupTest, BackupThatCannotSaveAListStopsBeforeAnythingIsReplaced)
 {
     WriteGameLists(kAllLists);
     // Saving the second list fails at its last step.
     fs::ArmFault(fs::FaultOp::Move, 2, fs::kErrorAccessDenied);
-    EXPECT_EQ(IoErrorOf(BackupSoundLists), "File access denied");
+    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(); }), "File access denied");
     // Not a record yet: the backup folder appears only when it is complete.
     EXPECT_FALSE(IsFolder(kBackup));
     EXPECT_EQ(ListFolder(kUnfinished), "AtreidesSFX.txt");

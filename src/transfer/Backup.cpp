@@ -1,8 +1,9 @@
-#include "transfer/SoundLists.h"
+#include "transfer/Backup.h"
 
 #include "fs/FileSystem.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/TextFile.h"
+#include "transfer/Record.h"
 #include "transfer/SharedState.h"
 #include "transfer/Transfer.h"
 
@@ -164,15 +165,15 @@ bool IsWhatWasSaved(const std::string& name, const std::string& saved, const std
 }
 
 // The saved copies among the names in a backup folder: all of them but a
-// partial copy. Each stands for the game's file of its name, whatever
-// KSinfo.dat says now (a mod updated while it was active may no longer name
-// a file it replaced); a file someone else put there is taken for one too,
-// which at worst puts it in the game's sound folder.
+// partial copy and the record of what went into the game. Each stands for the game's file of its
+// name, whatever KSinfo.dat says now (a mod updated while it was active may no longer name a file
+// it replaced); a file someone else put there is taken for one too, which at worst puts it in the
+// game's sound folder.
 std::vector<std::string> SavedCopiesAmong(const std::vector<std::string>& names)
 {
     std::vector<std::string> saved;
     for (const std::string& name : names)
-        if (!fs::SameFileName(name, kPartialName))
+        if (!fs::SameFileName(name, kPartialName) && !fs::SameFileName(name, kRecordName))
             saved.push_back(name);
     return saved;
 }
@@ -193,6 +194,7 @@ void EmptyUnfinishedBackup(const std::vector<std::string>& names)
 {
     const std::string folder = GamePath + kUnfinishedBackupFolder;
     fs::BestEffort(fs::DeleteOneFile(InFolder(kUnfinishedBackupFolder, kPartialName)));
+    fs::BestEffort(fs::DeleteOneFile(InFolder(kUnfinishedBackupFolder, kRecordName)));
     for (const std::string& name : SavedCopiesAmong(names)) {
         const std::string path = InFolder(kUnfinishedBackupFolder, name);
         const std::string game = GameFileOf(name);
@@ -206,6 +208,33 @@ void EmptyUnfinishedBackup(const std::vector<std::string>& names)
         RemoveEmptyFolders(path, folder);
     }
     fs::BestEffort(fs::RemoveFolder(folder));
+}
+
+// The mod's sound copy recorded as put over the game's file `name`, if any.
+const RecordedFile* CopyOver(const std::string& name, const Record& record)
+{
+    for (const RecordedFile& file : record)
+        if (file.how != RecordedFile::How::Moved &&
+            fs::SameFileName(ResolvedEntry(file.entry), name))
+            return &file;
+    return nullptr;
+}
+
+bool CopiedOver(const std::string& name, const Record& record)
+{
+    return CopyOver(name, record) != nullptr;
+}
+
+// Whether the game's file `game`, saved as `name`, is the mod's copy: the
+// one the record says the program wrote, or, for a backup an older version
+// made, a text copy of the mod's file of that name.
+bool IsModsCopy(const std::string& name, const std::string& game,
+                const std::optional<Record>& record)
+{
+    if (!record)
+        return SameAsTextCopy(name, game);
+    const RecordedFile* copy = CopyOver(name, *record);
+    return copy != nullptr && StandingOf(*copy) == InGame::AsRecorded;
 }
 
 } // namespace
@@ -245,19 +274,35 @@ bool ActivationNotUndone()
     return BackupRecordExists() || SavedIn(kUnfinishedBackupFolder).has_value();
 }
 
+bool GameHoldsActivation()
+{
+    return !GamePath.empty() && (fs::FolderExists(GamePath + kBackupFolder) ||
+                                 fs::FolderExists(GamePath + kUnfinishedBackupFolder));
+}
+
 void BackupSoundLists()
 {
+    BackupSoundLists(ReadListedFiles());
+}
+
+void BackupSoundLists(const ListedFiles& listed)
+{
     FinishUnfinishedBackup();
-    // An activation that was interrupted after its backup was complete goes
-    // on with that backup: it holds the game's files, which are not all in
-    // the game any more.
+    // An activation that was interrupted after an older version of the
+    // program had completed its backup goes on with that backup: it holds
+    // the game's files, which are not all in the game any more.
     const bool resuming = BackupRecordExists();
     const char* folder = resuming ? kBackupFolder : kUnfinishedBackupFolder;
     RequireFolder(GamePath + folder);
-    for (const FileToSave& file : FilesToSave(ListedSoundFiles()))
+    // Planned while the game still has the files the sound copies replace.
+    const Record record = resuming ? Record() : PlanRecord(listed);
+    for (const FileToSave& file : FilesToSave(ListedSoundFiles(listed)))
         Save(file, folder, resuming);
     if (resuming)
         return;
+    // What goes in is on the disk before the backup is complete, and so
+    // before the first file of the mod goes in.
+    WriteRecord(record, folder);
     const fs::ErrorCode completed =
         fs::MoveOneFile(GamePath + kUnfinishedBackupFolder, GamePath + kBackupFolder);
     if (completed != fs::kErrorSuccess)
@@ -265,6 +310,11 @@ void BackupSoundLists()
 }
 
 void RestoreSoundLists()
+{
+    RestoreSoundLists(ReadRecord());
+}
+
+void RestoreSoundLists(const std::optional<Record>& record)
 {
     const auto inBackup = SavedIn(kBackupFolder);
     if (!inBackup)
@@ -277,9 +327,16 @@ void RestoreSoundLists()
         // never has half a file, nor none while the copy is made).
         if (IsWhatWasSaved(name, path, game))
             continue;
-        if (!IsThere(game) || SameAsTextCopy(name, game)) {
+        if (!IsThere(game) || IsModsCopy(name, game, record)) {
             CopyIntoPlace(path, game, GamePath + kSoundFolder + kPartialName,
                           IsSoundList(name) ? CopyAs::Text : CopyAs::Bytes);
+            continue;
+        }
+        // A list the mod never replaced is the game's own, whatever a game
+        // update made of it: it stays as the game has it, and the copy saved
+        // before the update is no longer the game's.
+        if (record && !CopiedOver(name, *record)) {
+            fs::BestEffort(fs::DeleteOneFile(path));
             continue;
         }
         // Neither the mod's copy nor the game's file: changed since the
@@ -312,21 +369,21 @@ void FinishUnfinishedBackup()
 
 bool RemoveSoundBackup()
 {
-    // Renamed first, so that a backup folder is never a partial record; what
-    // is left of it then is finished by whichever command comes next.
+    // Renamed first, so that a backup folder is never a partial record.
+    const fs::ErrorCode renamed =
+        fs::MoveOneFile(GamePath + kBackupFolder, GamePath + kUnfinishedBackupFolder);
+    if (MeansNoFolder(renamed))
+        return true;
+    if (renamed != fs::kErrorSuccess)
+        return false;
+    // Out of use now: what cannot be tidied away of it yet is finished by
+    // whichever command comes next (FinishUnfinishedBackup).
     try {
-        const fs::ErrorCode renamed =
-            fs::MoveOneFile(GamePath + kBackupFolder, GamePath + kUnfinishedBackupFolder);
-        if (MeansNoFolder(renamed))
-            return true;
-        if (renamed != fs::kErrorSuccess)
-            return false;
         if (const auto saved = SavedIn(kUnfinishedBackupFolder))
             EmptyUnfinishedBackup(*saved);
-        return true;
-    } catch (const std::exception&) {
-        return true; // tidying up the renamed folder is left to the next command
+    } catch (const fs::EInOutError&) {
     }
+    return true;
 }
 
 std::vector<BackupPath> BackupPaths(const std::vector<std::string>& soundEntries)
@@ -335,6 +392,7 @@ std::vector<BackupPath> BackupPaths(const std::vector<std::string>& soundEntries
     for (const char* folder : {kBackupFolder, kUnfinishedBackupFolder}) {
         paths.push_back({GamePath + folder, true});
         paths.push_back({InFolder(folder, kPartialName), false});
+        paths.push_back({InFolder(folder, kRecordName), false});
     }
     for (const FileToSave& file : FilesToSave(soundEntries)) {
         for (const char* folder : {kBackupFolder, kUnfinishedBackupFolder}) {

@@ -17,6 +17,9 @@
 // at the start of a command is the trace of an interrupted run; it is
 // finished before anything else (FinishUnfinishedBackup).
 
+#include "transfer/Record.h"
+#include "transfer/Transfer.h"
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -47,20 +50,29 @@ inline constexpr const char* kUnfinishedBackupFolder = kUnfinishedBackupFolderNa
 inline constexpr const char* kPartialName = "KSActivator.tmp";
 
 // Saves the game's four sound lists and the game's own files that the sound
-// section is about to replace. A saved copy already there is kept: it holds
-// the game's file from an activation not yet undone.
+// section of `listed` is about to replace, and records what the activation
+// is about to put into the game (Record.h). A saved copy already there is
+// kept: it holds the game's file from an activation not yet undone.
+void BackupSoundLists(const ListedFiles& listed);
+// The same for what "KSinfo.dat" lists now.
 void BackupSoundLists();
 
 // Puts every saved copy in the backup folder back in the game's sound folder
 // where the game has no such file or has the mod's copy; the saved copies
-// stay until RemoveSoundBackup. A game file that is neither the mod's copy
-// nor the one that was saved was changed while the mod was active: both
-// stay, it is listed in ErrorText and counted in FilesStillToUndo.
+// stay until RemoveSoundBackup. The mod's copy is the one `record` holds
+// (for a backup without a record, a text copy of the mod's file). A list
+// the mod never replaced is the game's own and stays as the game has it. A
+// file the mod replaced that is neither the mod's copy nor the one that was
+// saved was changed while the mod was active: both stay, it is listed in
+// ErrorText and counted in FilesStillToUndo.
+void RestoreSoundLists(const std::optional<Record>& record);
+// The same with the record in the backup folder.
 void RestoreSoundLists();
 
-// Removes the backup folder and its saved copies once every one is back.
-// False when the folder could not be taken out of use (it stays, whole);
-// what cannot be deleted of it afterwards is left to the next command.
+// Removes the backup folder, its saved copies and its record once every one
+// is back. False when the folder could not be taken out of use (it stays,
+// whole); what cannot be deleted of it afterwards is left to the next
+// command.
 bool RemoveSoundBackup();
 
 // Puts back the game files an interrupted backup had moved and removes
@@ -71,6 +83,10 @@ void FinishUnfinishedBackup();
 // Whether an activation was started and not undone: a backup folder, or an
 // unfinished one, is in the game folder.
 bool ActivationNotUndone();
+
+// The same for the window to show, asking nothing that could fail: false
+// without a game folder.
+bool GameHoldsActivation();
 
 // Whether the backup folder, the record of what the game had, is there.
 // A folder that cannot be read raises rather than pass for none.
@@ -91,8 +107,8 @@ bool IsSoundList(const std::string& entry);
 std::string SavedCopyOf(const std::string& entry);
 
 // Every path in the game folder that a backup, a restore or their clean-up
-// may use (the folders, the saved copies, unfinished or not, and their
-// partial copies), folders first: to check them against the path limit
+// may use (the folders, the saved copies, unfinished or not, their partial
+// copies and the record), folders first: to check them against the path limit
 // before a command starts. `soundEntries`: the sound section's entries that
 // name a file (ListedSoundFiles).
 struct BackupPath {

@@ -1,0 +1,231 @@
+#include "transfer/Record.h"
+
+#include "fs/Digest.h"
+#include "modinfo/ByteCopy.h"
+#include "modinfo/TextFile.h"
+#include "transfer/Backup.h"
+#include "transfer/SharedState.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <memory>
+#include <unordered_set>
+
+namespace ks {
+namespace {
+
+constexpr const char* kRecordHeader = "KSActivator record 1";
+constexpr const char* kMoved = "moved";
+constexpr const char* kCopied = "copied";
+constexpr const char* kCopiedOver = "copied over";
+constexpr char kField = '\t';
+
+// A copy onto a FAT drive keeps the last-write time to two seconds only.
+constexpr std::int64_t kTwoSeconds = 2 * 10'000'000;
+
+std::string RecordPath(const char* folder)
+{
+    return GamePath + folder + "\\" + kRecordName;
+}
+
+// A place in the game as the file system compares names.
+std::string PlaceKey(const std::string& inGame)
+{
+    std::string key = ResolvedEntry(inGame);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return key;
+}
+
+std::vector<std::string> FieldsOf(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+        if (c == kField)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+template <typename Number> bool ParseNumber(const std::string& text, Number& number)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+std::optional<RecordedFile> ParseLine(const std::string& line)
+{
+    const std::vector<std::string> fields = FieldsOf(line);
+    if (fields.size() != 5)
+        return std::nullopt;
+    RecordedFile file;
+    file.inGame = fields[1];
+    file.entry = fields[2];
+    if (!ParseNumber(fields[3], file.stamp.size))
+        return std::nullopt;
+    if (fields[0] == kMoved) {
+        file.how = RecordedFile::How::Moved;
+        if (!ParseNumber(fields[4], file.stamp.lastWrite))
+            return std::nullopt;
+    } else if (fields[0] == kCopied || fields[0] == kCopiedOver) {
+        file.how = fields[0] == kCopied ? RecordedFile::How::Copied : RecordedFile::How::CopiedOver;
+        file.digest = fields[4];
+    } else {
+        return std::nullopt;
+    }
+    return file;
+}
+
+std::string LineOf(const RecordedFile& file)
+{
+    const bool moved = file.how == RecordedFile::How::Moved;
+    const char* how = moved                                   ? kMoved
+                      : file.how == RecordedFile::How::Copied ? kCopied
+                                                              : kCopiedOver;
+    return std::string(how) + kField + file.inGame + kField + file.entry + kField +
+           std::to_string(file.stamp.size) + kField +
+           (moved ? std::to_string(file.stamp.lastWrite) : file.digest);
+}
+
+// The digest of a file's bytes; nothing when it is not there.
+std::optional<std::string> DigestOf(const std::string& path)
+{
+    fs::File file;
+    const fs::ErrorCode opened = fs::File::OpenRead(path, file);
+    if (opened != fs::kErrorSuccess) {
+        if (MeansNotThere(opened, path))
+            return std::nullopt;
+        fs::RaiseInOutError(opened, path);
+    }
+    constexpr std::size_t kChunk = 64 * 1024;
+    const auto buffer = std::make_unique<char[]>(kChunk);
+    fs::Sha256 digest;
+    for (;;) {
+        std::size_t done = 0;
+        const fs::ErrorCode read = file.Read(buffer.get(), kChunk, done);
+        if (read != fs::kErrorSuccess)
+            fs::RaiseInOutError(read, path);
+        if (done == 0)
+            break;
+        digest.Add(buffer.get(), done);
+    }
+    return digest.HexDigest();
+}
+
+} // namespace
+
+std::optional<TextCopyPrint> PrintOfTextCopy(const std::string& source)
+{
+    TextFile text;
+    if (!text.ResetIfExists(source))
+        return std::nullopt;
+    // What the copy writes: every line, each ended by CR LF.
+    fs::Sha256 digest;
+    TextCopyPrint print;
+    std::string line;
+    while (!text.Eof()) {
+        text.ReadLine(line);
+        line += "\r\n";
+        digest.Add(line.data(), line.size());
+        print.size += line.size();
+    }
+    text.Close();
+    print.digest = digest.HexDigest();
+    return print;
+}
+
+Record PlanRecord(const ListedFiles& listed)
+{
+    Record record;
+    std::unordered_set<std::string> places;
+    for (std::size_t section = 0; section < listed.size(); ++section) {
+        for (const std::string& entry : listed[section]) {
+            // A name too long for Windows names no file of the mod's.
+            if (!NamesAFile(entry) || !fs::FitsPathLimit(entry))
+                continue;
+            RecordedFile file;
+            file.entry = entry;
+            file.inGame = std::string(kSectionFolders[section]) + entry;
+            if (!fs::FitsPathLimit(GamePath + file.inGame) ||
+                places.count(PlaceKey(file.inGame)) != 0)
+                continue; // it cannot go there, or goes there once
+            if (section == kSoundSection) {
+                const auto print = PrintOfTextCopy(entry);
+                if (!print)
+                    continue;
+                file.how = fs::FileExists(GamePath + file.inGame) ? RecordedFile::How::CopiedOver
+                                                                  : RecordedFile::How::Copied;
+                file.stamp.size = print->size;
+                file.digest = print->digest;
+            } else {
+                // A move never replaces: a place the game has taken stays the
+                // game's.
+                const fs::ErrorCode stamped = fs::StampOf(entry, file.stamp);
+                if (stamped != fs::kErrorSuccess && !MeansNotThere(stamped, entry))
+                    fs::RaiseInOutError(stamped, entry);
+                if (stamped != fs::kErrorSuccess || fs::FileExists(GamePath + file.inGame))
+                    continue;
+            }
+            places.insert(PlaceKey(file.inGame));
+            record.push_back(std::move(file));
+        }
+    }
+    return record;
+}
+
+void WriteRecord(const Record& record, const char* folder)
+{
+    TextFile file;
+    file.Rewrite(RecordPath(folder));
+    file.WriteLine(kRecordHeader);
+    for (const RecordedFile& recorded : record)
+        file.WriteLine(LineOf(recorded));
+    file.Flush();
+    file.Close();
+}
+
+std::optional<Record> ReadRecord()
+{
+    TextFile file;
+    if (!file.ResetIfExists(RecordPath(kBackupFolder)))
+        return std::nullopt;
+    Record record;
+    std::string line;
+    file.ReadLine(line);
+    // Only this program writes the record; a line it did not write is
+    // passed over.
+    while (!file.Eof()) {
+        file.ReadLine(line);
+        if (auto recorded = ParseLine(line))
+            record.push_back(std::move(*recorded));
+    }
+    file.Close();
+    return record;
+}
+
+InGame StandingOf(const RecordedFile& file)
+{
+    const std::string path = GamePath + file.inGame;
+    fs::FileStamp stamp;
+    const fs::ErrorCode error = fs::StampOf(path, stamp);
+    if (error != fs::kErrorSuccess) {
+        if (MeansNotThere(error, path))
+            return InGame::Absent;
+        fs::RaiseInOutError(error, path);
+    }
+    if (stamp.size != file.stamp.size)
+        return InGame::Changed;
+    if (file.how == RecordedFile::How::Moved) {
+        const std::int64_t apart = stamp.lastWrite - file.stamp.lastWrite;
+        return apart <= kTwoSeconds && apart >= -kTwoSeconds ? InGame::AsRecorded : InGame::Changed;
+    }
+    const auto digest = DigestOf(path);
+    if (!digest)
+        return InGame::Absent;
+    return *digest == file.digest ? InGame::AsRecorded : InGame::Changed;
+}
+
+} // namespace ks

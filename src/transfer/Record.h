@@ -1,0 +1,76 @@
+#pragma once
+
+// The record of what the program put into the game. The backup folder holds
+// what the game had (its files that the mod replaced); beside them, the file
+// "KSActivator.rec" holds what went in: every file an activation moved or
+// copied into the game, where in the game it went, which file of the mod it
+// came from, and what recognises it later without reading a moved file in
+// full (a move keeps a file's size and last-write time; a sound copy the
+// program wrote itself is known by the digest of the bytes it wrote).
+//
+// The record is written into the unfinished backup folder and forced to the
+// disk before that folder becomes the backup folder, so it is there, whole,
+// before the first file of the mod goes in; it goes with the backup folder.
+// Deactivation works from it, not from what "KSinfo.dat" lists now: the
+// player may have unpacked a newer version of the mod, or the mod afresh,
+// or edited the list in between.
+
+#include "fs/Digest.h"
+#include "fs/FileSystem.h"
+#include "transfer/Transfer.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ks {
+
+inline constexpr const char* kRecordName = "KSActivator.rec";
+
+struct RecordedFile {
+    enum class How {
+        Moved,      // into a free place
+        Copied,     // a sound copy into a free place
+        CopiedOver, // a sound copy over a file of the game's, which the backup holds
+    };
+    How how = How::Moved;
+    std::string inGame; // relative to GamePath: the section's folder and the entry
+    std::string entry;  // the mod's file, relative to the mod folder
+    fs::FileStamp stamp;
+    std::string digest; // a copy's: the SHA-256 of the bytes written; empty for a move
+
+    bool operator==(const RecordedFile&) const = default;
+};
+using Record = std::vector<RecordedFile>;
+
+// What the walks over `listed` are about to put into the game: each file of
+// the mod that a move section lists and whose place in the game is free,
+// and each sound file of the mod. A file that will not go in (missing, a name
+// too long for Windows, a place the game has taken) is not recorded.
+Record PlanRecord(const ListedFiles& listed);
+
+// Writes `record` into the backup folder `folder` (relative to GamePath) and
+// forces it to the disk.
+void WriteRecord(const Record& record, const char* folder);
+
+// The record in the backup folder; nothing when the backup folder holds none
+// (there is no backup folder, or an older version of the program made it).
+std::optional<Record> ReadRecord();
+
+// Where a recorded file stands in the game now.
+enum class InGame {
+    Absent,     // taken out already, or it never went in
+    AsRecorded, // the very file the program put there
+    Changed,    // the player or a game update changed it since
+};
+InGame StandingOf(const RecordedFile& file);
+
+// The digest of the bytes CopyTextFile(source, ...) writes, and their count;
+// nothing when there is no such file.
+struct TextCopyPrint {
+    std::uint64_t size = 0;
+    std::string digest;
+};
+std::optional<TextCopyPrint> PrintOfTextCopy(const std::string& source);
+
+} // namespace ks
