@@ -184,7 +184,7 @@ void TMainForm::InstallButtonClick()
     // An activation the game still holds (of an earlier version of the mod,
     // or of this one, interrupted) is taken out first: the result is as if it
     // had been deactivated and this one activated.
-    const auto earlier = ReadRecord();
+    const auto earlier = BackupRecordExists() ? ReadRecord() : std::nullopt;
     if (earlier)
         CheckBeforeDeactivating(earlier, "Activate");
     else

@@ -189,6 +189,11 @@ void WriteRecord(const Record& record, const char* folder)
 
 std::optional<Record> ReadRecord()
 {
+    // Without a complete backup nothing of the mod's is in the game: an
+    // activation puts nothing in before its backup is complete, and a
+    // deactivation takes the backup out of use only when all is out.
+    if (!BackupRecordExists())
+        return Record();
     TextFile file;
     if (!file.ResetIfExists(RecordPath(kBackupFolder)))
         return std::nullopt;

@@ -53,8 +53,9 @@ Record PlanRecord(const ListedFiles& listed);
 // forces it to the disk.
 void WriteRecord(const Record& record, const char* folder);
 
-// The record in the backup folder; nothing when the backup folder holds none
-// (there is no backup folder, or an older version of the program made it).
+// The record in the backup folder: empty when there is no backup folder
+// (nothing of the mod's is in the game), nothing when the backup folder
+// holds none (an older version of the program made it).
 std::optional<Record> ReadRecord();
 
 // Where a recorded file stands in the game now.

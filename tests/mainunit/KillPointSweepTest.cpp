@@ -9,8 +9,13 @@
 #include "mainunit/ModFixture.h"
 #include "support/KilledRun.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <map>
+#include <set>
+#include <unistd.h>
 #include <vector>
 
 namespace ks::test {
@@ -52,6 +57,191 @@ protected:
         }
         ExpectBackAsBefore();
         EXPECT_EQ(Snapshot("."), before);
+    }
+
+    // A change to the folders around the death: `setUp` after the mod and
+    // the game are laid out, `between` after Activate (the commands before
+    // it and the death are then Deactivate's). Its end state is that of the
+    // same clicks without a death.
+    struct Variant {
+        const char* name;
+        std::function<void(KillPointSweepTest&)> setUp;
+        std::function<void(KillPointSweepTest&)> between;
+    };
+
+    // Every file under the mod folder, the game's on a file system of its
+    // own included, with its bytes; the run's own folder in KSinfo.dat's
+    // game folder line is left out, so that runs compare.
+    static std::map<std::string, std::string> BothFolders(const TestFolder& run)
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                 ".", std::filesystem::directory_options::follow_directory_symlink)) {
+            const std::string name = entry.path().generic_string();
+            if (entry.is_directory()) {
+                files[name + "/"] = "";
+                continue;
+            }
+            std::string bytes = *ReadBytes(name);
+            for (std::size_t at; (at = bytes.find(run.Path())) != std::string::npos;)
+                bytes.replace(at, run.Path().size(), "<run>/");
+            files[name] = bytes;
+        }
+        return files;
+    }
+
+    // Every file's bytes, but those of KSinfo.dat and the record of what
+    // went in: none may be missing after any click.
+    static std::multiset<std::string> ContentsOf(const std::map<std::string, std::string>& state)
+    {
+        std::multiset<std::string> contents;
+        for (const auto& [name, bytes] : state)
+            if (name.back() != '/' && name.find("KSActivator.rec") == std::string::npos &&
+                name != "./KSinfo.dat")
+                contents.insert(bytes);
+        return contents;
+    }
+
+    void LayOutVariant(const Variant& variant, TestFolder& run, const std::string& gameFolder)
+    {
+        gamePath_ = run.Path() + "game\\";
+        if (!gameFolder.empty()) {
+            std::filesystem::create_directories(gameFolder);
+            ASSERT_EQ(symlink(gameFolder.c_str(), "game"), 0);
+        }
+        LayOut();
+        if (variant.setUp)
+            variant.setUp(*this);
+    }
+
+    // The end state of the variant's clicks without a death.
+    std::map<std::string, std::string> CleanEnd(const Variant& variant, Command killed,
+                                                const std::string& gameFolder)
+    {
+        TestFolder run;
+        LayOutVariant(variant, run, gameFolder);
+        StartProgram();
+        Click(Command::Activate);
+        if (killed == Command::Deactivate && variant.between)
+            variant.between(*this);
+        StartProgram();
+        Click(killed);
+        if (killed == Command::Activate) {
+            StartProgram();
+            Click(Command::Deactivate);
+        }
+        const auto end = BothFolders(run);
+        if (!gameFolder.empty())
+            std::filesystem::remove_all(gameFolder);
+        return end;
+    }
+
+    // Kills `killed` at every change to disk, in a run laid out as the
+    // variant says; then Activate once if that was killed, and Deactivate
+    // until the mod is not active, each in a new run: no file's bytes may be
+    // missing after any click, and the end is that of a clean run.
+    std::pair<int, int> SweepVariant(const Variant& variant, Command killed, bool otherFileSystem)
+    {
+        int killPoints = 0;
+        int recoveries = 0;
+        const std::string gameFolder =
+            otherFileSystem ? std::string("/dev/shm/ks-sweep-game-") + std::to_string(getpid())
+                            : "";
+        const auto end = CleanEnd(variant, killed, gameFolder);
+        const std::multiset<std::string> kept = ContentsOf(end);
+        for (KillMode mode : {KillMode::Kill, KillMode::PowerCut}) {
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(std::string(variant.name) +
+                             (otherFileSystem ? ", game on /dev/shm" : "") +
+                             (killed == Command::Activate ? ": Activate" : ": Deactivate") +
+                             (mode == KillMode::Kill ? " killed" : " losing power") +
+                             " at change " + std::to_string(n));
+                TestFolder run;
+                LayOutVariant(variant, run, gameFolder);
+                StartProgram();
+                if (killed == Command::Deactivate) {
+                    Click(Command::Activate);
+                    if (variant.between)
+                        variant.between(*this);
+                    StartProgram();
+                }
+                const int exit = RunKilledAt(n, mode, [&] { Click(killed); });
+                EXPECT_TRUE(exit == 0 || exit == fs::kKilledExitCode) << exit;
+                if (exit != fs::kKilledExitCode) {
+                    if (!gameFolder.empty())
+                        std::filesystem::remove_all(gameFolder);
+                    break;
+                }
+                ++killPoints;
+                std::vector<Command> clicks;
+                if (killed == Command::Activate)
+                    clicks.push_back(Command::Activate);
+                clicks.push_back(Command::Deactivate);
+                for (int i = 0; i < 3 && (i < static_cast<int>(clicks.size()) ||
+                                          (ReadBytes("KSinfo.dat")->rfind("Active", 0) == 0 ||
+                                           IsFolder(InGame(kBackupFolder))));
+                     ++i) {
+                    StartProgram();
+                    Click(i < static_cast<int>(clicks.size()) ? clicks[i] : Command::Deactivate);
+                    for (const auto& shown : dialogs_.Shown())
+                        EXPECT_NE(shown.kind, ui::headless::ShownDialog::Kind::Error) << shown.text;
+                    const std::multiset<std::string> now = ContentsOf(BothFolders(run));
+                    for (const std::string& bytes : kept)
+                        EXPECT_GE(now.count(bytes), kept.count(bytes)) << "lost: " << bytes;
+                    ++recoveries;
+                }
+                EXPECT_EQ(BothFolders(run), end);
+                if (!gameFolder.empty())
+                    std::filesystem::remove_all(gameFolder);
+                if (HasFailure())
+                    return {killPoints, recoveries};
+            }
+        }
+        return {killPoints, recoveries};
+    }
+
+    std::pair<int, int> SweepVariants()
+    {
+        const Variant plain{"the mod as laid out", nullptr, nullptr};
+        // A listed file the mod lacks, whose name the game has a file of.
+        const Variant missing{"a missing file with the game's namesake",
+                              [](KillPointSweepTest&) {
+                                  ASSERT_EQ(fs::DeleteOneFile("Trike.bin"), fs::kErrorSuccess);
+                                  WriteBytes("game/data/model/Trike.bin", "the game's model\r\n");
+                              },
+                              nullptr};
+        // A newer version unpacked over the active one.
+        const Variant update{
+            "a newer version unpacked over it", nullptr, [](KillPointSweepTest& test) {
+                WriteBytes("Palace.xbf", "palace 1.1\r\n");
+                WriteBytes("Harvester.xbf", "harvester\r\n");
+                WriteBytes("Kestrane.wav", "a new sound\r\n");
+                std::vector<ModFile> files;
+                for (const auto& file : ModFiles())
+                    if (file.name != "Barracks.xbf")
+                        files.push_back(file);
+                files.insert(files.begin() + 1, {"data/3ddata/buildings/", "Harvester.xbf", ""});
+                WriteBytes("KSinfo.dat", InfoText("Unactive", test.gamePath_, files));
+            }};
+        // The mod folder deleted and unpacked again.
+        const Variant afresh{"the mod unpacked afresh", nullptr, [](KillPointSweepTest& test) {
+                                 for (const auto& file : ModFiles())
+                                     WriteBytes(file.name, file.bytes);
+                                 WriteBytes("KSinfo.dat", test.InfoFor("Unactive"));
+                             }};
+        int killPoints = 0;
+        int recoveries = 0;
+        const auto add = [&](std::pair<int, int> counts) {
+            killPoints += counts.first;
+            recoveries += counts.second;
+        };
+        for (Command killed : {Command::Activate, Command::Deactivate}) {
+            add(SweepVariant(plain, killed, true));
+            add(SweepVariant(missing, killed, false));
+        }
+        add(SweepVariant(update, Command::Deactivate, false));
+        add(SweepVariant(afresh, Command::Deactivate, false));
+        return {killPoints, recoveries};
     }
 };
 
@@ -102,6 +292,9 @@ TEST_F(KillPointSweepTest, NothingIsLostWheneverTheProgramDies)
             }
         }
     }
+    const auto [variantKillPoints, variantRecoveries] = SweepVariants();
+    killPoints += variantKillPoints;
+    recoveries += variantRecoveries;
     std::cout << "kill-point sweep: " << killPoints << " kill points, " << recoveries
               << " recoveries\n";
     EXPECT_GT(killPoints, 100);
