@@ -17,6 +17,8 @@
 // at the start of a command is the trace of an interrupted run; it is
 // finished before anything else (FinishUnfinishedBackup).
 
+#include "fs/FileSystem.h"
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -39,12 +41,11 @@ inline constexpr auto kUnfinishedBackupFolderName = [] {
 }();
 inline constexpr const char* kUnfinishedBackupFolder = kUnfinishedBackupFolderName.data();
 
-// A file the program writes into the game folder is written first under this
-// name, in the game's sound folder or in the backup folder, forced to the
-// disk, and then moved into place in one step: it is whole or not there. One
-// short name for all keeps the paths short, and a copy an interruption left
-// behind is easy to find.
-inline constexpr const char* kPartialName = "KSActivator.tmp";
+// A file the program writes into the game folder is written first under the
+// file system's partial name, in the game's sound folder or in the backup
+// folder, forced to the disk, and then moved into place in one step: it is
+// whole or not there. A move onto another drive uses the same name.
+using fs::kPartialName;
 
 // Saves the game's four sound lists and the game's own files that the sound
 // section is about to replace. A saved copy already there is kept: it holds
