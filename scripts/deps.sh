@@ -23,8 +23,8 @@ ks_require_packages() {
 # What building and testing for both platforms needs (read by the scripts that
 # source this file).
 # shellcheck disable=SC2034
-KS_BUILD_PACKAGES=(cmake ninja-build g++ googletest g++-mingw-w64-x86-64 g++-mingw-w64-i686
-  wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils imagemagick)
+KS_BUILD_PACKAGES=(cmake ninja-build g++ googletest libssl-dev g++-mingw-w64-x86-64
+  g++-mingw-w64-i686 wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils imagemagick)
 # Sanitizers, the fuzzer, memcheck and shellcheck for the tests.
 # shellcheck disable=SC2034
 KS_CHECK_PACKAGES=(clang clang-format libclang-rt-14-dev valgrind git shellcheck)

@@ -1,39 +1,32 @@
 #pragma once
-// TEMPORARY SHIM (not to be committed)
-#include "fs/FileSystem.h"
 
-#include <cstdint>
-#include <functional>
+// SHA-256 digests from the system's own cryptography: BCrypt on Windows,
+// OpenSSL's libcrypto on POSIX. Bytes are added in any number of pieces; the
+// digest is the same as for all of them at once.
+
+#include <cstddef>
+#include <memory>
 #include <string>
-#include <sys/stat.h>
+
 namespace ks::fs {
-struct FileStamp {
-    std::uint64_t size = 0;
-    std::int64_t lastWrite = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-inline ErrorCode StampOf(const std::string& path, FileStamp& stamp)
-{
-    if (path.size() >= 260 || !FileExists(path))
-        return kErrorFileNotFound;
-    std::string p = path;
-    for (char& c : p)
-        if (c == '\\')
-            c = '/';
-    struct stat st {};
-    if (stat(p.c_str(), &st) != 0)
-        return kErrorFileNotFound;
-    stamp.size = static_cast<std::uint64_t>(st.st_size);
-    stamp.lastWrite =
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 10000000 + st.st_mtim.tv_nsec / 100;
-    return kErrorSuccess;
-}
+
 class Sha256 {
 public:
-    void Add(const void* d, std::size_t n) { s_.append(static_cast<const char*>(d), n); }
-    std::string HexDigest() { return std::to_string(std::hash<std::string>{}(s_)); }
+    // Throws std::runtime_error when the system offers no SHA-256.
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void Add(const void* data, std::size_t size);
+
+    // The digest of the bytes added since the start or the last HexDigest,
+    // as 64 lowercase hexadecimal digits; the next bytes start afresh.
+    std::string HexDigest();
 
 private:
-    std::string s_;
+    struct State;
+    std::unique_ptr<State> state_;
 };
+
 } // namespace ks::fs

@@ -16,7 +16,7 @@
 namespace ks::fs {
 
 enum class FaultOp {
-    Exists,       // FileExists, FolderExists (a failure reads as "missing"), ListFiles
+    Exists,       // FileExists, FolderExists (a failure reads as "missing"), ListFiles, StampOf
     Move,         // MoveOneFile
     Replace,      // ReplaceOneFile
     Delete,       // DeleteOneFile

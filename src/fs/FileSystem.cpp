@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace ks::fs {
 namespace {
@@ -25,6 +26,17 @@ bool SameFileName(const std::string& a, const std::string& b)
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files)
+{
+    std::vector<ListedFile> listed;
+    const ErrorCode error = ListFiles(folder, listed);
+    files.clear();
+    files.reserve(listed.size());
+    for (ListedFile& file : listed)
+        files.push_back(std::move(file.name));
+    return error;
 }
 
 ErrorCode ForceFolders(const std::string& path)

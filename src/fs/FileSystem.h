@@ -30,6 +30,7 @@
 #include "fs/Errors.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,9 +43,29 @@ bool FileExists(const std::string& path);
 // True only for an existing folder.
 bool FolderExists(const std::string& path);
 
-// MoveFileA: moves or renames one file, onto another file system too (copy,
-// then delete). Fails, changing nothing, when the source is missing, the
-// target exists (in any letter case) or the target's folder is missing.
+// A file the layer writes before it is whole goes under this name in the
+// folder it is meant for: a move onto another file system writes its copy
+// here, and so do the program's own copies (transfer/Backup.h). One short
+// name for all keeps the paths short, and what an interruption left behind is
+// easy to find; it is written over by the next copy into that folder.
+inline constexpr const char* kPartialName = "KSActivator.tmp";
+
+// Moves or renames one file or folder. Fails, changing nothing, when the
+// source is missing, the target exists (in any letter case) or the target's
+// folder is missing; it never replaces.
+//
+// Onto another file system (another drive) a file is copied, and the copy is
+// whole or absent: the bytes go into kPartialName in the target's folder
+// (written over when an earlier copy left it there), which gets the source's
+// last-write time and read-only attribute, is forced to the disk and then put
+// in place in one step, never over an existing target; only then is the
+// source deleted (read-only or not, as Windows moves read-only files). A
+// failure before the copy is in place removes the partial copy, leaves the
+// source and returns the error (a full disk is kErrorDiskFull); a failure to
+// delete the source leaves both whole copies and returns its error. So an
+// interruption leaves the source whole, beside at most a partial
+// kPartialName in the target's folder, or the target whole beside the source.
+// A folder moves within its file system only (kErrorNotSameDevice).
 [[nodiscard]] ErrorCode MoveOneFile(const std::string& from, const std::string& to);
 
 // MoveFileExA with replace-existing and write-through: puts `from` in the
@@ -94,15 +115,40 @@ bool FitsPathLimit(const std::string& path, PathUse use = PathUse::File);
 // How many changes to disk have succeeded since the process started: each
 // File::OpenWrite (it creates or empties a file), File::Write, MoveOneFile,
 // ReplaceOneFile, DeleteOneFile, CreateFolder, RemoveFolder and SetReadOnly
-// counts one. A command that stopped on an error changed nothing when the
-// count is what it was when the command began.
+// counts one. A move onto another file system counts each of its steps: the
+// partial copy made, each of its writes, the copy put in place, the source
+// deleted. A command that stopped on an error changed nothing when the count
+// is what it was when the command began.
 unsigned long long ChangesMade();
+
+// What recognises a file without reading it: its size and last-write time
+// (100-ns units since 1601 on Windows, the same scale on POSIX). A move keeps
+// it, onto another file system too.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t lastWrite = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of an existing file. kErrorFileNotFound or kErrorPathNotFound
+// when it is missing; a folder counts as missing (kErrorFileNotFound).
+[[nodiscard]] ErrorCode StampOf(const std::string& path, FileStamp& stamp);
+
+struct ListedFile {
+    std::string name;
+    FileStamp stamp;
+};
 
 // The files under `folder` and its sub-folders, as paths relative to it with
 // "\" between names, spelt as on disk and sorted. kErrorPathNotFound when
 // there is no such folder; any other failure to read it is reported too, so
 // that an unreadable folder never passes for an empty or missing one.
 [[nodiscard]] ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files);
+
+// The same, each file with its stamp as the listing itself gives it (the
+// folder's entries as found, no file opened).
+[[nodiscard]] ErrorCode ListFiles(const std::string& folder, std::vector<ListedFile>& files);
 
 // Sets or clears the read-only attribute of a file.
 [[nodiscard]] ErrorCode SetReadOnly(const std::string& path, bool readOnly);

@@ -17,6 +17,7 @@
 // at the start of a command is the trace of an interrupted run; it is
 // finished before anything else (FinishUnfinishedBackup).
 
+#include "fs/FileSystem.h"
 #include "transfer/Record.h"
 #include "transfer/Transfer.h"
 
@@ -42,12 +43,11 @@ inline constexpr auto kUnfinishedBackupFolderName = [] {
 }();
 inline constexpr const char* kUnfinishedBackupFolder = kUnfinishedBackupFolderName.data();
 
-// A file the program writes into the game folder is written first under this
-// name, in the game's sound folder or in the backup folder, forced to the
-// disk, and then moved into place in one step: it is whole or not there. One
-// short name for all keeps the paths short, and a copy an interruption left
-// behind is easy to find.
-inline constexpr const char* kPartialName = "KSActivator.tmp";
+// A file the program writes into the game folder is written first under the
+// file system's partial name, in the game's sound folder or in the backup
+// folder, forced to the disk, and then moved into place in one step: it is
+// whole or not there. A move onto another drive uses the same name.
+using fs::kPartialName;
 
 // Saves the game's four sound lists and the game's own files that the sound
 // section of `listed` is about to replace, and records what the activation

@@ -15,7 +15,6 @@
 // player may have unpacked a newer version of the mod, or the mod afresh,
 // or edited the list in between.
 
-#include "fs/Digest.h"
 #include "fs/FileSystem.h"
 #include "transfer/Transfer.h"
 

@@ -4,9 +4,13 @@
 
 #include "fs/Faults.h"
 #include "fs/FileSystem.h"
+#include "support/FaultSweep.h"
+#include "support/OtherFileSystem.h"
 #include "support/TestFolder.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -32,23 +36,24 @@ protected:
     test::TestFolder folder_;
 };
 
-// A folder on another file system than the test folder, or "" when there is
-// none: a move between the two has to copy.
-std::string OtherFileSystemFolder()
+// Bytes enough for several writes of a copy.
+std::string ManyBytes()
 {
-#ifdef _WIN32
-    const std::string root = "Z:\\dev\\shm\\"; // Wine's drive for the Linux root
-#else
-    const std::string root = "/dev/shm/";
-#endif
-    std::error_code error;
-    if (!stdfs::is_directory(root, error))
-        return "";
-    const auto other = stdfs::space(root, error);
-    const auto here = stdfs::space(".", error);
-    if (error || other.capacity == here.capacity)
-        return "";
-    return root;
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i)
+        bytes += static_cast<char>(i * 7);
+    return bytes;
+}
+
+// Writes a file whose last-write time is an hour back, so that a copy that
+// does not keep it shows; answers its stamp.
+FileStamp WriteAged(const std::string& path, const std::string& bytes)
+{
+    WriteBytes(path, bytes);
+    stdfs::last_write_time(path, stdfs::file_time_type::clock::now() - std::chrono::hours(1));
+    FileStamp stamp;
+    EXPECT_EQ(StampOf(path, stamp), kErrorSuccess);
+    return stamp;
 }
 
 TEST_F(FileSystemContract, ExistsMatchesAnyCaseAndTellsFilesFromFolders)
@@ -153,43 +158,123 @@ TEST_F(FileSystemContract, RelativePathsFollowTheWorkingFolder)
     EXPECT_EQ(Tree(), "One/=\nThree/=\nThree/New/=\nThree/There.txt=3\n");
 }
 
-TEST_F(FileSystemContract, MoveCopiesAcrossFileSystems)
+// Onto another file system a move copies: the file arrives with its bytes,
+// its last-write time and its read-only attribute, and the source goes.
+TEST_F(FileSystemContract, AMoveAcrossFileSystemsKeepsTheFileAsItWas)
 {
-    const std::string root = OtherFileSystemFolder();
-    if (root.empty())
+    const test::OtherFileSystemFolder other;
+    if (other.Path().empty())
         GTEST_SKIP() << "no second file system";
-    const std::string other =
-        root + stdfs::path(folder_.Path()).parent_path().filename().string() + "-other";
-    MakeFolder(other);
-    struct Cleanup {
-        std::string path;
-        ~Cleanup()
-        {
-            std::error_code error;
-            for (const auto& entry : stdfs::directory_iterator(path, error))
-                stdfs::permissions(entry, stdfs::perms::owner_write, stdfs::perm_options::add,
-                                   error);
-            stdfs::remove_all(path, error);
-        }
-    } cleanup{other};
+    const std::string there = other.Path();
+    const std::string bytes = ManyBytes();
+    const FileStamp stamp = WriteAged(there + "Big.bin", bytes);
+    ASSERT_EQ(stamp.size, bytes.size());
 
-    std::string bytes;
-    for (int i = 0; i < 300000; ++i)
-        bytes += static_cast<char>(i * 7);
-    WriteBytes(other + "/Big.bin", bytes);
-    EXPECT_EQ(MoveOneFile(other + "\\big.BIN", "Here.bin"), kErrorSuccess);
-    EXPECT_EQ(ReadBytes("Here.bin"), bytes);
-    EXPECT_FALSE(IsFile(other + "/Big.bin"));
+    FileStamp moved;
+    EXPECT_EQ(MoveOneFile(there + "big.BIN", "Here.bin"), kErrorSuccess);
+    EXPECT_EQ(test::ListFolder("."), "Here.bin");
+    EXPECT_TRUE(ReadBytes("Here.bin") == bytes);
+    EXPECT_EQ(StampOf("here.bin", moved), kErrorSuccess);
+    EXPECT_EQ(moved, stamp);
+    EXPECT_EQ(test::ListFolder(there), "");
 
-    WriteBytes(other + "/Taken.bin", "taken");
-    EXPECT_EQ(MoveOneFile("here.bin", other + "\\TAKEN.bin"), kErrorAlreadyExists);
-    EXPECT_EQ(MoveOneFile("here.bin", other + "\\missing\\x.bin"), kErrorPathNotFound);
-    EXPECT_EQ(ReadBytes(other + "/Taken.bin"), "taken");
-    EXPECT_EQ(ReadBytes("Here.bin"), bytes);
-
-    EXPECT_EQ(MoveOneFile("here.bin", other + "\\Back.bin"), kErrorSuccess);
-    EXPECT_EQ(ReadBytes(other + "/Back.bin"), bytes);
+    ASSERT_EQ(SetReadOnly("here.bin", true), kErrorSuccess);
+    EXPECT_EQ(MoveOneFile("HERE.bin", there + "Back.bin"), kErrorSuccess);
     EXPECT_EQ(Tree(), "");
+    EXPECT_EQ(test::ListFolder(there), "Back.bin");
+    EXPECT_TRUE(ReadBytes(there + "Back.bin") == bytes);
+    EXPECT_EQ(StampOf(there + "back.bin", moved), kErrorSuccess);
+    EXPECT_EQ(moved, stamp);
+    EXPECT_TRUE(IsReadOnly(there + "back.bin"));
+}
+
+// Never over an existing target, and nothing of a copy is left when it is
+// refused.
+TEST_F(FileSystemContract, AMoveAcrossFileSystemsIsRefusedAsAnyMove)
+{
+    const test::OtherFileSystemFolder other;
+    if (other.Path().empty())
+        GTEST_SKIP() << "no second file system";
+    const std::string there = other.Path();
+    WriteBytes(there + "Taken.bin", "taken");
+    WriteBytes("Here.bin", "here");
+    MakeFolder("Folder");
+    const std::string before = Tree();
+    const std::string beforeThere = test::Snapshot(there);
+    const struct {
+        std::string from;
+        std::string to;
+        ErrorCode code;
+    } cases[] = {
+        {"here.bin", there + "TAKEN.bin", kErrorAlreadyExists},
+        {there + "taken.BIN", "HERE.BIN", kErrorAlreadyExists},
+        {"here.bin", there + "missing\\x.bin", kErrorPathNotFound},
+        {there + "missing.bin", "New.bin", kErrorFileNotFound},
+        {"folder", there + "Folder", kErrorNotSameDevice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from + " -> " + c.to);
+        EXPECT_EQ(MoveOneFile(c.from, c.to), c.code);
+        EXPECT_EQ(Tree(), before);
+        EXPECT_EQ(test::Snapshot(there), beforeThere);
+    }
+    // A source held open (by a running game) is not copied at all.
+    File held;
+    ASSERT_EQ(File::OpenRead("here.bin", held), kErrorSuccess);
+    EXPECT_EQ(MoveOneFile("here.bin", there + "New.bin"), kErrorSharingViolation);
+    EXPECT_EQ(test::Snapshot(there), beforeThere);
+}
+
+// A copy that fails at any step, in the middle of its writes too (here: the
+// disk is full), leaves the source as it was and no partial copy.
+TEST_F(FileSystemContract, AMoveAcrossFileSystemsThatFailsLeavesTheSource)
+{
+    const test::OtherFileSystemFolder other;
+    if (other.Path().empty())
+        GTEST_SKIP() << "no second file system";
+    const std::string source = other.Path() + "Big.bin";
+    const std::string bytes = ManyBytes();
+    FileStamp stamp;
+    ErrorCode result = kErrorSuccess;
+    for (const FaultOp op : {FaultOp::Open, FaultOp::Read, FaultOp::Write, FaultOp::Flush}) {
+        const int faulted = test::SweepFaults(
+            op, kErrorDiskFull,
+            [&] {
+                BestEffort(DeleteOneFile("Here.bin"));
+                stamp = WriteAged(source, bytes);
+            },
+            [&] { result = MoveOneFile(source, "Here.bin"); },
+            [&](const test::FaultedRun& run) {
+                if (!run.fired) {
+                    EXPECT_EQ(result, kErrorSuccess);
+                    EXPECT_EQ(test::ListFolder("."), "Here.bin");
+                    return;
+                }
+                EXPECT_EQ(result, kErrorDiskFull);
+                EXPECT_EQ(test::ListFolder("."), "");
+                EXPECT_TRUE(ReadBytes(source) == bytes);
+                FileStamp now;
+                EXPECT_EQ(StampOf(source, now), kErrorSuccess);
+                EXPECT_EQ(now, stamp);
+            });
+        EXPECT_GT(faulted, op == FaultOp::Write ? 1 : 0) << FaultOpName(op);
+    }
+}
+
+// A partial copy an interrupted move left behind (read-only, named in any
+// case) is written over.
+TEST_F(FileSystemContract, AMoveAcrossFileSystemsWritesOverAnEarlierPartialCopy)
+{
+    const test::OtherFileSystemFolder other;
+    if (other.Path().empty())
+        GTEST_SKIP() << "no second file system";
+    WriteBytes("KSACTIVATOR.TMP", "left by an interrupted copy, longer than the file");
+    ASSERT_EQ(SetReadOnly(kPartialName, true), kErrorSuccess);
+    WriteBytes(other.Path() + "Unit.bin", "unit");
+    EXPECT_EQ(MoveOneFile(other.Path() + "unit.bin", "Unit.bin"), kErrorSuccess);
+    EXPECT_EQ(Tree(), "Unit.bin=unit\n");
+    EXPECT_FALSE(IsReadOnly("unit.bin"));
+    EXPECT_EQ(test::ListFolder(other.Path()), "");
 }
 
 TEST_F(FileSystemContract, DeleteAndRemoveFolderRefuseWhatWindowsRefuses)
@@ -698,7 +783,6 @@ TEST_F(FileSystemContract, FitsPathLimitAgreesWithTheOperations)
     EXPECT_TRUE(FitsPathLimit(name(248)));
 }
 
-// Each change that was made counts one; reads, questions and failures none.
 TEST_F(FileSystemContract, ListFilesNamesEveryFileUnderAFolder)
 {
     WriteBytes("saved/b.wav", "b");
@@ -720,6 +804,73 @@ TEST_F(FileSystemContract, ListFilesNamesEveryFileUnderAFolder)
     EXPECT_TRUE(files.empty());
 }
 
+// A file's stamp is the same whether asked for or listed, on the scale of
+// Windows file times, and a move keeps it.
+TEST_F(FileSystemContract, StampsAgreeWithTheListingAndSurviveAMove)
+{
+    const std::size_t base = folder_.Path().size();
+    ASSERT_LT(base, 200u);
+    WriteBytes("Saved/a.bin", "abc");
+    WriteBytes("Saved/Sub/b.bin", std::string(70000, 'b'));
+    WriteBytes("Saved/Empty.bin", "");
+    const auto now = std::chrono::floor<std::chrono::seconds>(stdfs::file_time_type::clock::now());
+    stdfs::last_write_time("Saved/a.bin", now);
+    stdfs::last_write_time("Saved/Sub/b.bin", now - std::chrono::hours(1));
+    // Now in 100-ns units since 1601.
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+    const std::int64_t ticksNow =
+        std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch())
+            .count() +
+        116444736000000000;
+    constexpr std::int64_t kHour = 36000000000;
+
+    std::vector<ListedFile> listed;
+    ASSERT_EQ(ListFiles("SAVED", listed), kErrorSuccess);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].name, "Empty.bin");
+    EXPECT_EQ(listed[1].name, "Sub\\b.bin");
+    EXPECT_EQ(listed[2].name, "a.bin");
+    EXPECT_EQ(listed[0].stamp.size, 0u);
+    EXPECT_EQ(listed[1].stamp.size, 70000u);
+    EXPECT_EQ(listed[2].stamp.size, 3u);
+    EXPECT_LT(std::abs(listed[2].stamp.lastWrite - ticksNow), kHour / 60);
+    EXPECT_EQ(listed[2].stamp.lastWrite - listed[1].stamp.lastWrite, kHour);
+    for (const ListedFile& file : listed) {
+        SCOPED_TRACE(file.name);
+        FileStamp stamp;
+        EXPECT_EQ(StampOf("saved\\" + file.name, stamp), kErrorSuccess);
+        EXPECT_EQ(stamp, file.stamp);
+    }
+
+    FileStamp moved;
+    EXPECT_EQ(MoveOneFile("saved\\SUB\\b.bin", "Moved.bin"), kErrorSuccess);
+    EXPECT_EQ(StampOf("moved.bin", moved), kErrorSuccess);
+    EXPECT_EQ(moved, listed[1].stamp);
+
+    // What names no file: the stamp stays empty, nothing is listed.
+    const struct {
+        std::string path;
+        ErrorCode stamp;
+        ErrorCode list;
+    } cases[] = {
+        {"saved\\missing.bin", kErrorFileNotFound, kErrorPathNotFound},
+        {"missing\\a.bin", kErrorPathNotFound, kErrorPathNotFound},
+        {"Saved\\Sub", kErrorFileNotFound, kErrorSuccess},
+        {std::string("saved\\a.bin\0x", 13), kErrorInvalidName, kErrorInvalidName},
+        {std::string(260 - base, 'f'), kErrorFilenameTooLong, kErrorFilenameTooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        FileStamp stamp{1, 1};
+        EXPECT_EQ(StampOf(c.path, stamp), c.stamp);
+        EXPECT_EQ(stamp, FileStamp{});
+        listed = {ListedFile{"stale", {}}};
+        EXPECT_EQ(ListFiles(c.path, listed), c.list);
+        EXPECT_TRUE(listed.empty());
+    }
+}
+
+// Each change that was made counts one; reads, questions and failures none.
 TEST_F(FileSystemContract, ChangesMadeCountsTheChangesThatWereMade)
 {
     WriteBytes("Old.txt", "old");

@@ -5,6 +5,7 @@
 #include "fs/Faults.h"
 #include "fs/FileSystem.h"
 #include "support/KilledRun.h"
+#include "support/OtherFileSystem.h"
 #include "support/TestFolder.h"
 
 #include <cstdio>
@@ -126,6 +127,61 @@ TEST_F(KillPointTest, APowerCutLosesWhatWasNotFlushed)
         Clear();
         EXPECT_EQ(RunKilledAt(c.n, c.mode, steps(c.flushAfter)), c.exitCode);
         EXPECT_EQ(Tree(), c.tree);
+    }
+}
+
+// A move onto another file system copies. Wherever it stops, killed or by a
+// power cut, in the middle of its writes too, the source is whole or the
+// target is, and beside the target there is at most a partial copy, which
+// the move made again writes over.
+TEST_F(KillPointTest, AMoveAcrossFileSystemsLeavesAWholeFileWhereverItStops)
+{
+    const test::OtherFileSystemFolder other;
+    if (other.Path().empty())
+        GTEST_SKIP() << "no second file system";
+    const std::string source = other.Path() + "Big.bin";
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i)
+        bytes += static_cast<char>(i * 7);
+    const auto steps = [&] { BestEffort(MoveOneFile(source, "Here.bin")); };
+    for (const KillMode mode : {KillMode::Kill, KillMode::PowerCut}) {
+        bool cutInTheMiddle = false;
+        int exitCode = kKilledExitCode;
+        for (int n = 1; exitCode == kKilledExitCode && n < 100; ++n) {
+            SCOPED_TRACE(std::string(mode == KillMode::PowerCut ? "power cut" : "kill") + " at " +
+                         std::to_string(n));
+            Clear();
+            stdfs::remove(source);
+            WriteBytes(source, bytes);
+            exitCode = RunKilledAt(n, mode, steps);
+            ASSERT_TRUE(exitCode == kKilledExitCode || exitCode == 0) << exitCode;
+
+            const bool sourceWhole = test::ReadBytes(source) == bytes;
+            const bool targetWhole = test::ReadBytes("Here.bin") == bytes;
+            EXPECT_TRUE(sourceWhole || targetWhole);
+            EXPECT_TRUE(sourceWhole || !test::IsFile(source));
+            EXPECT_TRUE(targetWhole || !test::IsFile("Here.bin"));
+            const std::string names = test::ListFolder(".");
+            EXPECT_TRUE(names.empty() || names == "Here.bin" || names == kPartialName) << names;
+            if (const auto partial = test::ReadBytes(kPartialName)) {
+                // A power cut takes all that was not forced to the disk.
+                if (mode == KillMode::PowerCut) {
+                    EXPECT_TRUE(partial->empty() || *partial == bytes) << partial->size();
+                }
+                cutInTheMiddle |= !partial->empty() && partial->size() < bytes.size();
+            }
+            if (exitCode == 0) {
+                EXPECT_EQ(names + (sourceWhole ? " and the source" : ""), "Here.bin");
+            }
+            if (!targetWhole) {
+                EXPECT_EQ(MoveOneFile(source, "Here.bin"), kErrorSuccess);
+                EXPECT_EQ(test::ListFolder("."), "Here.bin");
+                EXPECT_TRUE(test::ReadBytes("Here.bin") == bytes);
+            }
+        }
+        EXPECT_EQ(exitCode, 0);
+        // Killed in the middle of the copy's writes, some of them stay.
+        EXPECT_EQ(cutInTheMiddle, mode == KillMode::Kill);
     }
 }
 

@@ -13,10 +13,13 @@
 // overwritten. Onto a name that is new in any case, the source is not looked
 // up first: the rename fails, changing nothing, when it is not there as
 // spelled, and the full lookup then decides (see MovedAsSpelled). Across
-// file systems the file is copied (bytes, mode and times), synced, and then
-// the source is deleted; a failed copy removes what it wrote and leaves the
-// source. A folder is moved within its file system only (kErrorNotSameDevice
-// otherwise).
+// file systems (EXDEV) the file is copied into the partial file beside the
+// target (bytes, mode and times), synced, renamed into place without
+// replacing, and only then is the source deleted (MoveAcross); each of those
+// steps is a change to disk, with its kill point, and the copy's writes are
+// File::Write's, cut short at a kill point and lost to a power cut until the
+// copy is synced. A folder is moved within its file system only
+// (kErrorNotSameDevice otherwise).
 //
 // The program runs on one thread; so does this layer (no locks).
 
@@ -102,52 +105,6 @@ constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
     return kErrorSuccess;
 }
 
-// The cross-file-system half of a move: the target is complete and on disk
-// before the source goes, and nothing of it stays when a step fails.
-[[nodiscard]] ErrorCode CopyThenDelete(const Location& from, const std::string& to)
-{
-    if (S_ISDIR(from.info.st_mode))
-        return kErrorNotSameDevice;
-    const int source = open(from.full.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0)
-        return FromErrno(errno);
-    const int target = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (target < 0) {
-        const ErrorCode error = FromErrno(errno);
-        close(source);
-        return error;
-    }
-    ErrorCode error = kErrorSuccess;
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t got = read(source, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            error = FromErrno(errno);
-        if (got <= 0)
-            break;
-        error = WriteAll(target, buffer.data(), static_cast<std::size_t>(got));
-        if (error != kErrorSuccess)
-            break;
-    }
-    const struct timespec times[2] = {from.info.st_atim, from.info.st_mtim};
-    if (error == kErrorSuccess && (fchmod(target, from.info.st_mode & 07777) != 0 ||
-                                   futimens(target, times) != 0 || fsync(target) != 0))
-        error = FromErrno(errno);
-    if (close(target) != 0 && error == kErrorSuccess)
-        error = FromErrno(errno);
-    close(source);
-    const std::string folder = to.substr(0, to.find_last_of('/') + 1);
-    if (error == kErrorSuccess)
-        error = SyncFolder(folder);
-    if (error == kErrorSuccess && unlink(from.full.c_str()) != 0)
-        error = FromErrno(errno);
-    if (error != kErrorSuccess)
-        unlink(to.c_str());
-    return error;
-}
-
 // Every public operation starts here: the fault seam first, then a new
 // operation for the kept names, so that what it confirmed it may update.
 [[nodiscard]] ErrorCode BeginOperation(FaultOp op)
@@ -215,6 +172,160 @@ bool MovedAsSpelled(const std::string& from, const std::string& to)
     return true;
 }
 
+// A change to disk that writes `size` bytes through `fd`: File::Write, and
+// each write of a copy onto another file system. At its kill point it writes
+// the first half and ends the process, as a crash would cut it.
+[[nodiscard]] ErrorCode WriteChange(int fd, const char* data, std::size_t size)
+{
+    if (AtKillPoint()) {
+        if (fd >= 0) {
+            Pending().Writing(fd);
+            BestEffort(WriteAll(fd, data, size / 2));
+        }
+        EndAtKillPoint();
+    }
+    if (const ErrorCode fault = CheckFault(FaultOp::Write))
+        return fault;
+    if (fd < 0)
+        return kErrorInvalidHandle;
+    Pending().Writing(fd);
+    if (const ErrorCode error = WriteAll(fd, data, size))
+        return error;
+    return Changed();
+}
+
+// A descriptor of the move onto another file system, closed on the way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+
+    int Get() const { return fd_; }
+    [[nodiscard]] ErrorCode Close()
+    {
+        return close(std::exchange(fd_, -1)) == 0 || errno == EINTR ? kErrorSuccess
+                                                                    : FromErrno(errno);
+    }
+
+private:
+    int fd_;
+};
+
+// Copies the source's bytes into `partial` (open for writing), then gives it
+// the source's times and mode and forces it to the disk.
+[[nodiscard]] ErrorCode CopyInto(const Location& source, int partial)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Open))
+        return fault;
+    const Descriptor in(open(source.full.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0)
+        return FromErrno(errno);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        if (const ErrorCode fault = CheckFault(FaultOp::Read))
+            return fault;
+        const ssize_t got = read(in.Get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return FromErrno(errno);
+        if (got == 0)
+            break;
+        if (const ErrorCode error =
+                WriteChange(partial, buffer.data(), static_cast<std::size_t>(got)))
+            return error;
+    }
+    // The read-only attribute (the mode) after the last write.
+    const struct timespec times[2] = {source.info.st_atim, source.info.st_mtim};
+    if (futimens(partial, times) != 0 || fchmod(partial, source.info.st_mode & 07777) != 0)
+        return FromErrno(errno);
+    if (const ErrorCode fault = CheckFault(FaultOp::Flush))
+        return fault;
+    if (fsync(partial) != 0)
+        return FromErrno(errno);
+    Pending().Flushed(partial);
+    return kErrorSuccess;
+}
+
+// Puts the partial copy `partial` in the place of `destination` (in the same
+// folder) in one step, never replacing a file there.
+[[nodiscard]] ErrorCode PutInPlace(const std::string& partial, const std::string& destination)
+{
+    if (RenameNoReplace(partial, destination) == 0)
+        return kErrorSuccess;
+    if (errno != EINVAL && errno != ENOSYS)
+        return FromErrno(errno);
+    // A file system without RENAME_NOREPLACE: a check stands in.
+    struct stat info {};
+    if (lstat(destination.c_str(), &info) == 0)
+        return kErrorAlreadyExists;
+    return rename(partial.c_str(), destination.c_str()) == 0 ? kErrorSuccess : FromErrno(errno);
+}
+
+// The move of a file onto another file system (see MoveOneFile in
+// FileSystem.h): the target is whole and on disk before the source goes, and
+// a failure before that leaves the source alone and no partial copy. The
+// move's own kill point stands for the partial copy's creation.
+[[nodiscard]] ErrorCode MoveAcross(const Location& source, const Location& target)
+{
+    if (source.IsFolder())
+        return kErrorNotSameDevice;
+    Location partial;
+    if (const ErrorCode error = Locate(Join(target.parent, kPartialName), kMaxPath, partial))
+        return error;
+    if (partial.IsFolder())
+        return kErrorAccessDenied;
+    if (partial.exists && Handles().Held(partial.info))
+        return kErrorSharingViolation;
+    // One an interruption left read-only is written over all the same.
+    if (partial.IsReadOnly() && chmod(partial.full.c_str(), S_IRUSR | S_IWUSR) != 0)
+        return FromErrno(errno);
+    if (const ErrorCode fault = CheckFault(FaultOp::Open))
+        return fault;
+    Descriptor out(open(partial.full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (out.Get() < 0)
+        return FromErrno(errno);
+    if (!partial.exists)
+        Names().Added(partial.parent, partial.name);
+    BestEffort(Changed());
+
+    const std::string destination = Join(target.parent, target.asked);
+    // A target named like the partial copy is in place once it is whole.
+    const bool inPlace = SameFileName(target.asked, kPartialName);
+    ErrorCode error = CopyInto(source, out.Get());
+    if (const ErrorCode closed = out.Close(); error == kErrorSuccess)
+        error = closed;
+    if (error == kErrorSuccess && !inPlace) {
+        KillPointHere();
+        error = PutInPlace(partial.full, destination);
+    }
+    if (error != kErrorSuccess) {
+        if (unlink(partial.full.c_str()) == 0)
+            Names().Removed(partial.parent, partial.name);
+        return error;
+    }
+    if (!inPlace) {
+        Names().Removed(partial.parent, partial.name);
+        Names().Added(target.parent, target.asked);
+        BestEffort(Changed());
+    }
+    // The target is in place; should the system lose that, the source must
+    // still be there. A failure from here on leaves both whole.
+    if (const ErrorCode synced = SyncFolder(target.parent))
+        return synced;
+    KillPointHere();
+    if (unlink(source.full.c_str()) != 0)
+        return FromErrno(errno);
+    Names().Removed(source.parent, source.name);
+    return Changed();
+}
+
 } // namespace
 
 bool FileExists(const std::string& path)
@@ -257,10 +368,9 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to)
         return Changed();
 
     if (RenameNoReplace(source.full, destination) != 0) {
-        if (errno == EXDEV) {
-            if (const ErrorCode error = CopyThenDelete(source, destination))
-                return error;
-        } else if (errno == EINVAL || errno == ENOSYS) {
+        if (errno == EXDEV)
+            return MoveAcross(source, target);
+        if (errno == EINVAL || errno == ENOSYS) {
             // A file system without RENAME_NOREPLACE: the check above stands in.
             struct stat info {};
             if (!SameEntry(source, target) && lstat(destination.c_str(), &info) == 0)
@@ -400,10 +510,23 @@ ErrorCode CheckCanChange(const std::string& path)
 
 namespace {
 
+// 100-ns units since 1601, as Windows counts file times.
+std::int64_t WindowsTime(const struct timespec& time)
+{
+    constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+    return (static_cast<std::int64_t>(time.tv_sec) + kSecondsFrom1601To1970) * 10000000 +
+           time.tv_nsec / 100;
+}
+
+FileStamp StampFrom(const struct stat& info)
+{
+    return {static_cast<std::uint64_t>(info.st_size), WindowsTime(info.st_mtim)};
+}
+
 // Appends the files under the folder `full` (a path on disk), named from
 // `prefix` on.
 [[nodiscard]] ErrorCode ListInto(const std::string& full, const std::string& prefix,
-                                 std::vector<std::string>& files)
+                                 std::vector<ListedFile>& files)
 {
     DIR* folder = opendir(full.c_str());
     if (folder == nullptr)
@@ -422,7 +545,7 @@ namespace {
         if (S_ISDIR(info.st_mode))
             result = ListInto(Join(full, name), prefix + name + "\\", files);
         else
-            files.push_back(prefix + name);
+            files.push_back({prefix + name, StampFrom(info)});
         if (result != kErrorSuccess)
             break;
         errno = 0;
@@ -435,7 +558,21 @@ namespace {
 
 } // namespace
 
-ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files)
+ErrorCode StampOf(const std::string& path, FileStamp& stamp)
+{
+    stamp = {};
+    if (const ErrorCode fault = BeginOperation(FaultOp::Exists))
+        return fault;
+    Location where;
+    if (const ErrorCode error = LocateFile(path, where))
+        return error;
+    if (!where.exists || where.IsFolder())
+        return kErrorFileNotFound;
+    stamp = StampFrom(where.info);
+    return kErrorSuccess;
+}
+
+ErrorCode ListFiles(const std::string& folder, std::vector<ListedFile>& files)
 {
     files.clear();
     if (const ErrorCode fault = BeginOperation(FaultOp::Exists))
@@ -446,7 +583,8 @@ ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files)
     if (!where.exists || !where.IsFolder())
         return kErrorPathNotFound;
     const ErrorCode error = ListInto(where.full, "", files);
-    std::sort(files.begin(), files.end());
+    std::sort(files.begin(), files.end(),
+              [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
     return error;
 }
 
@@ -583,23 +721,7 @@ ErrorCode File::Read(void* buffer, std::size_t size, std::size_t& done)
 
 ErrorCode File::Write(const void* buffer, std::size_t size)
 {
-    const char* data = static_cast<const char*>(buffer);
-    if (AtKillPoint()) {
-        // Cut short in the middle, as a crash would cut it.
-        if (fd_ >= 0) {
-            Pending().Writing(fd_);
-            BestEffort(WriteAll(fd_, data, size / 2));
-        }
-        EndAtKillPoint();
-    }
-    if (const ErrorCode fault = CheckFault(FaultOp::Write))
-        return fault;
-    if (fd_ < 0)
-        return kErrorInvalidHandle;
-    Pending().Writing(fd_);
-    if (const ErrorCode error = WriteAll(fd_, data, size))
-        return error;
-    return Changed();
+    return WriteChange(fd_, static_cast<const char*>(buffer), size);
 }
 
 ErrorCode File::Flush()

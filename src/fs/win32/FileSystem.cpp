@@ -5,6 +5,11 @@
 // full form reaches the path limit fails (kErrorFilenameTooLong). Sharing is
 // the system's own (wineserver keeps it under Wine). Kill points are not
 // kept here: the tests that use them fork, natively.
+//
+// A move onto another drive is not left to MoveFileEx's copy, which leaves a
+// half-written target behind when it fails (Wine's does on a full disk): the
+// move asks for a rename only, and on ERROR_NOT_SAME_DEVICE copies into the
+// partial file beside the target itself (MoveAcross).
 
 #include "fs/FileSystem.h"
 
@@ -106,6 +111,166 @@ bool FolderExists(const std::string& path)
     return IsSet(AttributesOf(path), FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+// A handle of the move onto another drive, closed on the way out.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+
+    HANDLE Get() const { return handle_; }
+    [[nodiscard]] ErrorCode Close()
+    {
+        return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) ? kErrorSuccess
+                                                                         : LastError();
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// Everything up to and including the last "\", "/" or ":" of `path`.
+std::string FolderOf(const std::string& path)
+{
+    const auto pos = path.find_last_of("\\/:");
+    return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+// Sets a file's attributes and times through its handle; a zero leaves one
+// as it is.
+[[nodiscard]] ErrorCode SetBasicInfo(HANDLE handle, DWORD attributes, const FILETIME* lastWrite)
+{
+    FILE_BASIC_INFO info{};
+    info.FileAttributes = attributes;
+    if (lastWrite != nullptr) {
+        info.LastWriteTime.LowPart = lastWrite->dwLowDateTime;
+        info.LastWriteTime.HighPart = static_cast<LONG>(lastWrite->dwHighDateTime);
+    }
+    return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) ? kErrorSuccess
+                                                                                 : LastError();
+}
+
+// Copies the bytes of `source` into `partial`, then gives it the source's
+// last-write time and read-only attribute and forces it to the disk.
+[[nodiscard]] ErrorCode CopyInto(HANDLE source, const BY_HANDLE_FILE_INFORMATION& data,
+                                 HANDLE partial)
+{
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        if (const ErrorCode fault = CheckFault(FaultOp::Read))
+            return fault;
+        DWORD got = 0;
+        if (!ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+            return LastError();
+        if (got == 0)
+            break;
+        if (const ErrorCode fault = CheckFault(FaultOp::Write))
+            return fault;
+        DWORD written = 0;
+        if (!WriteFile(partial, buffer.data(), got, &written, nullptr))
+            return LastError();
+        // Less written and no error: the disk took no more ("Disk full").
+        if (written != got)
+            return kErrorDiskWriteFailed;
+        BestEffort(Counted(TRUE));
+    }
+    const DWORD readOnly = data.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+    if (const ErrorCode error = SetBasicInfo(partial, readOnly, &data.ftLastWriteTime))
+        return error;
+    if (const ErrorCode fault = CheckFault(FaultOp::Flush))
+        return fault;
+    return FlushFileBuffers(partial) ? kErrorSuccess : LastError();
+}
+
+// Removes a partial copy, read-only or not.
+void RemovePartial(const std::string& partial)
+{
+    SetFileAttributesA(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(partial.c_str());
+}
+
+// The move of a file onto another drive (see MoveOneFile in FileSystem.h):
+// the target is whole and on disk before the source goes, and a failure
+// before that leaves the source alone and no partial copy. The source is
+// held from the start with the right to delete it, sharing only reading, so
+// a program that holds it (a running game) stops the move before anything
+// is written, and no one changes it during the copy.
+[[nodiscard]] ErrorCode MoveAcross(const std::string& from, const std::string& to)
+{
+    const DWORD attributes = GetFileAttributesA(from.c_str());
+    if (attributes == kNoAttributes)
+        return LastError();
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return kErrorNotSameDevice;
+    if (GetFileAttributesA(to.c_str()) != kNoAttributes)
+        return kErrorAlreadyExists;
+    if (GetLastError() != ERROR_FILE_NOT_FOUND)
+        return LastError();
+    const std::string partial = FolderOf(to) + kPartialName;
+    if (const ErrorCode error = PathError(partial, kMaxPath))
+        return error;
+
+    if (const ErrorCode fault = CheckFault(FaultOp::Open))
+        return fault;
+    Handle source(CreateFileA(from.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                              nullptr));
+    BY_HANDLE_FILE_INFORMATION data{};
+    if (source.Get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(source.Get(), &data))
+        return LastError();
+    // One an interruption left read-only is written over all the same.
+    if (IsSet(GetFileAttributesA(partial.c_str()), FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesA(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (const ErrorCode fault = CheckFault(FaultOp::Open))
+        return fault;
+    Handle out(CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (out.Get() == INVALID_HANDLE_VALUE)
+        return LastError();
+    BestEffort(Counted(TRUE));
+
+    // A target named like the partial copy is in place once it is whole.
+    const bool inPlace = SameFileName(to.substr(FolderOf(to).size()), kPartialName);
+    ErrorCode error = CopyInto(source.Get(), data, out.Get());
+    if (const ErrorCode closed = out.Close(); error == kErrorSuccess)
+        error = closed;
+    if (error == kErrorSuccess && !inPlace)
+        error = Counted(MoveFileExA(partial.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH));
+    if (error != kErrorSuccess) {
+        RemovePartial(partial);
+        return error;
+    }
+    // The target is in place. A failure from here on leaves both whole.
+    const DWORD readOnly = data.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+    if (readOnly != 0) {
+        const DWORD rest = data.dwFileAttributes & ~readOnly;
+        if (const ErrorCode cleared =
+                SetBasicInfo(source.Get(), rest != 0 ? rest : FILE_ATTRIBUTE_NORMAL, nullptr))
+            return cleared;
+    }
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (!SetFileInformationByHandle(source.Get(), FileDispositionInfo, &disposition,
+                                    sizeof disposition)) {
+        error = LastError();
+        if (readOnly != 0)
+            BestEffort(SetBasicInfo(source.Get(), data.dwFileAttributes, nullptr));
+        return error;
+    }
+    // Deleted as the handle closes.
+    BestEffort(source.Close());
+    return Counted(TRUE);
+}
+
+} // namespace
+
 ErrorCode MoveOneFile(const std::string& from, const std::string& to)
 {
     if (const ErrorCode fault = CheckFault(FaultOp::Move))
@@ -114,7 +279,11 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to)
         return error;
     if (const ErrorCode error = PathError(to, kMaxPath))
         return error;
-    return Counted(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED));
+    if (MoveFileExA(from.c_str(), to.c_str(), 0))
+        return Counted(TRUE);
+    if (GetLastError() != ERROR_NOT_SAME_DEVICE)
+        return LastError();
+    return MoveAcross(from, to);
 }
 
 ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
@@ -179,9 +348,20 @@ ErrorCode SetReadOnly(const std::string& path, bool readOnly)
 
 namespace {
 
+std::int64_t TimeOf(const FILETIME& time)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 |
+                                     time.dwLowDateTime);
+}
+
+FileStamp StampFrom(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite)
+{
+    return {static_cast<std::uint64_t>(sizeHigh) << 32 | sizeLow, TimeOf(lastWrite)};
+}
+
 // Appends the files under `folder` (ending in "\"), named from `prefix` on.
 [[nodiscard]] ErrorCode ListInto(const std::string& folder, const std::string& prefix,
-                                 std::vector<std::string>& files)
+                                 std::vector<ListedFile>& files)
 {
     const std::string pattern = folder + "*";
     if (const ErrorCode error = PathError(pattern, kMaxPath))
@@ -198,7 +378,8 @@ namespace {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             result = ListInto(folder + name + "\\", prefix + name + "\\", files);
         else
-            files.push_back(prefix + name);
+            files.push_back({prefix + name, StampFrom(found.nFileSizeHigh, found.nFileSizeLow,
+                                                      found.ftLastWriteTime)});
     } while (result == kErrorSuccess && FindNextFileA(search, &found));
     if (result == kErrorSuccess && GetLastError() != ERROR_NO_MORE_FILES)
         result = LastError();
@@ -208,7 +389,23 @@ namespace {
 
 } // namespace
 
-ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files)
+ErrorCode StampOf(const std::string& path, FileStamp& stamp)
+{
+    stamp = {};
+    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
+        return fault;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return LastError();
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return kErrorFileNotFound;
+    stamp = StampFrom(data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
+    return kErrorSuccess;
+}
+
+ErrorCode ListFiles(const std::string& folder, std::vector<ListedFile>& files)
 {
     files.clear();
     if (const ErrorCode fault = CheckFault(FaultOp::Exists))
@@ -226,7 +423,8 @@ ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files)
     if (!start.empty() && start.back() != '\\' && start.back() != '/')
         start += '\\';
     const ErrorCode error = ListInto(start, "", files);
-    std::sort(files.begin(), files.end());
+    std::sort(files.begin(), files.end(),
+              [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
     return error;
 }
 
