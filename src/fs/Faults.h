@@ -15,6 +15,8 @@
 
 namespace ks::fs {
 
+// A move onto another file system copies: its steps are Open, Read, Write
+// and Flush operations too.
 enum class FaultOp {
     Exists,       // FileExists, FolderExists (a failure reads as "missing"), ListFiles, StampOf
     Move,         // MoveOneFile
@@ -57,9 +59,10 @@ bool FaultFired();
 // From now on, the `n`-th (1-based) attempted change to disk ends the process
 // at once with _exit(kKilledExitCode): no destructors, no clean-up, before
 // the change is made. The changes are those that ChangesMade counts, each
-// attempt counted whether it would succeed or not. File::Write is the one
-// that goes part of the way: it writes the first half of its bytes (rounded
-// down) and then ends.
+// attempt counted whether it would succeed or not. File::Write, and each
+// write of a move's copy onto another file system, is the one that goes part
+// of the way: it writes the first half of its bytes (rounded down) and then
+// ends.
 //
 // PowerCut: before the process ends, every file that received bytes from
 // File::Write since its last successful File::Flush is cut back to the length
