@@ -1,10 +1,12 @@
-// Activation then deactivation of a generated mod, as the two commands run
-// them (the checks before each, the backup of the game's sound files, the
-// transfers, the restore and the backup's removal), against a baseline that makes the same folders
-// and renames with plain rename(2) calls and copies the sound files with the standard library.
-// Prints both times, their ratio, and the ratio of a run of half the files to the full run (about
-// 0.5 when the cost is linear in the number of files; a folder scan per name lookup would make it
-// about 0.25).
+// Activation and deactivation of a generated mod, each as its command runs it
+// (the checks before it, the backup of the game's sound files and the record of
+// what goes in, the transfers, the restore and the backup's removal), against
+// a baseline that makes the same folders and renames with plain rename(2)
+// calls and copies the sound files with the standard library. Prints the
+// processor times, their ratios (activation / deactivation), and the ratio of
+// a run of half the files to the full run (about 0.5 when the cost is linear
+// in the number of files; a folder scan per name lookup would make it about
+// 0.25).
 //
 //   transfer_bench [files]        listed files in the full run (default 20000)
 
@@ -60,9 +62,9 @@ public:
     const stdfs::path& Mod() const { return mod_; }
     std::string GamePath() const { return game_.string() + "/"; }
 
-    // The transfers as the two commands run them, with the checks each
-    // command makes before it changes anything when `withChecks`.
-    void RunProgram(bool withChecks) const
+    // Activation as the command runs it, with the checks it makes before it
+    // changes anything when `withChecks`.
+    void Activate(bool withChecks) const
     {
         stdfs::current_path(mod_);
         ks::GamePath = GamePath();
@@ -72,6 +74,14 @@ public:
             ks::CheckBeforeActivating(listed);
         ks::BackupSoundLists(listed);
         ks::MoveModFilesIn();
+        if (!ks::ErrorText.empty())
+            throw std::runtime_error("the activation failed:\n" + ks::ErrorText);
+    }
+
+    // Deactivation as the command runs it: from the record the activation
+    // left.
+    void Deactivate(bool withChecks) const
+    {
         const auto record = ks::ReadRecord();
         if (!record)
             throw std::runtime_error("the activation left no record");
@@ -81,35 +91,37 @@ public:
         ks::RestoreSoundLists(record);
         ks::RemoveSoundBackup();
         if (!ks::ErrorText.empty())
-            throw std::runtime_error("the transfer failed:\n" + ks::ErrorText);
+            throw std::runtime_error("the deactivation failed:\n" + ks::ErrorText);
     }
 
     // What the program does, with nothing of its own in the way: no mod
-    // information file to read, no name matching, no checks.
-    void RunBaseline() const
+    // information file to read, no name matching, no checks, no record.
+    void BaselineIn() const
     {
-        const stdfs::path data = game_ / "data";
-        const stdfs::path buildings = data / "3ddata" / "buildings";
-        const stdfs::path strings = data / "strings";
-        const stdfs::path sounds = data / "sfx";
         for (const char* folder :
              {"3ddata/buildings", "3ddata/textures", "3ddata/units", "model", "strings"})
-            stdfs::create_directories(data / folder);
-        RenameAll(buildings_, mod_, buildings);
+            stdfs::create_directories(Data() / folder);
+        RenameAll(buildings_, mod_, Data() / "3ddata" / "buildings");
         for (const auto& name : sounds_)
-            stdfs::copy_file(mod_ / name, sounds / name, stdfs::copy_options::overwrite_existing);
-        RenameAll(strings_, mod_, strings);
+            stdfs::copy_file(mod_ / name, Data() / "sfx" / name,
+                             stdfs::copy_options::overwrite_existing);
+        RenameAll(strings_, mod_, Data() / "strings");
+    }
 
-        RenameAll(buildings_, buildings, mod_);
+    void BaselineOut() const
+    {
+        RenameAll(buildings_, Data() / "3ddata" / "buildings", mod_);
         for (const auto& name : sounds_)
-            stdfs::remove(sounds / name);
-        RenameAll(strings_, strings, mod_);
+            stdfs::remove(Data() / "sfx" / name);
+        RenameAll(strings_, Data() / "strings", mod_);
         for (const char* folder :
              {"3ddata/buildings", "3ddata/textures", "3ddata/units", "3ddata", "model", "strings"})
-            stdfs::remove(data / folder);
+            stdfs::remove(Data() / folder);
     }
 
 private:
+    stdfs::path Data() const { return game_ / "data"; }
+
     std::string Add(std::vector<std::string>& names, const std::string& name)
     {
         names.push_back(name);
@@ -155,11 +167,28 @@ template <typename Action> Cost Measure(Action action)
             static_cast<double>(endCpu - startCpu) / CLOCKS_PER_SEC};
 }
 
-struct Timing {
-    Cost program;
-    Cost checked; // the program with its checks
-    Cost baseline;
+// Activation and deactivation, each on its own.
+struct Costs {
+    Cost in;
+    Cost out;
+
+    void KeepBest(const Costs& other)
+    {
+        in.KeepBest(other.in);
+        out.KeepBest(other.out);
+    }
 };
+
+struct Timing {
+    Costs program;
+    Costs checked; // the program with its checks
+    Costs baseline;
+};
+
+template <typename In, typename Out> Costs MeasureBoth(In in, Out out)
+{
+    return {Measure(in), Measure(out)};
+}
 
 // The best of a few alternating rounds: the least disturbed by the rest of
 // the machine.
@@ -168,11 +197,19 @@ Timing MeasureRun(const stdfs::path& root, int files)
     const ModLayout layout(root, files);
     Timing best;
     for (int round = 0; round < kRounds; ++round) {
-        best.baseline.KeepBest(Measure([&] { layout.RunBaseline(); }));
-        best.program.KeepBest(Measure([&] { layout.RunProgram(false); }));
-        best.checked.KeepBest(Measure([&] { layout.RunProgram(true); }));
+        best.baseline.KeepBest(
+            MeasureBoth([&] { layout.BaselineIn(); }, [&] { layout.BaselineOut(); }));
+        best.program.KeepBest(
+            MeasureBoth([&] { layout.Activate(false); }, [&] { layout.Deactivate(false); }));
+        best.checked.KeepBest(
+            MeasureBoth([&] { layout.Activate(true); }, [&] { layout.Deactivate(true); }));
     }
     return best;
+}
+
+double Ratio(const Cost& a, const Cost& b)
+{
+    return a.cpu / b.cpu;
 }
 
 } // namespace
@@ -194,28 +231,29 @@ int main(int argc, char** argv)
     try {
         const Timing full = MeasureRun(root / "full", files);
         const Timing half = MeasureRun(root / "half", files / 2);
-        std::printf("transfer_bench: activation + deactivation, best of %d rounds "
-                    "(elapsed / processor time)\n",
+        std::printf("transfer_bench: activation / deactivation, best of %d rounds, processor "
+                    "time (user and system)\n",
                     kRounds);
         std::printf("  %d listed files (%d in one folder, %d sound, %d strings)\n", files,
                     files - kSoundFiles - kStringFiles, kSoundFiles, kStringFiles);
-        std::printf("  program  (backup, transfers, restore): %7.3f s / %7.3f s\n",
-                    full.program.wall, full.program.cpu);
-        std::printf("  the same with the checks before each:  %7.3f s / %7.3f s\n",
-                    full.checked.wall, full.checked.cpu);
-        std::printf("  baseline (rename(2) in and out):       %7.3f s / %7.3f s\n",
-                    full.baseline.wall, full.baseline.cpu);
-        std::printf("  ratio program / baseline: %.2f / %.2f (target <= 1.5)\n",
-                    full.program.wall / full.baseline.wall, full.program.cpu / full.baseline.cpu);
-        std::printf("  ratio with checks / baseline: %.2f / %.2f\n",
-                    full.checked.wall / full.baseline.wall, full.checked.cpu / full.baseline.cpu);
-        std::printf("  %d files: program %.3f s / %.3f s, baseline %.3f s / %.3f s\n", files / 2,
-                    half.program.wall, half.program.cpu, half.baseline.wall, half.baseline.cpu);
-        std::printf("  ratio %d-file run / %d-file run, program: %.2f / %.2f, baseline: %.2f / "
-                    "%.2f (linear = 0.5)\n",
-                    files / 2, files, half.program.wall / full.program.wall,
-                    half.program.cpu / full.program.cpu, half.baseline.wall / full.baseline.wall,
-                    half.baseline.cpu / full.baseline.cpu);
+        const auto line = [](const char* what, const Costs& costs) {
+            std::printf("  %-40s %7.3f s / %7.3f s\n", what, costs.in.cpu, costs.out.cpu);
+        };
+        line("program (backup, record, transfers):", full.program);
+        line("the same with the checks before each:", full.checked);
+        line("baseline (rename(2) in and out):", full.baseline);
+        std::printf("  ratio program / baseline: %.2f / %.2f\n",
+                    Ratio(full.program.in, full.baseline.in),
+                    Ratio(full.program.out, full.baseline.out));
+        std::printf("  ratio with checks / baseline: %.2f / %.2f (target <= 1.5)\n",
+                    Ratio(full.checked.in, full.baseline.in),
+                    Ratio(full.checked.out, full.baseline.out));
+        std::printf("  ratio %d-file run / %d-file run, with checks: %.2f / %.2f, baseline: "
+                    "%.2f / %.2f (linear = 0.5)\n",
+                    files / 2, files, Ratio(half.checked.in, full.checked.in),
+                    Ratio(half.checked.out, full.checked.out),
+                    Ratio(half.baseline.in, full.baseline.in),
+                    Ratio(half.baseline.out, full.baseline.out));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "transfer_bench: %s\n", error.what());
         status = 1;

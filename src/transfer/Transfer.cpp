@@ -399,14 +399,11 @@ void MoveRecordedFilesOut(const Record& record)
         const std::string path = GamePath + file.inGame;
         switch (StandingOf(file)) {
         case InGame::Absent:
-            // Back in the mod folder (an interrupted run took it out), or
-            // gone from the game behind the program's back.
-            if (moved && fs::FileExists(file.entry)) {
-                if (SumUpFilesInPlace)
-                    ++FilesInPlace;
-            } else if (moved) {
+            // Back in the mod folder already (an interrupted run took it out,
+            // or its move in failed), or gone from the game behind the
+            // program's back.
+            if (moved && !fs::FileExists(file.entry))
                 AddErrorEntry(file.entry);
-            }
             continue;
         case InGame::Changed:
             AddLeftEntry(path, "it was changed after the mod put it there (by you, another "

@@ -460,8 +460,9 @@ TEST_F(MainUnitTest, AFailedRemovalIsReportedAndTheModStaysActive)
 
     dialogs_.Clear();
     form.UninstallButton.Click();
-    EXPECT_EQ(Messages(), Strings{kDeactivated + "\n\r8 files were already in place: an earlier "
-                                                 "run had moved them."});
+    // The files the first try took out are known from the record: nothing
+    // is listed.
+    EXPECT_EQ(Messages(), Strings{kDeactivated});
     EXPECT_EQ(Snapshot("."), before);
 }
 
