@@ -33,8 +33,8 @@
 //   expect-label NAME TEXT  the label NAME (as the form's layout names it) shows TEXT
 //   expect-layout           window outer size, centred position, frame and controls
 //   shot NAME               ask the runner for a screenshot NAME and wait until it is taken
-//   wait-file PATH          the file PATH exists and holds at least one byte (the program
-//                           is in the middle of writing it, say)
+//   wait-file PATH[|PATH...] one of the files exists and holds at least one byte (the
+//                           program is in the middle of writing it, say); prints which
 //   kill                    end the program at once, as the task manager or a crash does,
 //                           and wait until it is gone
 //   sleep MS                wait MS milliseconds
@@ -716,19 +716,27 @@ void Session::Shot(const std::string& name)
     DeleteFileA(done.c_str());
 }
 
-void Session::WaitForFile(const std::string& path)
+void Session::WaitForFile(const std::string& paths)
 {
+    std::vector<std::string> alternatives;
+    std::istringstream list(paths);
+    for (std::string path; std::getline(list, path, '|');)
+        alternatives.push_back(path);
     // Polled as often as the system lets: the file may be there only briefly.
     const DWORD start = GetTickCount();
     for (;;) {
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
-            (data.nFileSizeHigh != 0 || data.nFileSizeLow != 0))
-            return;
+        for (const std::string& path : alternatives) {
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
+                (data.nFileSizeHigh != 0 || data.nFileSizeLow != 0)) {
+                Say("     " + path + " holds " + std::to_string(data.nFileSizeLow) + " bytes");
+                return;
+            }
+        }
         if (!ProgramRunning())
-            throw StepFailed("the program ended before " + path + " held anything");
+            throw StepFailed("the program ended before " + paths + " held anything");
         if (GetTickCount() - start >= kWaitMs)
-            throw StepFailed(path + " did not appear within the time limit");
+            throw StepFailed(paths + " did not appear within the time limit");
         Sleep(0);
     }
 }

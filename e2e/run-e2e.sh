@@ -906,6 +906,54 @@ EOS
   same_tree "$case_dir/orig/game" "$game"
 }
 
+# Killed in the middle of copying a large texture onto the game drive: the
+# next Activate cleans up and finishes without calling a file that is there
+# missing, and Deactivate gives both folders back byte for byte.
+scenario_killed-copy-to-game-drive() {
+  use_game_drive 700m
+  local KS_TEXTURES=(KS_Barracks.tga KS_Terrain.tga KS_Palace.tga)
+  local size=$((512 * 1024 * 1024)) textures="${game_w}data\\3ddata\\textures\\"
+  lay_out
+  head -c "$size" <(yes 'Kestrane terrain') >"$mod/KS_Terrain.tga"
+  snapshot orig
+  drive activate-killed <<EOS
+start
+click Activate
+wait-file $(esc "${textures}KSActivator.tmp|${textures}KS_Terrain.tga")
+kill
+EOS
+  local piece
+  piece=$(find "$game/data/3ddata/textures" -type f \( -name KSActivator.tmp -o -name KS_Terrain.tga \) \
+    -size -"${size}c" -printf '%f, %s bytes')
+  [ -n "$piece" ] || fail "the copy ended before the kill: no partial file on drive D:"
+  echo "ok   killed with a partial copy on drive D: $piece"
+  drive activate-again <<EOS
+start
+click Activate
+expect-message Mod activated succesfully!
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOS
+  no_piece_on_drive_d KSActivator.tmp
+  cp -a "$case_dir/orig" "$case_dir/expected"
+  expect_folders_activated "$case_dir/expected"
+  drive deactivate <<EOS
+start
+click Deactivate
+expect-message Mod deactivated!
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOS
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+  # Passed: the large copies go (a failed run keeps them to look at).
+  rm -rf "$mod" "$case_dir/orig" "$case_dir/expected"
+}
+
 # ---- main --------------------------------------------------------------------
 
 case $action in
