@@ -880,7 +880,7 @@ scenario_full-game-drive() {
   drive activate <<EOS
 start
 click Activate
-expect-message ${report_header}Could not move: \"KS_Terrain.tga\". I/O error 112! The disk is full: make room on it, for example by emptying the Recycle Bin.\r\n
+expect-message ${report_header}Could not move: \"KS_Terrain.tga\". Disk full! The disk is full: make room on it, for example by emptying the Recycle Bin.\r\n
 ok
 expect-label StatusLabel Active
 close
