@@ -33,6 +33,10 @@
 //   expect-label NAME TEXT  the label NAME (as the form's layout names it) shows TEXT
 //   expect-layout           window outer size, centred position, frame and controls
 //   shot NAME               ask the runner for a screenshot NAME and wait until it is taken
+//   wait-file PATH[|PATH...] one of the files exists and holds at least one byte (the
+//                           program is in the middle of writing it, say); prints which
+//   kill                    end the program at once, as the task manager or a crash does,
+//                           and wait until it is gone
 //   sleep MS                wait MS milliseconds
 //   expect-exit CODE        the program ends with exit code CODE
 
@@ -269,6 +273,7 @@ public:
         if (ProgramRunning())
             TerminateProcess(process_.hProcess, 99);
     }
+    void KillAndWait();
     void DumpWindows() const;
 
 private:
@@ -298,6 +303,7 @@ private:
     void ExpectLabel(const std::string& name, const std::string& text);
     void ExpectLayout();
     void Shot(const std::string& name);
+    void WaitForFile(const std::string& path);
     void ExpectExit(DWORD code);
 
     std::string program_, folder_, shotFolder_;
@@ -710,6 +716,38 @@ void Session::Shot(const std::string& name)
     DeleteFileA(done.c_str());
 }
 
+void Session::WaitForFile(const std::string& paths)
+{
+    std::vector<std::string> alternatives;
+    std::istringstream list(paths);
+    for (std::string path; std::getline(list, path, '|');)
+        alternatives.push_back(path);
+    // Polled as often as the system lets: the file may be there only briefly.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        for (const std::string& path : alternatives) {
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
+                (data.nFileSizeHigh != 0 || data.nFileSizeLow != 0)) {
+                Say("     " + path + " holds " + std::to_string(data.nFileSizeLow) + " bytes");
+                return;
+            }
+        }
+        if (!ProgramRunning())
+            throw StepFailed("the program ended before " + paths + " held anything");
+        if (GetTickCount() - start >= kWaitMs)
+            throw StepFailed(paths + " did not appear within the time limit");
+        Sleep(0);
+    }
+}
+
+void Session::KillAndWait()
+{
+    Kill();
+    if (WaitForSingleObject(process_.hProcess, kWaitMs) != WAIT_OBJECT_0)
+        throw StepFailed("the program did not end when killed");
+}
+
 void Session::ExpectExit(DWORD code)
 {
     if (!process_.hProcess)
@@ -776,6 +814,10 @@ void Session::Run(const std::string& command, const std::string& argument)
         ExpectLayout();
     else if (command == "shot")
         Shot(argument);
+    else if (command == "wait-file")
+        WaitForFile(Unescaped(argument));
+    else if (command == "kill")
+        KillAndWait();
     else if (command == "sleep")
         Sleep(static_cast<DWORD>(std::atoi(argument.c_str())));
     else if (command == "expect-exit")

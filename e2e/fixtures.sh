@@ -91,13 +91,15 @@ ks_driver_text() {
 
 # ks_drive DRIVER PROGRAM MOD STEPS WORK SHOT-PREFIX
 # Runs the end-to-end driver (e2e/driver.cpp) under Wine: it starts PROGRAM
-# in the folder MOD and plays the steps in the file STEPS against it. Each
+# in the folder MOD (a Linux path, or a Windows one such as "C:\Mods\KS")
+# and plays the steps in the file STEPS against it. Each
 # screenshot it asks for is saved as SHOT-PREFIX<name>.png; WORK holds the
 # files it waits for and Wine's messages (wine.log). Prints the driver's
 # lines; fails when the driver reports a failure.
 ks_drive() {
   local driver=$1 program=$2 mod=$3 steps=$4 work=$5 prefix=$6 line shot
-  timeout 90 wine "$driver" "$(ks_windows_path "$program")" "$(ks_windows_path "$mod")" \
+  [[ $mod =~ ^[A-Za-z]:\\ ]] || mod=$(ks_windows_path "$mod")
+  timeout 90 wine "$driver" "$(ks_windows_path "$program")" "$mod" \
     "$(ks_windows_path "$steps")" "$(ks_windows_path "$work")" \
     </dev/null 2>>"$work/wine.log" | while IFS= read -r line; do
     # Read straight from the pipe: a filter in between would hold the

@@ -162,15 +162,26 @@ drive() {
   local steps=$case_dir/$1.steps
   cat >"$steps"
   echo "--- driver: $1"
-  ks_drive "$driver" "$program" "$mod" "$steps" "$case_dir" "$shots/$scenario-" ||
+  ks_drive "$driver" "$program" "${mod_w:-$mod}" "$steps" "$case_dir" "$shots/$scenario-" ||
     fail "the driver reported a failure (steps: $steps)"
 }
 
 # ---- checks on disk ----------------------------------------------------------
 
-# same_tree EXPECTED ACTUAL: the same files and folders, byte for byte.
+# same_tree EXPECTED ACTUAL: the same files and folders, byte for byte. The
+# record an activation writes into the backup folder holds stamps and digests
+# that no plain file operation makes: where the expected tree has one (a
+# placeholder), the actual tree must have it, there and nowhere else, and its
+# bytes are left to the program.
 same_tree() {
-  if ! diff -r "$1" "$2"; then
+  local excluded=() others
+  if [ -f "$1/$record" ]; then
+    [ -s "$2/$record" ] || fail "$2 has no record of the activation ($record)"
+    others=$(cd "$2" && find . -name "${record##*/}" ! -path "./$record")
+    [ -z "$others" ] || fail "a record where none belongs in $2: $others"
+    excluded=(-x "${record##*/}")
+  fi
+  if ! diff -r "${excluded[@]}" "$1" "$2"; then
     echo "expected (left) and actual (right) differ; listings:" >&2
     (cd "$1" && find . | sort) >"$case_dir/expected.list"
     (cd "$2" && find . | sort) >"$case_dir/actual.list"
@@ -180,12 +191,15 @@ same_tree() {
   echo "ok   $2 matches the expected tree byte for byte"
 }
 
+record='data/backup of sfx/KSActivator.rec'
+
 # What activation must make of a mod folder and a game folder, done with plain
 # file operations on copies: expect_activated MOD GAME
 expect_activated() {
   local m=$1 g=$2 name list
   mkdir -p "$g/data/backup of sfx" "$g/data/3ddata/buildings" "$g/data/3ddata/textures" \
     "$g/data/3ddata/units" "$g/data/model" "$g/data/strings"
+  echo 'the record of the activation, made by the program' >"$g/$record"
   for list in "${KS_SOUND_LISTS[@]}"; do
     # The saved copy of the Ordos list is named as the backup table has it.
     local saved=$list
@@ -644,6 +658,302 @@ EOF
   expect_folders_activated "$case_dir/orig"
 }
 
+# ---- a newer version of the mod unpacked over an active one -----------------
+
+# Version 1.1 of the mod, as its archive unpacks it into FOLDER, with the
+# sections of 1.1 in the KS_* arrays: KSinfo.dat as shipped, the buildings
+# and the mod's own sound list of 1.1's.
+lay_out_version_1_1() {
+  ks_lay_out_mod_folder "$1" '[Empty]' Unactive
+  ks_binary_file "$1/KS_Barracks.xbf" "Kestrane KS_Barracks.xbf, version 1.1"
+  ks_binary_file "$1/KS_Gate.xbf" "Kestrane KS_Gate.xbf, new in 1.1"
+  ks_crlf "KS_Sardaukar_Attack.wav" "KS_Gate_Open.wav" >"$1/KS_Sounds.txt"
+}
+
+# Version 1.0 is active; 1.1 is unpacked over the mod folder: one building
+# changed, one new, 1.0's model no longer listed nor shipped, the mod's sound
+# list changed. The game holds 1.0's activation, so the window shows
+# "Active"; Activate takes 1.0 out (its model back into the mod folder, its
+# files that 1.1 ships again deleted from the game) and puts 1.1 in. Later
+# round trips give the game back exactly as it was before 1.0.
+scenario_new-version-over-active() {
+  lay_out
+  activate_in_a_run_of_its_own
+  # 1.1's sections; the functions called from here see them.
+  local KS_BUILDINGS=(KS_Barracks.xbf KS_Gate.xbf KS_Palace.xbf) KS_MODELS=()
+  lay_out_version_1_1 "$case_dir/v1.1"
+  cp -a "$case_dir/v1.1/." "$mod/"
+  # Before: the game as before 1.0, the mod folder holding 1.1 with the game
+  # folder answered, and 1.0's model.
+  local before=$case_dir/before-1.1 active=$case_dir/active-1.1
+  rm -rf "$before" "$active"
+  mkdir -p "$before"
+  cp -a "$case_dir/orig/game" "$before/game"
+  cp -a "$case_dir/v1.1" "$before/mod"
+  cp -a "$case_dir/orig/mod/KS_Sardaukar.mdl" "$before/mod/"
+  set_game_line "$before/mod" "$game_w"
+  cp -a "$before" "$active"
+  expect_activated "$active/mod" "$active/game"
+
+  drive activate-1.1 <<EOS
+start
+expect-input
+type $(esc "$game_w")
+ok
+expect-label StatusLabel Active
+click Activate
+expect-message Mod activated succesfully!
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOS
+  same_tree "$active/mod" "$mod"
+  same_tree "$active/game" "$game"
+  local round
+  for round in 1 2; do
+    drive "deactivate-$round" <<EOS
+start
+expect-label StatusLabel Active
+click Deactivate
+expect-message Mod deactivated!
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOS
+    same_tree "$before/mod" "$mod"
+    same_tree "$before/game" "$game"
+    [ "$round" = 2 ] && break
+    drive "activate-again" <<EOS
+start
+expect-label StatusLabel Unactive
+click Activate
+expect-message Mod activated succesfully!
+ok
+close
+expect-exit 0
+EOS
+    same_tree "$active/mod" "$mod"
+    same_tree "$active/game" "$game"
+  done
+  same_tree "$case_dir/orig/game" "$game"
+}
+
+# ---- the game on another drive ----------------------------------------------
+# The game on drive D:, a tmpfs of its own (a move between the drives is a
+# copy and a delete, as between two disks on Windows, and the drive can be
+# full), the mod on C:. Mounting needs root: without it the scenario is
+# skipped with the exit code CMakeLists.txt declares as "skipped".
+
+skipped=77
+drive_d_link() { printf '%s/dosdevices/d:' "$WINEPREFIX"; }
+
+# Takes drive D: out of the prefix and unmounts its tmpfs, when they are this
+# scenario's (left by an interrupted run too).
+release_game_drive() {
+  local link
+  link=$(drive_d_link)
+  if [ -L "$link" ] && [ "$(readlink "$link")" = "$case_dir/drive-d" ]; then
+    rm "$link"
+  fi
+  if mountpoint -q "$case_dir/drive-d" 2>/dev/null; then
+    umount "$case_dir/drive-d" || umount -l "$case_dir/drive-d"
+  fi
+  return 0
+}
+
+leave_game_drive() {
+  release_game_drive
+  stop_own
+}
+
+# use_game_drive SIZE: drive D: of SIZE (as mount's "size=" takes it) holding
+# the game folder D:\game\; the mod folder C:\ks-e2e\<scenario>.
+use_game_drive() {
+  if [ "$(id -u)" != 0 ]; then
+    echo "SKIPPED $scenario: mounting a tmpfs as drive D: needs root"
+    exit "$skipped"
+  fi
+  local link
+  link=$(drive_d_link)
+  if [ -e "$link" ] || [ -L "$link" ]; then
+    fail "drive D: is taken in $WINEPREFIX: $(readlink "$link")"
+  fi
+  trap leave_game_drive EXIT
+  mkdir -p "$case_dir/drive-d"
+  mount -t tmpfs -o "size=$1" ks-e2e-drive-d "$case_dir/drive-d"
+  ln -s "$case_dir/drive-d" "$link"
+  game=$case_dir/drive-d/game
+  game_w="D:\\game\\"
+  mod=$WINEPREFIX/drive_c/ks-e2e/$scenario
+  mod_w="C:\\ks-e2e\\$scenario"
+  rm -rf "$mod"
+}
+
+# The folder in the game and the name of each file the move sections list.
+moved_entries() {
+  local name
+  for name in "${KS_BUILDINGS[@]}"; do echo "data/3ddata/buildings $name"; done
+  for name in "${KS_TEXTURES[@]}"; do echo "data/3ddata/textures $name"; done
+  for name in "${KS_UNITS[@]}"; do echo "data/3ddata/units $name"; done
+  for name in "${KS_MODELS[@]}"; do echo "data/model $name"; done
+  for name in "${KS_STRINGS[@]}"; do echo "data/strings $name"; done
+}
+
+# Gives the mod's files of the move sections a last-write time with a
+# fraction of a second (in steps of 100 ns, as Windows keeps it).
+set_moved_times() {
+  local folder name
+  while read -r folder name; do
+    touch -d '2021-06-01 12:34:56.1234567' "$mod/$name"
+  done < <(moved_entries)
+}
+
+# times_kept ORIGINAL-MOD FOLDER game|mod: the files of the move sections in
+# FOLDER, a game or a mod folder, have the last-write times they had in
+# ORIGINAL-MOD.
+times_kept() {
+  local folder name path
+  while read -r folder name; do
+    path=$2/$name
+    [ "$3" = game ] && path=$2/$folder/$name
+    [ -f "$path" ] || continue
+    [ "$(stat -c %.9Y "$1/$name")" = "$(stat -c %.9Y "$path")" ] ||
+      fail "$path was written at $(stat -c %y "$path"), the mod's file at $(stat -c %y "$1/$name")"
+  done < <(moved_entries)
+  echo "ok   the moved files in $2 keep their last-write times"
+}
+
+# A round trip between the drives: both folders come back byte for byte, and
+# the moved files keep their last-write times both ways.
+scenario_mod-on-another-drive() {
+  use_game_drive 16m
+  lay_out
+  set_moved_times
+  snapshot orig
+  drive activate <<EOS
+start
+expect-label StatusLabel Unactive
+click Activate
+expect-message Mod activated succesfully!
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOS
+  cp -a "$case_dir/orig" "$case_dir/expected"
+  expect_folders_activated "$case_dir/expected"
+  times_kept "$case_dir/orig/mod" "$game" game
+  drive deactivate <<EOS
+start
+expect-label StatusLabel Active
+click Deactivate
+expect-message Mod deactivated!
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOS
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+  times_kept "$case_dir/orig/mod" "$mod" mod
+}
+
+# No piece of the file named (a partial copy, a temporary file) is on drive D:.
+no_piece_on_drive_d() {
+  local pieces
+  pieces=$(cd "$case_dir/drive-d" && find . \( -name "$1" -o -name KSActivator.tmp \))
+  [ -z "$pieces" ] || fail "pieces left on drive D: $(ls -l "$case_dir/drive-d/$pieces")"
+  echo "ok   no piece of $1 on drive D:"
+}
+
+# A game drive too small for one large texture: Activate reports it as not
+# moved and goes on with the others; no piece of it is on the game drive, the
+# mod folder keeps it whole, and Deactivate gives everything back.
+scenario_full-game-drive() {
+  use_game_drive 1m
+  local KS_TEXTURES=(KS_Barracks.tga KS_Terrain.tga KS_Palace.tga)
+  lay_out
+  head -c 3000000 /dev/urandom >"$mod/KS_Terrain.tga"
+  snapshot orig
+  drive activate <<EOS
+start
+click Activate
+expect-message ${report_header}Could not move: \"KS_Terrain.tga\". Disk full! The disk is full: make room on it, for example by emptying the Recycle Bin.\r\n
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOS
+  no_piece_on_drive_d KS_Terrain.tga
+  cp -a "$case_dir/orig" "$case_dir/expected"
+  mv "$case_dir/expected/mod/KS_Terrain.tga" "$case_dir/expected/terrain"
+  expect_activated "$case_dir/expected/mod" "$case_dir/expected/game"
+  mv "$case_dir/expected/terrain" "$case_dir/expected/mod/KS_Terrain.tga"
+  same_tree "$case_dir/expected/mod" "$mod"
+  same_tree "$case_dir/expected/game" "$game"
+  drive deactivate <<EOS
+start
+click Deactivate
+expect-message Mod deactivated!
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOS
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
+# Killed in the middle of copying a large texture onto the game drive: the
+# next Activate cleans up and finishes without calling a file that is there
+# missing, and Deactivate gives both folders back byte for byte.
+scenario_killed-copy-to-game-drive() {
+  use_game_drive 700m
+  local KS_TEXTURES=(KS_Barracks.tga KS_Terrain.tga KS_Palace.tga)
+  local size=$((512 * 1024 * 1024)) textures="${game_w}data\\3ddata\\textures\\"
+  lay_out
+  head -c "$size" <(yes 'Kestrane terrain') >"$mod/KS_Terrain.tga"
+  snapshot orig
+  drive activate-killed <<EOS
+start
+click Activate
+wait-file $(esc "${textures}KSActivator.tmp|${textures}KS_Terrain.tga")
+kill
+EOS
+  local piece
+  piece=$(find "$game/data/3ddata/textures" -type f \( -name KSActivator.tmp -o -name KS_Terrain.tga \) \
+    -size -"${size}c" -printf '%f, %s bytes')
+  [ -n "$piece" ] || fail "the copy ended before the kill: no partial file on drive D:"
+  echo "ok   killed with a partial copy on drive D: $piece"
+  drive activate-again <<EOS
+start
+click Activate
+expect-message Mod activated succesfully!
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOS
+  no_piece_on_drive_d KSActivator.tmp
+  cp -a "$case_dir/orig" "$case_dir/expected"
+  expect_folders_activated "$case_dir/expected"
+  drive deactivate <<EOS
+start
+click Deactivate
+expect-message Mod deactivated!
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOS
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+  # Passed: the large copies go (a failed run keeps them to look at).
+  rm -rf "$mod" "$case_dir/orig" "$case_dir/expected"
+}
+
 # ---- main --------------------------------------------------------------------
 
 case $action in
@@ -658,6 +968,8 @@ case $action in
   [ -n "$shots" ] || fail "no --shots folder"
   mkdir -p "$shots"
   case_dir=$work/scenarios/$scenario
+  mod_w=''
+  release_game_drive
   rm -rf "$case_dir"
   mkdir -p "$case_dir"
   mod=$case_dir/mod
