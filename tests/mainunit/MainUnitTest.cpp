@@ -373,17 +373,28 @@ TEST_F(MainUnitTest, PathsTooLongForTheBackupStopActivationUpFront)
 
 TEST_F(MainUnitTest, ASoundEntryTooLongForWindowsCountsAsMissing)
 {
-    LayOut();
-    const std::string longName(300, 'w');
-    std::string info = *ReadBytes("KSinfo.dat");
-    info.insert(info.find("<strings>"), longName + ".wav\r\n");
-    WriteBytes("KSinfo.dat", info);
-    TMainForm& form = StartProgram();
+    // Past the 32,767 characters of Windows' longest paths too, where Wine's
+    // calls answer otherwise, and past 65,536, where they would take the
+    // first characters for the whole path.
+    const std::string entries[] = {std::string(300, 'w') + ".wav", std::string(40000, 'w'),
+                                   std::string(100000, 'w'), "Spice.wav" + std::string(65536, 'w')};
+    for (const std::string& entry : entries) {
+        SCOPED_TRACE(entry.size());
+        LayOut();
+        std::string info = *ReadBytes("KSinfo.dat");
+        info.insert(info.find("<strings>"), entry + "\r\n");
+        WriteBytes("KSinfo.dat", info);
+        const std::string before = Snapshot(".");
+        TMainForm& form = StartProgram();
 
-    form.InstallButton.Click();
-    EXPECT_EQ(Messages(), Strings{kActivated});
-    form.UninstallButton.Click();
-    EXPECT_EQ(Messages(), (Strings{kActivated, kDeactivated}));
+        Click(Command::Activate);
+        EXPECT_EQ(Messages(), Strings{kActivated});
+        EXPECT_EQ(ReadBytes("game/data/sfx/Spice.wav"), "mod spice\r\n");
+        Click(Command::Deactivate);
+        EXPECT_EQ(Messages(), Strings{kDeactivated});
+        EXPECT_EQ(form.StatusLabel.Caption(), "Unactive");
+        EXPECT_TRUE(Snapshot(".") == before) << "the folders are not as before";
+    }
 }
 
 // An activation that stopped after it had moved everything: the error box

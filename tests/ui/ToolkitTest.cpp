@@ -58,6 +58,10 @@ TEST(ErrorBoxTextTest, NamesTheFileAndTheNextStep)
         std::string shown;
     };
     const std::string game = "C:\\Games\\Emperor\\data\\sfx\\GeneralSFX.txt";
+    // Past what the system resolves (Wine would resolve the first 64
+    // characters of the first, and not the second).
+    const std::string longName = "KSinfo.dat" + std::string(65590, 'n');
+    const std::string longerName(100000, 'n');
     const Case cases[] = {
         {fs::kErrorSharingViolation, game, "",
          "I/O error 32.\n\rFile: \"" + game + "\"\n\r" + kInUseStep},
@@ -67,6 +71,10 @@ TEST(ErrorBoxTextTest, NamesTheFileAndTheNextStep)
         {fs::kErrorAccessDenied, "KSinfo.dat", "Nothing was changed.",
          "File access denied.\n\rFile: \"" + folder.Path() + "KSinfo.dat\"\n\r" + kReadOnlyStep +
              "\n\rNothing was changed."},
+        {fs::kErrorFilenameTooLong, longName, "",
+         "I/O error 206.\n\rFile: \"" + folder.Path() + longName + "\"\n\r" + kTooLongStep},
+        {fs::kErrorFilenameTooLong, longerName, "",
+         "I/O error 206.\n\rFile: \"" + folder.Path() + longerName + "\"\n\r" + kTooLongStep},
         {fs::kErrorFilenameTooLong, game, "",
          "I/O error 206.\n\rFile: \"" + game + "\"\n\r" + kTooLongStep},
         {fs::kErrorDiskFull, game, "",
@@ -82,7 +90,7 @@ TEST(ErrorBoxTextTest, NamesTheFileAndTheNextStep)
          "File access denied.\n\r" + kReadOnlyStep + "\n\ra note"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
+        SCOPED_TRACE(c.shown.substr(0, 100));
         fs::EInOutError error(c.code);
         error.SetFileName(c.file);
         if (!c.note.empty())
