@@ -102,7 +102,7 @@ TEST_F(MainUnitTest, MissingInfoFileAtStart)
                            "KSInfo.dat\"\n\rClose this window, put that right and start "
                            "KSActivator.exe again: until then Activate and Deactivate cannot "
                            "find the game."}));
-    EXPECT_EQ(dialogs_.Shown().back().kind, ui::headless::ShownDialog::Kind::Error);
+    EXPECT_EQ(dialogs_.Shown().back().icon, ui::BoxIcon::Error);
     EXPECT_EQ(form.StatusLabel.Caption(), "Unactive");
     EXPECT_EQ(GamePath, "");
 }
@@ -219,7 +219,7 @@ TEST_F(MainUnitTest, AnErrorEndsTheCommandAndIsShown)
 
     form.InstallButton.Click();
     ASSERT_EQ(Messages(), Strings{"File not found.\n\rFile: \"" + folder_.Path() + "KSinfo.dat\""});
-    EXPECT_EQ(dialogs_.Shown().back().kind, ui::headless::ShownDialog::Kind::Error);
+    EXPECT_EQ(dialogs_.Shown().back().icon, ui::BoxIcon::Error);
     EXPECT_EQ(form.StatusLabel.Caption(), "Unactive");
     EXPECT_EQ(ReadBytes("Palace.xbf"), ModFiles().front().bytes);
 }
@@ -314,7 +314,7 @@ TEST_F(MainUnitTest, ACommandThatCannotFinishChangesNothing)
         else
             form.InstallButton.Click();
         EXPECT_EQ(Messages(), Strings{shown});
-        EXPECT_EQ(dialogs_.Shown().back().kind, ui::headless::ShownDialog::Kind::Error);
+        EXPECT_EQ(dialogs_.Shown().back().icon, ui::BoxIcon::Error);
         EXPECT_EQ(Snapshot("."), before);
         EXPECT_EQ(form.StatusLabel.Caption(), label);
 

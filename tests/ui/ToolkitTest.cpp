@@ -206,7 +206,8 @@ TEST_F(ToolkitTest, AnErrorLeavingAHandlerIsShownAndTheProgramGoesOn)
     form.Button.Click();
     EXPECT_EQ(clicks, 2);
     ASSERT_EQ(dialogs_.Shown().size(), 2u);
-    EXPECT_EQ(dialogs_.Shown()[0].kind, ShownDialog::Kind::Error);
+    EXPECT_EQ(dialogs_.Shown()[0].kind, ShownDialog::Kind::Message);
+    EXPECT_EQ(dialogs_.Shown()[0].icon, BoxIcon::Error);
     EXPECT_EQ(dialogs_.Shown()[0].text, "File not found.");
 
     dialogs_.Clear();
@@ -326,8 +327,9 @@ TEST_F(ToolkitTest, TheFirstFormCreatedIsTheMainFormAndRunShowsIt)
 }
 
 // A report longer than a screenful, or than a glance takes in, goes into the
-// scrollable report box; anything shorter stays the plain message box.
-TEST_F(ToolkitTest, ReportsPastAScreenfulGoToTheReportBox)
+// scrollable report box; anything shorter stays the plain message box. An
+// error box goes by the same rule, with the error icon in either box.
+TEST_F(ToolkitTest, ReportsAndErrorsPastAScreenfulGoToTheReportBox)
 {
     // Lines of `width` characters, in words of ten.
     const auto lines = [](int count, std::size_t width) {
@@ -373,6 +375,12 @@ TEST_F(ToolkitTest, ReportsPastAScreenfulGoToTheReportBox)
          96,
          "Could not move: \"" + std::string(90, 'x') + "\"",
          ShownDialog::Kind::Report},
+        // Past what the system's message box shows at all (32,767).
+        {"a name of 100,000 characters",
+         {1024, 768},
+         96,
+         "I/O error 206.\n\rFile: \"C:\\" + std::string(100000, 'x') + "\"\n\r" + kTooLongStep,
+         ShownDialog::Kind::Report},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -380,9 +388,15 @@ TEST_F(ToolkitTest, ReportsPastAScreenfulGoToTheReportBox)
         backend_.SetScreenSize(c.screen);
         backend_.SetPixelsPerInch(c.pixelsPerInch);
         ui::ShowReport(c.text);
-        ASSERT_EQ(dialogs_.Shown().size(), 1u);
-        EXPECT_EQ(dialogs_.Shown()[0].kind, c.kind);
-        EXPECT_EQ(dialogs_.Shown()[0].text, c.text);
+        // The error box of an error with this text (it needs no full stop).
+        Application.HandleEvent([&] { throw std::runtime_error(c.text); });
+        ASSERT_EQ(dialogs_.Shown().size(), 2u);
+        for (const BoxIcon icon : {BoxIcon::None, BoxIcon::Error}) {
+            const ShownDialog& shown = dialogs_.Shown()[icon == BoxIcon::None ? 0 : 1];
+            EXPECT_EQ(shown.kind, c.kind);
+            EXPECT_EQ(shown.icon, icon);
+            EXPECT_TRUE(shown.text == c.text) << "the text differs";
+        }
     }
 }
 
