@@ -176,12 +176,12 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 
 void ShowReportBox(HWND owner, const std::string& text, BoxIcon icon)
 {
-    // In dialog units of the box's font; SizeReportBox fits it to the screen
-    // and the text. The modal frame keeps the caption bar free of an icon, as
-    // on the other boxes; the thick frame makes it resizable all the same.
     const std::string shown = NormalizeLineBreaks(text);
     const DWORD unwrapped =
         HasLineLongerThan(shown, kLongestWrappedLine) ? ES_AUTOHSCROLL | WS_HSCROLL : 0;
+    // In dialog units of the box's font; SizeReportBox fits it to the screen
+    // and the text. The modal frame keeps the caption bar free of an icon, as
+    // on the other boxes; the thick frame makes it resizable all the same.
     DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME, 300, 200,
                        "MS Shell Dlg", 8);
     box.Add(ES_LEFT | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | unwrapped |
