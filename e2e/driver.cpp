@@ -14,11 +14,15 @@
 //
 //   start                   start the program in the mod folder; wait for its window
 //   expect-message TEXT     a plain message box (title caption, no icon) shows TEXT
-//   expect-error TEXT       an error box (title caption, error icon) shows TEXT
+//   expect-error TEXT       an error box (title caption, error icon) shows TEXT: the
+//                           message box, or the report box if TEXT does not fit that
+//                           on this screen (paths and pixel density decide)
 //   expect-error-start TEXT an error box whose text starts with TEXT (notes may follow)
-//   expect-report TEXT      the report box (title caption, read-only scrollable text,
-//                           resizable, on the screen) shows TEXT, from its first line
+//   expect-report TEXT      the report box (title caption, no icon, read-only scrollable
+//                           text, resizable, on the screen) shows TEXT, from its first line
 //   expect-report-file PATH the same, with the text held in the file PATH
+//   expect-error-report TEXT      the report box with the error icon shows TEXT
+//   expect-error-report-file PATH the same, with the text held in the file PATH
 //   scroll-report-end       scroll the report box's text to its end; its last line shows
 //   expect-box              any box of the program; print its text
 //   hold PATH               open the file PATH as another program would, sharing nothing
@@ -289,8 +293,9 @@ private:
 
     void Start();
     void ExpectMessageBox(const std::string& text, bool errorIcon, bool wholeText = true);
+    void ExpectError(const std::string& text, bool wholeText);
     HWND ReportText();
-    void ExpectReport(const std::string& text);
+    void ExpectReport(const std::string& text, bool errorIcon, bool wholeText = true);
     void ScrollReportToEnd();
     void ExpectBox();
     void Hold(const std::string& path);
@@ -461,6 +466,18 @@ void Session::ExpectMessageBox(const std::string& text, bool errorIcon, bool who
         throw StepFailed("the box has no \"OK\" button");
 }
 
+// An error box in either form: the message box while the text fits it.
+void Session::ExpectError(const std::string& text, bool wholeText)
+{
+    box_ = WaitForBox("error box");
+    if (GetDlgItem(box_, kMessageTextId)) {
+        ExpectMessageBox(text, true, wholeText);
+        return;
+    }
+    Say("     the error shows in the report box");
+    ExpectReport(text, true, wholeText);
+}
+
 // The report box's text field; the box must be open.
 HWND Session::ReportText()
 {
@@ -497,9 +514,9 @@ std::size_t LastLineStart(const std::string& text)
     return lineBreak == std::string::npos ? 0 : lineBreak + 1;
 }
 
-void Session::ExpectReport(const std::string& text)
+void Session::ExpectReport(const std::string& text, bool errorIcon, bool wholeText)
 {
-    box_ = WaitForBox("report box");
+    box_ = WaitForBox(errorIcon ? "error box" : "report box");
     const std::string caption = TextOf(box_);
     if (caption != kTitle)
         throw StepFailed("the report box's caption is " + Shown(caption));
@@ -517,7 +534,7 @@ void Session::ExpectReport(const std::string& text)
     const std::string shown = TextOf(field);
     Say("     report of " + std::to_string(shown.size()) + " characters, " +
         std::to_string(Send(field, EM_GETLINECOUNT)) + " lines as wrapped");
-    if (shown != text) {
+    if (wholeText ? shown != text : shown.compare(0, text.size(), text) != 0) {
         std::size_t at = 0;
         while (at < shown.size() && at < text.size() && shown[at] == text[at])
             ++at;
@@ -526,6 +543,22 @@ void Session::ExpectReport(const std::string& text)
     }
     if (!CharacterShows(field, 0))
         throw StepFailed("the report's first line does not show");
+    if (HasErrorIcon(box_) != errorIcon)
+        throw StepFailed(errorIcon ? "the report box has no error icon"
+                                   : "the report box shows an icon");
+    if (errorIcon) {
+        // The icon stands left of the text, clear of it, inside the box.
+        HWND icon = nullptr;
+        for (HWND child : ChildrenOf(box_))
+            if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+                lstrcmpiA(ClassOf(child).c_str(), "Static") == 0)
+                icon = child;
+        const RECT iconRect = ClientRectOf(icon);
+        const RECT textRect = ClientRectOf(field);
+        Say("     error icon " + Describe(iconRect) + ", text " + Describe(textRect));
+        if (iconRect.left < 0 || iconRect.top < 0 || iconRect.right > textRect.left)
+            throw StepFailed("the error icon is not left of the text");
+    }
     if (!GetDlgItem(box_, IDOK) || TextOf(GetDlgItem(box_, IDOK)) != "OK")
         throw StepFailed("the report box has no \"OK\" button");
     if (!(GetWindowLongA(GetDlgItem(box_, IDOK), GWL_STYLE) & BS_DEFPUSHBUTTON))
@@ -770,16 +803,17 @@ void Session::Run(const std::string& command, const std::string& argument)
     else if (command == "expect-message")
         ExpectMessageBox(Unescaped(argument), false);
     else if (command == "expect-error")
-        ExpectMessageBox(Unescaped(argument), true);
+        ExpectError(Unescaped(argument), true);
     else if (command == "expect-error-start")
-        ExpectMessageBox(Unescaped(argument), true, false);
-    else if (command == "expect-report")
-        ExpectReport(Unescaped(argument));
-    else if (command == "expect-report-file") {
+        ExpectError(Unescaped(argument), false);
+    else if (command == "expect-report" || command == "expect-error-report")
+        ExpectReport(Unescaped(argument), command == "expect-error-report");
+    else if (command == "expect-report-file" || command == "expect-error-report-file") {
         std::ifstream file(argument, std::ios::binary);
         if (!file)
             throw StepFailed("cannot read " + argument);
-        ExpectReport(std::string(std::istreambuf_iterator<char>(file), {}));
+        ExpectReport(std::string(std::istreambuf_iterator<char>(file), {}),
+                     command == "expect-error-report-file");
     } else if (command == "scroll-report-end")
         ScrollReportToEnd();
     else if (command == "expect-box")

@@ -637,6 +637,85 @@ EOF
   expect_folders_activated "$case_dir/orig"
 }
 
+# repeat CHARACTER COUNT: the character COUNT times.
+repeat() { printf '%*s' "$2" '' | tr ' ' "$1"; }
+
+# insert_entry INFO MARKER ENTRY: KSinfo.dat with ENTRY as the last line
+# before the section marker MARKER.
+insert_entry() {
+  local info=$1 at
+  at=$(grep -n -x -F "$2"$'\r' "$info" | head -n 1 | cut -d: -f1)
+  [ -n "$at" ] || fail "no $2 in $info"
+  { head -n $((at - 1)) "$info"; ks_crlf "$3"; tail -n +"$at" "$info"; } >"$info.new"
+  mv "$info.new" "$info"
+}
+
+# A damaged KSinfo.dat with an entry of 100,000 characters in the sound
+# section and one in the buildings section, past any path Windows takes: no
+# such file can exist, so each counts as missing, as any missing file does
+# (the building is reported, in the report box; a missing sound file is
+# passed over). Everything else is activated, and Deactivate gives both
+# folders back byte for byte.
+scenario_too-long-entries() {
+  lay_out
+  local building
+  building=$(repeat B 100000).xbf
+  insert_entry "$mod/KSinfo.dat" '<textures>' "$building"
+  insert_entry "$mod/KSinfo.dat" '<strings>' "$(repeat S 100000).wav"
+  snapshot orig
+  printf 'The following errors occured: \r\nCould not move: "%s". File not found!\r\n' \
+    "$building" >"$case_dir/report.txt"
+  drive activate <<EOF
+start
+click Activate
+expect-report-file $(ks_windows_path "$case_dir/report.txt")
+shot report
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOF
+  cp -a "$case_dir/orig" "$case_dir/expected"
+  expect_folders_activated "$case_dir/expected"
+  drive deactivate <<EOF
+start
+click Deactivate
+expect-report-file $(ks_windows_path "$case_dir/report.txt")
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
+# An error box whose text is too wide for the message box: a sound file whose
+# path fits the game's sound folder but not the backup folder stops Activate
+# up front, and the box names a path of 260 characters or more that no line
+# break can split. The report box shows it whole, with the error icon.
+scenario_long-error() {
+  lay_out
+  # "data\sfx\" is 9 characters, "data\backup of sfx\" 19.
+  local length=$((259 - ${#game_w} - 9)) entry
+  [ "$length" -ge 100 ] || fail "the work folder's path is too long for this scenario"
+  entry=$(repeat L $((length - 4))).wav
+  insert_entry "$mod/KSinfo.dat" '<strings>' "$entry"
+  snapshot orig
+  drive activate <<EOF
+start
+click Activate
+expect-error-report I/O error 206.\r\nFile: \"$(esc "${game_w}data\\backup of sfx\\$entry")\"\r\nIts path is too long for Windows: move the game or the mod to a folder with a shorter path.\r\nNothing was changed: press Activate again once that is done.
+shot error-box
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
 # The game folder answered as Explorer's "Copy as path" gives it, pasted with
 # blanks around it: recorded without them and the quotes, with its final
 # backslash.

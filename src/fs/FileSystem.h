@@ -12,9 +12,12 @@
 // - Read-only is the Windows attribute (on POSIX: a file without its owner's
 //   write bit). These operations refuse to write, replace or delete a
 //   read-only file with kErrorAccessDenied themselves, whoever runs them.
-// - A path whose full form reaches the Windows path limit (260 characters,
-//   248 for a folder to create) fails with kErrorFilenameTooLong, and one
-//   holding a NUL byte with kErrorInvalidName; such a file never exists.
+// - A path that reaches the Windows path limit (260 characters, 248 for a
+//   folder to create), as given or in its full form, fails with
+//   kErrorFilenameTooLong, however long it is, and one holding a NUL byte
+//   with kErrorInvalidName; such a file never exists. (Windows takes no
+//   longer path as given, even one whose "." and ".." names would make its
+//   full form shorter.)
 // - Failures are reported as Windows error codes (fs/Errors.h): a
 //   missing file is kErrorFileNotFound, a missing folder on the way
 //   kErrorPathNotFound.
@@ -106,10 +109,10 @@ bool SameFileName(const std::string& a, const std::string& b);
 // What a path is for: the path limit of a folder to create is shorter.
 enum class PathUse { File, NewFolder };
 
-// Whether the full form of `path` (a relative path resolved against the
-// working folder, as the operations resolve it) is within the limit they
-// apply: shorter than 260 characters for a file, 248 for a folder to create.
-// A path holding a NUL byte never fits.
+// Whether `path`, as given and in its full form (a relative path resolved
+// against the working folder, as the operations resolve it), is within the
+// limit they apply: shorter than 260 characters for a file, 248 for a folder
+// to create. A path holding a NUL byte never fits.
 bool FitsPathLimit(const std::string& path, PathUse use = PathUse::File);
 
 // How many changes to disk have succeeded since the process started: each

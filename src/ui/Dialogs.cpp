@@ -8,16 +8,12 @@
 namespace ks::ui {
 void DialogHost::ShowMessage(const std::string& text)
 {
-    DoShowMessage(VisibleText(text));
+    DoShowMessage(VisibleText(text), BoxIcon::None);
 }
 
 void DialogHost::ShowReport(const std::string& text)
 {
-    const std::string shown = VisibleText(text);
-    if (ShownLineCount(shown) <= kMessageBoxLines && MessageFitsOnScreen(shown))
-        DoShowMessage(shown);
-    else
-        DoShowReport(shown);
+    ShowFitting(text, BoxIcon::None);
 }
 
 std::string DialogHost::InputBox(const std::string& caption, const std::string& prompt,
@@ -28,7 +24,16 @@ std::string DialogHost::InputBox(const std::string& caption, const std::string& 
 
 void DialogHost::ShowError(const std::string& text)
 {
-    DoShowError(VisibleText(text));
+    ShowFitting(text, BoxIcon::Error);
+}
+
+void DialogHost::ShowFitting(const std::string& text, BoxIcon icon)
+{
+    const std::string shown = VisibleText(text);
+    if (ShownLineCount(shown) <= kMessageBoxLines && MessageFitsOnScreen(shown))
+        DoShowMessage(shown, icon);
+    else
+        DoShowReport(shown, icon);
 }
 
 DialogHost& Dialogs()

@@ -13,6 +13,9 @@
 
 namespace ks::ui {
 
+// The icon a box shows beside its text.
+enum class BoxIcon { None, Error };
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -35,20 +38,28 @@ public:
                          const std::string& defaultText);
 
     // The error box: the text as given (the caller adds the full stop), the
-    // application title as caption, an error icon and one "OK" button.
+    // application title as caption, the error icon and one "OK" button. It
+    // is the message box or the report box by the same rule as a report, so
+    // an error of any length can be read.
     void ShowError(const std::string& text);
 
     // Taller than this, a message box is hard to take in at a glance.
     static constexpr int kMessageBoxLines = 20;
 
 protected:
-    virtual void DoShowMessage(const std::string& text) = 0;
-    virtual void DoShowReport(const std::string& text) = 0;
+    // The system's message box, with `icon` beside the text.
+    virtual void DoShowMessage(const std::string& text, BoxIcon icon) = 0;
+    // The report box, with `icon` beside the text.
+    virtual void DoShowReport(const std::string& text, BoxIcon icon) = 0;
     virtual std::string DoInputBox(const std::string& caption, const std::string& prompt,
                                    const std::string& defaultText) = 0;
-    virtual void DoShowError(const std::string& text) = 0;
     // Whether the plain message box with this text fits on the screen.
     virtual bool MessageFitsOnScreen(const std::string& text) = 0;
+
+private:
+    // Shows a text of any length, reports and errors alike, in the box it
+    // fits.
+    void ShowFitting(const std::string& text, BoxIcon icon);
 };
 
 // The host of the boxes: the window toolkit's backend in use

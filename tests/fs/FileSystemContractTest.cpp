@@ -440,6 +440,63 @@ TEST_F(FileSystemContract, PathsReachingTheLimitFail)
     EXPECT_FALSE(FolderExists(std::string(248 - base, 'e')));
 }
 
+// However long a path is, and whatever its start names, once it is too long
+// every operation fails it the same way and changes nothing. Windows' ANSI
+// calls take no path of the limit's length or more, whatever its full form;
+// Wine's fail one of 32,767 characters or more with another code, and take
+// one of 65,536 or more for its first (length modulo 65,536) characters.
+TEST_F(FileSystemContract, TooLongPathsFailEveryOperationWhateverTheirLength)
+{
+    const std::size_t base = folder_.Path().size();
+    ASSERT_LT(base, 200u);
+    WriteBytes("Sub/a.txt", "a");
+    WriteBytes("Sub/b.txt", "b");
+    MakeFolder("Sub/Dir");
+    std::string dotted = "Sub\\";
+    while (dotted.size() < 300)
+        dotted += ".\\";
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"full form of 260 characters", "Sub\\" + std::string(256 - base, 'f')},
+        {"300 characters naming Sub\\a.txt", dotted + "a.txt"},
+        {"40,000 characters", "Sub\\" + std::string(40000, 'f')},
+        {"100,000 characters", "Sub\\" + std::string(100000, 'f')},
+        {"65,536 characters more than Sub\\a.txt", "Sub\\a.txt" + std::string(65536, 'f')},
+        {"65,536 characters more than Sub\\Dir", "Sub\\Dir" + std::string(65536, 'f')},
+    };
+    const std::string before = Tree();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string& path = c.path;
+        EXPECT_FALSE(FitsPathLimit(path));
+        EXPECT_FALSE(FitsPathLimit(path, PathUse::NewFolder));
+        EXPECT_FALSE(FileExists(path));
+        EXPECT_FALSE(FolderExists(path));
+        EXPECT_FALSE(IsReadOnly(path));
+        File file;
+        EXPECT_EQ(File::OpenRead(path, file), kErrorFilenameTooLong);
+        EXPECT_EQ(File::OpenWrite(path, file), kErrorFilenameTooLong);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(MoveOneFile(path, "Sub\\moved.txt"), kErrorFilenameTooLong);
+        EXPECT_EQ(MoveOneFile("Sub\\b.txt", path), kErrorFilenameTooLong);
+        EXPECT_EQ(ReplaceOneFile(path, "Sub\\b.txt"), kErrorFilenameTooLong);
+        EXPECT_EQ(ReplaceOneFile("Sub\\b.txt", path), kErrorFilenameTooLong);
+        EXPECT_EQ(DeleteOneFile(path), kErrorFilenameTooLong);
+        EXPECT_EQ(SetReadOnly(path, true), kErrorFilenameTooLong);
+        EXPECT_EQ(CheckCanChange(path), kErrorFilenameTooLong);
+        EXPECT_EQ(CreateFolder(path), kErrorFilenameTooLong);
+        EXPECT_EQ(ForceFolders(path), kErrorFilenameTooLong);
+        EXPECT_EQ(RemoveFolder(path), kErrorFilenameTooLong);
+        std::vector<std::string> files = {"stale"};
+        EXPECT_EQ(ListFiles(path, files), kErrorFilenameTooLong);
+        EXPECT_TRUE(files.empty());
+        EXPECT_EQ(Tree(), before);
+        EXPECT_FALSE(IsReadOnly("Sub\\a.txt"));
+    }
+}
+
 TEST_F(FileSystemContract, ANulByteIsNeverCutShort)
 {
     // Handed on as it stands, "a.txt\0x" would act on "a.txt".

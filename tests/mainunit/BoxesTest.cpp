@@ -88,7 +88,7 @@ TEST_F(BoxesTest, AFailedFirstStartSaysWhatWasLostAndWhatToDo)
     dialogs_.AnswerInput(gamePath_);
     StartProgram();
 
-    ASSERT_EQ(dialogs_.Shown().back().kind, ShownDialog::Kind::Error);
+    ASSERT_EQ(dialogs_.Shown().back().icon, ui::BoxIcon::Error);
     EXPECT_EQ(dialogs_.Shown().back().text,
               "File access denied.\n\rFile: \"" + folder_.Path() +
                   "KSinfo.dat\"\n\rThe file is read-only, or Windows does not let you change it: "
@@ -134,7 +134,7 @@ TEST_F(BoxesTest, EveryErrorBoxNamesItsFile)
                 fs::DisarmFaults();
 
                 for (const ShownDialog& box : dialogs_.Shown()) {
-                    if (box.kind != ShownDialog::Kind::Error)
+                    if (box.icon != ui::BoxIcon::Error)
                         continue;
                     ++errorBoxes;
                     EXPECT_NE(box.text.find("\n\rFile: \"" + run.Path()), std::string::npos)

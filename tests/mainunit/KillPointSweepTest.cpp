@@ -51,7 +51,7 @@ protected:
             ExpectNothingLost(InfoFor("Unactive"), InfoFor("Active"), "after a click");
             ExpectSuccessOnlyWhenDone();
             for (const auto& shown : dialogs_.Shown()) {
-                EXPECT_NE(shown.kind, ui::headless::ShownDialog::Kind::Error) << shown.text;
+                EXPECT_NE(shown.icon, ui::BoxIcon::Error) << shown.text;
                 EXPECT_EQ(shown.text.find("Could not move"), std::string::npos) << shown.text;
             }
         }

@@ -102,7 +102,7 @@ TEST_F(MainUnitTest, MissingInfoFileAtStart)
                            "KSInfo.dat\"\n\rClose this window, put that right and start "
                            "KSActivator.exe again: until then Activate and Deactivate cannot "
                            "find the game."}));
-    EXPECT_EQ(dialogs_.Shown().back().kind, ui::headless::ShownDialog::Kind::Error);
+    EXPECT_EQ(dialogs_.Shown().back().icon, ui::BoxIcon::Error);
     EXPECT_EQ(form.StatusLabel.Caption(), "Unactive");
     EXPECT_EQ(GamePath, "");
 }
@@ -220,7 +220,7 @@ TEST_F(MainUnitTest, AnErrorEndsTheCommandAndIsShown)
 
     form.InstallButton.Click();
     ASSERT_EQ(Messages(), Strings{"File not found.\n\rFile: \"" + folder_.Path() + "KSinfo.dat\""});
-    EXPECT_EQ(dialogs_.Shown().back().kind, ui::headless::ShownDialog::Kind::Error);
+    EXPECT_EQ(dialogs_.Shown().back().icon, ui::BoxIcon::Error);
     EXPECT_EQ(form.StatusLabel.Caption(), "Unactive");
     EXPECT_EQ(ReadBytes("Palace.xbf"), ModFiles().front().bytes);
 }
@@ -315,7 +315,7 @@ TEST_F(MainUnitTest, ACommandThatCannotFinishChangesNothing)
         else
             form.InstallButton.Click();
         EXPECT_EQ(Messages(), Strings{shown});
-        EXPECT_EQ(dialogs_.Shown().back().kind, ui::headless::ShownDialog::Kind::Error);
+        EXPECT_EQ(dialogs_.Shown().back().icon, ui::BoxIcon::Error);
         EXPECT_EQ(Snapshot("."), before);
         EXPECT_EQ(form.StatusLabel.Caption(), label);
 
@@ -373,17 +373,28 @@ TEST_F(MainUnitTest, PathsTooLongForTheBackupStopActivationUpFront)
 
 TEST_F(MainUnitTest, ASoundEntryTooLongForWindowsCountsAsMissing)
 {
-    LayOut();
-    const std::string longName(300, 'w');
-    std::string info = *ReadBytes("KSinfo.dat");
-    info.insert(info.find("<strings>"), longName + ".wav\r\n");
-    WriteBytes("KSinfo.dat", info);
-    TMainForm& form = StartProgram();
+    // Past the 32,767 characters of Windows' longest paths too, where Wine's
+    // calls answer otherwise, and past 65,536, where they would take the
+    // first characters for the whole path.
+    const std::string entries[] = {std::string(300, 'w') + ".wav", std::string(40000, 'w'),
+                                   std::string(100000, 'w'), "Spice.wav" + std::string(65536, 'w')};
+    for (const std::string& entry : entries) {
+        SCOPED_TRACE(entry.size());
+        LayOut();
+        std::string info = *ReadBytes("KSinfo.dat");
+        info.insert(info.find("<strings>"), entry + "\r\n");
+        WriteBytes("KSinfo.dat", info);
+        const std::string before = Snapshot(".");
+        TMainForm& form = StartProgram();
 
-    form.InstallButton.Click();
-    EXPECT_EQ(Messages(), Strings{kActivated});
-    form.UninstallButton.Click();
-    EXPECT_EQ(Messages(), (Strings{kActivated, kDeactivated}));
+        Click(Command::Activate);
+        EXPECT_EQ(Messages(), Strings{kActivated});
+        EXPECT_EQ(ReadBytes("game/data/sfx/Spice.wav"), "mod spice\r\n");
+        Click(Command::Deactivate);
+        EXPECT_EQ(Messages(), Strings{kDeactivated});
+        EXPECT_EQ(form.StatusLabel.Caption(), "Unactive");
+        EXPECT_TRUE(Snapshot(".") == before) << "the folders are not as before";
+    }
 }
 
 // An activation that stopped after it had moved everything: the error box

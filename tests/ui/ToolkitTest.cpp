@@ -58,6 +58,10 @@ TEST(ErrorBoxTextTest, NamesTheFileAndTheNextStep)
         std::string shown;
     };
     const std::string game = "C:\\Games\\Emperor\\data\\sfx\\GeneralSFX.txt";
+    // Past what the system resolves (Wine would resolve the first 64
+    // characters of the first, and not the second).
+    const std::string longName = "KSinfo.dat" + std::string(65590, 'n');
+    const std::string longerName(100000, 'n');
     const Case cases[] = {
         {fs::kErrorSharingViolation, game, "",
          "I/O error 32.\n\rFile: \"" + game + "\"\n\r" + kInUseStep},
@@ -67,6 +71,10 @@ TEST(ErrorBoxTextTest, NamesTheFileAndTheNextStep)
         {fs::kErrorAccessDenied, "KSinfo.dat", "Nothing was changed.",
          "File access denied.\n\rFile: \"" + folder.Path() + "KSinfo.dat\"\n\r" + kReadOnlyStep +
              "\n\rNothing was changed."},
+        {fs::kErrorFilenameTooLong, longName, "",
+         "I/O error 206.\n\rFile: \"" + folder.Path() + longName + "\"\n\r" + kTooLongStep},
+        {fs::kErrorFilenameTooLong, longerName, "",
+         "I/O error 206.\n\rFile: \"" + folder.Path() + longerName + "\"\n\r" + kTooLongStep},
         {fs::kErrorFilenameTooLong, game, "",
          "I/O error 206.\n\rFile: \"" + game + "\"\n\r" + kTooLongStep},
         {fs::kErrorDiskFull, game, "",
@@ -82,7 +90,7 @@ TEST(ErrorBoxTextTest, NamesTheFileAndTheNextStep)
          "File access denied.\n\r" + kReadOnlyStep + "\n\ra note"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
+        SCOPED_TRACE(c.shown.substr(0, 100));
         fs::EInOutError error(c.code);
         error.SetFileName(c.file);
         if (!c.note.empty())
@@ -198,7 +206,8 @@ TEST_F(ToolkitTest, AnErrorLeavingAHandlerIsShownAndTheProgramGoesOn)
     form.Button.Click();
     EXPECT_EQ(clicks, 2);
     ASSERT_EQ(dialogs_.Shown().size(), 2u);
-    EXPECT_EQ(dialogs_.Shown()[0].kind, ShownDialog::Kind::Error);
+    EXPECT_EQ(dialogs_.Shown()[0].kind, ShownDialog::Kind::Message);
+    EXPECT_EQ(dialogs_.Shown()[0].icon, BoxIcon::Error);
     EXPECT_EQ(dialogs_.Shown()[0].text, "File not found.");
 
     dialogs_.Clear();
@@ -318,8 +327,9 @@ TEST_F(ToolkitTest, TheFirstFormCreatedIsTheMainFormAndRunShowsIt)
 }
 
 // A report longer than a screenful, or than a glance takes in, goes into the
-// scrollable report box; anything shorter stays the plain message box.
-TEST_F(ToolkitTest, ReportsPastAScreenfulGoToTheReportBox)
+// scrollable report box; anything shorter stays the plain message box. An
+// error box goes by the same rule, with the error icon in either box.
+TEST_F(ToolkitTest, ReportsAndErrorsPastAScreenfulGoToTheReportBox)
 {
     // Lines of `width` characters, in words of ten.
     const auto lines = [](int count, std::size_t width) {
@@ -365,6 +375,12 @@ TEST_F(ToolkitTest, ReportsPastAScreenfulGoToTheReportBox)
          96,
          "Could not move: \"" + std::string(90, 'x') + "\"",
          ShownDialog::Kind::Report},
+        // Past what the system's message box shows at all (32,767).
+        {"a name of 100,000 characters",
+         {1024, 768},
+         96,
+         "I/O error 206.\n\rFile: \"C:\\" + std::string(100000, 'x') + "\"\n\r" + kTooLongStep,
+         ShownDialog::Kind::Report},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -372,9 +388,15 @@ TEST_F(ToolkitTest, ReportsPastAScreenfulGoToTheReportBox)
         backend_.SetScreenSize(c.screen);
         backend_.SetPixelsPerInch(c.pixelsPerInch);
         ui::ShowReport(c.text);
-        ASSERT_EQ(dialogs_.Shown().size(), 1u);
-        EXPECT_EQ(dialogs_.Shown()[0].kind, c.kind);
-        EXPECT_EQ(dialogs_.Shown()[0].text, c.text);
+        // The error box of an error with this text (it needs no full stop).
+        Application.HandleEvent([&] { throw std::runtime_error(c.text); });
+        ASSERT_EQ(dialogs_.Shown().size(), 2u);
+        for (const BoxIcon icon : {BoxIcon::None, BoxIcon::Error}) {
+            const ShownDialog& shown = dialogs_.Shown()[icon == BoxIcon::None ? 0 : 1];
+            EXPECT_EQ(shown.kind, c.kind);
+            EXPECT_EQ(shown.icon, icon);
+            EXPECT_TRUE(shown.text == c.text) << "the text differs";
+        }
     }
 }
 

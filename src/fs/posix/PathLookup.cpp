@@ -101,6 +101,9 @@ ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled)
     // A NUL byte would cut the path short at the system call.
     if (path.find('\0') != std::string::npos)
         return kErrorInvalidName;
+    // Windows takes no longer path, whatever its full form would be.
+    if (path.size() >= limit)
+        return kErrorFilenameTooLong;
     if (!IsDelimiter(path.front())) {
         if (const ErrorCode error =
                 Working().Check(Names().Operation(), spelled.working, spelled.workingInfo))

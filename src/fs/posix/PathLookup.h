@@ -111,12 +111,13 @@ struct Spelled {
 };
 
 // Fails with kErrorPathNotFound for a drive, kErrorInvalidName for a NUL
-// byte, kErrorFilenameTooLong when the full path reaches `limit`.
+// byte, kErrorFilenameTooLong when the path as given or the full path
+// reaches `limit`.
 [[nodiscard]] ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled);
 
 // Resolves `path` as Windows would: fails with kErrorPathNotFound when a
-// folder on the way is missing, kErrorFilenameTooLong when the full path
-// reaches `limit`; a missing last name is no failure (`exists` is false).
+// folder on the way is missing, kErrorFilenameTooLong when the path (as
+// given or in full) reaches `limit`; a missing last name is no failure (`exists` is false).
 [[nodiscard]] ErrorCode Locate(const std::string& path, std::size_t limit, Location& where,
                                Expect expect = Expect::Existing);
 

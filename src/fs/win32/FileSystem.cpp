@@ -1,8 +1,9 @@
 // The file-system contract on Windows: the ANSI calls themselves, with paths
 // passed on as given. Two rules are checked here before the call, because
 // Wine run as root lets both through while Windows refuses: a read-only file
-// is not written, replaced or deleted (kErrorAccessDenied), and a path whose
-// full form reaches the path limit fails (kErrorFilenameTooLong). Sharing is
+// is not written, replaced or deleted (kErrorAccessDenied), and a path that
+// reaches the path limit, as given or in its full form, fails
+// (kErrorFilenameTooLong; no system call ever gets such a path). Sharing is
 // the system's own (wineserver keeps it under Wine). Kill points are not
 // kept here: the tests that use them fork, natively.
 //
@@ -35,6 +36,14 @@ constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 
 bool TooLong(const std::string& path, DWORD limit)
 {
+    // Decided before any system call sees the path. The ANSI calls take at
+    // most MAX_PATH characters, whatever the full form would be; and Wine's
+    // go astray on a much longer path: from 32,767 characters they fail with
+    // ERROR_INVALID_PARAMETER (which would pass for another failure), from
+    // 65,536 they keep its length modulo 65,536 and act on its first
+    // characters.
+    if (path.size() >= limit)
+        return true;
     std::array<char, 2 * MAX_PATH> full{};
     // Too small a buffer makes the result the size needed, which is too long
     // anyway. The ANSI call itself gives up (0) on a full path that does not

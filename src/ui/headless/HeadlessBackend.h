@@ -51,14 +51,19 @@ public:
     // Records the call; there is no loop to run.
     void Run(TForm& mainForm) override;
 
-    void DoShowMessage(const std::string& text) override { dialogs_.RecordMessage(text); }
-    void DoShowReport(const std::string& text) override { dialogs_.RecordReport(text); }
+    void DoShowMessage(const std::string& text, BoxIcon icon) override
+    {
+        dialogs_.RecordMessage(text, icon);
+    }
+    void DoShowReport(const std::string& text, BoxIcon icon) override
+    {
+        dialogs_.RecordReport(text, icon);
+    }
     std::string DoInputBox(const std::string& caption, const std::string& prompt,
                            const std::string& defaultText) override
     {
         return dialogs_.AnswerInputBox(caption, prompt, defaultText);
     }
-    void DoShowError(const std::string& text) override { dialogs_.RecordError(text); }
     bool MessageFitsOnScreen(const std::string& text) override;
 
 private:

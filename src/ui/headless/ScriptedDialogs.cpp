@@ -13,31 +13,26 @@ std::vector<std::string> ScriptedDialogs::Messages() const
     return texts;
 }
 
-void ScriptedDialogs::RecordMessage(const std::string& text)
+void ScriptedDialogs::RecordMessage(const std::string& text, BoxIcon icon)
 {
-    shown_.push_back({ShownDialog::Kind::Message, "", text, ""});
+    shown_.push_back({ShownDialog::Kind::Message, icon, "", text, ""});
 }
 
-void ScriptedDialogs::RecordReport(const std::string& text)
+void ScriptedDialogs::RecordReport(const std::string& text, BoxIcon icon)
 {
-    shown_.push_back({ShownDialog::Kind::Report, "", text, ""});
+    shown_.push_back({ShownDialog::Kind::Report, icon, "", text, ""});
 }
 
 std::string ScriptedDialogs::AnswerInputBox(const std::string& caption, const std::string& prompt,
                                             const std::string& defaultText)
 {
-    shown_.push_back({ShownDialog::Kind::Input, caption, prompt, defaultText});
+    shown_.push_back({ShownDialog::Kind::Input, BoxIcon::None, caption, prompt, defaultText});
     if (answers_.empty())
         throw std::logic_error("input box shown with no scripted answer: " + prompt);
     std::optional<std::string> answer = std::move(answers_.front());
     answers_.pop_front();
     // The edit field takes at most 255 characters.
     return answer ? answer->substr(0, 255) : defaultText;
-}
-
-void ScriptedDialogs::RecordError(const std::string& text)
-{
-    shown_.push_back({ShownDialog::Kind::Error, "", text, ""});
 }
 
 } // namespace ks::ui::headless

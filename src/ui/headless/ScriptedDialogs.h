@@ -3,6 +3,8 @@
 // The boxes of the headless backend: every box shown is recorded, and the
 // input box answers from a script the test sets up.
 
+#include "ui/Dialogs.h"
+
 #include <deque>
 #include <optional>
 #include <string>
@@ -11,8 +13,9 @@
 namespace ks::ui::headless {
 
 struct ShownDialog {
-    enum class Kind { Message, Report, Input, Error };
+    enum class Kind { Message, Report, Input }; // the system's message box, the report box, ...
     Kind kind;
+    BoxIcon icon;        // BoxIcon::Error for the error box, in either form
     std::string caption; // the input box's caption; empty for the others
     std::string text;    // the message, report, error text or input prompt
     std::string defaultText;
@@ -31,11 +34,10 @@ public:
     void Clear() { shown_.clear(); }
 
     // The boxes as the headless backend shows them.
-    void RecordMessage(const std::string& text);
-    void RecordReport(const std::string& text);
+    void RecordMessage(const std::string& text, BoxIcon icon);
+    void RecordReport(const std::string& text, BoxIcon icon);
     std::string AnswerInputBox(const std::string& caption, const std::string& prompt,
                                const std::string& defaultText);
-    void RecordError(const std::string& text);
 
 private:
     std::deque<std::optional<std::string>> answers_;

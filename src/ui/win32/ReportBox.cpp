@@ -10,9 +10,33 @@
 namespace ks::ui::win32 {
 namespace {
 
-// The text's and the size grip's ids in the box's template; the end-to-end
-// driver finds the text by its id.
-enum : WORD { kReportTextId = 102, kSizeGripId = 103 };
+// The ids in the box's template of the text, the size grip and the icon (an
+// error's only); the end-to-end driver finds the text by its id.
+enum : WORD { kReportTextId = 102, kSizeGripId = 103, kIconId = 104 };
+
+// Wine's edit field takes time that grows with the square of a line's
+// length to wrap it (25 s for a line of 100,000 characters, which a damaged
+// KSinfo.dat can put in a report): a text with a longer line than this is
+// not wrapped but scrolls sideways too.
+constexpr std::size_t kLongestWrappedLine = 2000;
+
+// What WM_INITDIALOG brings.
+struct ReportBoxSetup {
+    const std::string& text; // line breaks made CR LF
+    BoxIcon icon;
+};
+
+bool HasLineLongerThan(const std::string& text, std::size_t limit)
+{
+    std::size_t lineStart = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", lineStart)) {
+        if (at - lineStart > limit)
+            return true;
+        lineStart = at + 2;
+    }
+    return text.size() - lineStart > limit;
+}
 
 // Its size on the screen: at most this share of the work area each way.
 constexpr int kReportShareNumerator = 3;
@@ -33,7 +57,8 @@ RECT DialogUnits(HWND dialog, int x, int y)
     return rect;
 }
 
-// Text above, "OK" centred below it (clear of the size grip in the corner).
+// Text above, "OK" centred below it (clear of the size grip in the corner);
+// an icon to the left of the text, at its top, as the message box has it.
 void LayOutReportBox(HWND dialog)
 {
     RECT client;
@@ -41,8 +66,15 @@ void LayOutReportBox(HWND dialog)
     const RECT margin = DialogUnits(dialog, 7, 7);
     const RECT button = DialogUnits(dialog, 50, 14);
     const int buttonTop = client.bottom - margin.bottom - button.bottom;
-    SetWindowPos(GetDlgItem(dialog, kReportTextId), nullptr, margin.right, margin.bottom,
-                 client.right - 2 * margin.right, buttonTop - 2 * margin.bottom,
+    int textLeft = margin.right;
+    if (const HWND icon = GetDlgItem(dialog, kIconId)) {
+        const int width = GetSystemMetrics(SM_CXICON);
+        SetWindowPos(icon, nullptr, margin.right, margin.bottom, width, GetSystemMetrics(SM_CYICON),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        textLeft += width + margin.right;
+    }
+    SetWindowPos(GetDlgItem(dialog, kReportTextId), nullptr, textLeft, margin.bottom,
+                 client.right - textLeft - margin.right, buttonTop - 2 * margin.bottom,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(GetDlgItem(dialog, IDOK), nullptr, (client.right - button.right) / 2, buttonTop,
                  button.right, button.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -86,18 +118,24 @@ void SizeReportBox(HWND dialog)
     LayOutReportBox(dialog);
 }
 
-// The box's dialog procedure; WM_INITDIALOG brings the text (a std::string).
+// The box's dialog procedure; WM_INITDIALOG brings a ReportBoxSetup.
 INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG: {
-        const auto* text = reinterpret_cast<const std::string*>(lParam);
+        const auto& setup = *reinterpret_cast<const ReportBoxSetup*>(lParam);
         SetWindowTextA(dialog, Application.Title().c_str());
+        if (setup.icon == BoxIcon::Error) {
+            SendDlgItemMessageA(dialog, kIconId, STM_SETICON,
+                                reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_ERROR)), 0);
+            // The sound the system's error box makes.
+            MessageBeep(MB_ICONERROR);
+        }
         const HWND edit = GetDlgItem(dialog, kReportTextId);
         // Past the edit field's usual 32,767 characters: a report has no
         // limit of its own.
         SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
-        SetWindowTextA(edit, NormalizeLineBreaks(*text).c_str());
+        SetWindowTextA(edit, setup.text.c_str());
         SizeReportBox(dialog);
         // The text takes the keys, so the arrows and Page Down scroll it;
         // Enter and Esc still close the box.
@@ -136,22 +174,29 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 
 } // namespace
 
-void ShowReportBox(HWND owner, const std::string& text)
+void ShowReportBox(HWND owner, const std::string& text, BoxIcon icon)
 {
+    const std::string shown = NormalizeLineBreaks(text);
+    const DWORD unwrapped =
+        HasLineLongerThan(shown, kLongestWrappedLine) ? ES_AUTOHSCROLL | WS_HSCROLL : 0;
     // In dialog units of the box's font; SizeReportBox fits it to the screen
     // and the text. The modal frame keeps the caption bar free of an icon, as
     // on the other boxes; the thick frame makes it resizable all the same.
     DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME, 300, 200,
                        "MS Shell Dlg", 8);
-    box.Add(ES_LEFT | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER |
-                WS_TABSTOP | WS_GROUP,
+    box.Add(ES_LEFT | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | unwrapped |
+                WS_BORDER | WS_TABSTOP | WS_GROUP,
             7, 7, 286, 160, kReportTextId, kEditAtom, "");
     box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 125, 179, 50, 14, IDOK, kButtonAtom, "OK");
     box.Add(SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN, 290, 190, 10, 10, kSizeGripId,
             kScrollBarAtom, "");
+    // Placed and sized by LayOutReportBox.
+    if (icon == BoxIcon::Error)
+        box.Add(SS_ICON, 7, 7, 21, 20, kIconId, kStaticAtom, "");
+    const ReportBoxSetup setup{shown, icon};
     const INT_PTR result =
         DialogBoxIndirectParamA(Instance(), box.Get(), owner, GuardedDialogProc<ReportBoxMessage>,
-                                reinterpret_cast<LPARAM>(&text));
+                                reinterpret_cast<LPARAM>(&setup));
     if (result != IDOK)
         throw std::runtime_error("Could not show the report");
 }

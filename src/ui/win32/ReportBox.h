@@ -1,16 +1,19 @@
 #pragma once
 
-// The report box, for reports too tall for the system message box: a
-// resizable dialog around a read-only, scrollable text, with OK below it.
+// The report box, for reports and errors too tall or too wide for the system
+// message box: a resizable dialog around a read-only, scrollable text, with
+// OK below it and, for an error, the error icon to its left.
+
+#include "ui/Dialogs.h"
 
 #include <string>
 #include <windows.h>
 
 namespace ks::ui::win32 {
 
-// Shows the box with `text`, owned by `owner` (none for nullptr), until it
-// is closed.
-void ShowReportBox(HWND owner, const std::string& text);
+// Shows the box with `text` and `icon`, owned by `owner` (none for nullptr),
+// until it is closed.
+void ShowReportBox(HWND owner, const std::string& text, BoxIcon icon);
 
 // Whether the system message box with `text` stays on the screen. Measured
 // as that box lays out its text, in the message font, but wrapped at half

@@ -26,7 +26,8 @@
 //   (SpeedButton.*).
 // - The boxes are the system message box, and an input box and a report box
 //   built in memory (DialogTemplate.h, InputBox.*, ReportBox.*). Their texts
-//   are shown with every line break made CR LF.
+//   are shown with every line break made CR LF. An error shows the error
+//   icon in whichever of the message box and the report box it fits.
 //
 // The backend here creates those windows and opens the boxes for the toolkit,
 // and runs the message loop; Gdi.* has the helpers they all draw and measure
@@ -158,10 +159,11 @@ public:
         }
     }
 
-    void DoShowMessage(const std::string& text) override
+    void DoShowMessage(const std::string& text, BoxIcon icon) override
     {
         const std::string shown = NormalizeLineBreaks(text);
-        MessageBoxA(Owner(), shown.c_str(), Application.Title().c_str(), MB_OK);
+        MessageBoxA(Owner(), shown.c_str(), Application.Title().c_str(),
+                    MB_OK | (icon == BoxIcon::Error ? MB_ICONERROR : 0));
     }
 
     bool MessageFitsOnScreen(const std::string& text) override
@@ -169,12 +171,9 @@ public:
         return SystemMessageBoxFits(text);
     }
 
-    void DoShowReport(const std::string& text) override { ShowReportBox(Owner(), text); }
-
-    void DoShowError(const std::string& text) override
+    void DoShowReport(const std::string& text, BoxIcon icon) override
     {
-        const std::string shown = NormalizeLineBreaks(text);
-        MessageBoxA(Owner(), shown.c_str(), Application.Title().c_str(), MB_OK | MB_ICONERROR);
+        ShowReportBox(Owner(), text, icon);
     }
 
     std::string DoInputBox(const std::string& caption, const std::string& prompt,
