@@ -184,7 +184,7 @@ protected:
                     StartProgram();
                     Click(i < static_cast<int>(clicks.size()) ? clicks[i] : Command::Deactivate);
                     for (const auto& shown : dialogs_.Shown())
-                        EXPECT_NE(shown.kind, ui::headless::ShownDialog::Kind::Error) << shown.text;
+                        EXPECT_NE(shown.icon, ui::BoxIcon::Error) << shown.text;
                     const std::multiset<std::string> now = ContentsOf(BothFolders(run));
                     for (const std::string& bytes : kept)
                         EXPECT_GE(now.count(bytes), kept.count(bytes)) << "lost: " << bytes;
