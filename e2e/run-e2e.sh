@@ -677,10 +677,12 @@ expect-exit 0
 EOF
   cp -a "$case_dir/orig" "$case_dir/expected"
   expect_folders_activated "$case_dir/expected"
+  # Deactivate takes out what the record says went in: the entry that never
+  # went in is not reported again.
   drive deactivate <<EOF
 start
 click Deactivate
-expect-report-file $(ks_windows_path "$case_dir/report.txt")
+expect-message Mod deactivated!
 ok
 expect-label StatusLabel Unactive
 close
