@@ -4,6 +4,7 @@
 #include "modinfo/ModInfo.h"
 #include "transfer/Backup.h"
 #include "transfer/Checks.h"
+#include "transfer/Outcome.h"
 #include "transfer/SharedState.h"
 #include "transfer/Transfer.h"
 #include "ui/Dialogs.h"
@@ -48,9 +49,9 @@ std::string WithThousands(int number)
 void Report(const std::string& success, const std::string& more = "")
 {
     std::vector<std::string> lines;
-    if (FilesInPlace > 0)
-        lines.push_back(WithThousands(FilesInPlace) +
-                        (FilesInPlace == 1 ? " file was" : " files were") +
+    const int inPlace = Outcome().filesInPlace;
+    if (inPlace > 0)
+        lines.push_back(WithThousands(inPlace) + (inPlace == 1 ? " file was" : " files were") +
                         " already in place: an earlier run had moved them.");
     if (!more.empty())
         lines.push_back(more);
@@ -68,9 +69,6 @@ void StartCommand()
 {
     fs::BestEffort(fs::DeleteOneFile(kInfoTempFileName));
     ErrorText.clear();
-    SumUpFilesInPlace = false;
-    FilesInPlace = 0;
-    FilesStillToUndo = 0;
 }
 
 // Runs a command's steps. An error that stops them after they changed
@@ -103,7 +101,8 @@ bool GameFolderIsThere()
 
 // Takes an activation out of the game: the files the record holds (for a
 // backup an older version made, those KSinfo.dat lists), then the game's own
-// files go back. What could not be undone yet is in FilesStillToUndo.
+// files go back. What could not be undone yet is counted in
+// the outcome's filesStillToUndo.
 void TakeActivationOut(const std::optional<Record>& record)
 {
     FinishUnfinishedBackup();
@@ -171,14 +170,67 @@ void TMainForm::FormActivate()
     }
 }
 
+const char* SwitchOf(Command command)
+{
+    return command == Command::Activate ? "/activate" : "/deactivate";
+}
+
 void TMainForm::InstallButtonClick()
+{
+    Run(Command::Activate);
+}
+
+void TMainForm::UninstallButtonClick()
+{
+    Run(Command::Deactivate);
+}
+
+void TMainForm::Run(Command command)
+{
+    CommandOutcome outcome;
+    const CommandScope scope(outcome);
+    const auto changesBefore = fs::ChangesMade();
+    try {
+        lastResult_ = command == Command::Activate ? ActivateMod() : DeactivateMod();
+    } catch (fs::EInOutError& error) {
+        lastResult_ = fs::ChangesMade() == changesBefore ? CommandResult::Refused
+                                                         : CommandResult::StoppedPartWay;
+        if (lastResult_ == CommandResult::Refused && OfferedAdministrator(error, command))
+            return;
+        throw;
+    }
+}
+
+bool TMainForm::OfferedAdministrator(const fs::EInOutError& error, Command command)
+{
+    // Windows lets only an administrator change a game under "Program Files",
+    // say; a read-only file or one held open is another matter.
+    if (!RefusedForWantOfRights(error) || ui::Application.CurrentBackend().RunningAsAdministrator())
+        return false;
+    const char* button = command == Command::Activate ? "Activate" : "Deactivate";
+    if (!ui::Dialogs().AskYesNo(ui::ErrorBoxText(error) +
+                                    "\n\rWindows lets only an administrator change the game's "
+                                    "files. Start this program again as administrator and " +
+                                    button + "?",
+                                ui::BoxIcon::Error))
+        return true; // No: nothing was changed, and the player knows why
+    if (!ui::Application.CurrentBackend().StartAsAdministrator(SwitchOf(command))) {
+        ui::ShowMessage("The program was not started as administrator. Nothing was changed.");
+        return true;
+    }
+    lastResult_ = CommandResult::HandedOver;
+    Close();
+    return true;
+}
+
+CommandResult TMainForm::ActivateMod()
 {
     StartCommand();
     if (!GameFolderIsThere())
-        return;
+        return CommandResult::Refused;
     if (ReadIsModActive()) {
         ui::ShowMessage("Mod is already active!");
-        return;
+        return CommandResult::NothingToDo;
     }
     const ListedFiles listed = ReadListedFiles();
     // An activation the game still holds (of an earlier version of the mod,
@@ -188,20 +240,20 @@ void TMainForm::InstallButtonClick()
     if (earlier)
         CheckBeforeDeactivating(earlier, "Activate");
     else
-        SumUpFilesInPlace = ActivationNotUndone(); // an older version's backup: go on with it
+        Outcome().sumUpFilesInPlace = ActivationNotUndone(); // an older version's backup
     CheckBeforeActivating(listed);
     const std::string again = "The activation stopped part-way. Press Activate again once the "
                               "cause is gone, or Deactivate to undo it.";
     if (earlier) {
         RunSteps(again, [&] { TakeActivationOut(earlier); });
-        if (FilesStillToUndo > 0) {
+        if (Outcome().filesStillToUndo > 0) {
             Report("", "The mod's earlier activation is not fully taken out of the game yet. "
                        "Press Activate again once the cause is gone.");
-            return;
+            return CommandResult::StoppedPartWay;
         }
         if (!RemoveSoundBackup()) {
             Report("", BackupStaysText());
-            return;
+            return CommandResult::StoppedPartWay;
         }
     }
     RunSteps(again, [&] {
@@ -211,19 +263,20 @@ void TMainForm::InstallButtonClick()
     });
     MainForm->StatusLabel.SetCaption(kActive);
     Report("Mod activated succesfully!");
+    return CommandResult::Done;
 }
 
-void TMainForm::UninstallButtonClick()
+CommandResult TMainForm::DeactivateMod()
 {
     StartCommand();
     if (!GameFolderIsThere())
-        return;
+        return CommandResult::Refused;
     // An activation that stopped part-way is undone too: its backup folder
     // tells that it was started.
     if (!ActivationNotUndone()) {
         if (!ReadIsModActive()) {
             ui::ShowMessage("Mod is not active!");
-            return;
+            return CommandResult::NothingToDo;
         }
         // Another game folder on line 2, say: the files are where the mod
         // was activated, and this game is left alone.
@@ -233,28 +286,29 @@ void TMainForm::UninstallButtonClick()
             "\" folder, which every activation makes. Nothing was changed.\n\r"
             "If the mod was activated in another game folder, put that folder on line 2 of \"" +
             kInfoFileName + "\" and start this program again.");
-        return;
+        return CommandResult::Refused;
     }
-    SumUpFilesInPlace = true;
+    Outcome().sumUpFilesInPlace = true;
     const auto record = ReadRecord();
     CheckBeforeDeactivating(record);
     const std::string again = "The deactivation stopped part-way. Press Deactivate again once the "
                               "cause is gone.";
     RunSteps(again, [&] {
         TakeActivationOut(record);
-        if (FilesStillToUndo == 0)
+        if (Outcome().filesStillToUndo == 0)
             SetInfoValue(kStatusKey, kUnactive);
     });
-    if (FilesStillToUndo > 0) {
+    if (Outcome().filesStillToUndo > 0) {
         // A file of the mod's still in the game, or a game file that was not
         // put back: the mod stays active, and the backup stays for the next
         // try.
         Report("", "The mod is not fully deactivated yet. " + again);
-        return;
+        return CommandResult::StoppedPartWay;
     }
     const bool backupRemoved = RemoveSoundBackup();
     MainForm->StatusLabel.SetCaption(kUnactive);
     Report("Mod deactivated!", backupRemoved ? "" : BackupStaysText());
+    return CommandResult::Done;
 }
 
 } // namespace ks

@@ -8,6 +8,21 @@ namespace ks {
 
 inline constexpr const char* kApplicationTitle = "Kestrane mod (de)activator";
 
+// The two commands, as the buttons and the command line give them.
+enum class Command { Activate, Deactivate };
+
+// How a command ended.
+enum class CommandResult {
+    Done,           // it did its work
+    NothingToDo,    // "Mod is already active!", "Mod is not active!"
+    Refused,        // nothing was changed
+    StoppedPartWay, // it changed something, then stopped
+    HandedOver,     // started again as administrator, which does the command
+};
+
+// The command line's switch for a command ("/activate", "/deactivate").
+const char* SwitchOf(Command command);
+
 class TMainForm : public ui::TForm {
 public:
     TMainForm();
@@ -23,8 +38,20 @@ public:
     void InstallButtonClick();
     void UninstallButtonClick();
 
+    // How the last command ended.
+    CommandResult LastResult() const { return lastResult_; }
+
 private:
+    // Runs a command as its button does, keeping how it ended; an error
+    // leaves for the error box, but for a refusal for want of rights, which
+    // offers to start the program again as administrator.
+    void Run(Command command);
+    CommandResult ActivateMod();
+    CommandResult DeactivateMod();
+    bool OfferedAdministrator(const fs::EInOutError& error, Command command);
+
     bool activated_ = false;
+    CommandResult lastResult_ = CommandResult::Done;
 };
 
 // The one main window, created by the entry block.

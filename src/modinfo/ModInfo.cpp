@@ -60,6 +60,16 @@ bool ReadIsModActive()
     return state == kActive;
 }
 
+bool GamePathRecorded()
+{
+    TextFile info;
+    info.Reset(kGamePathInfoFileName);
+    info.ReadLine();
+    const bool recorded = info.ReadLine() != kEmptyGamePath;
+    info.Close();
+    return recorded;
+}
+
 std::string GetGamePath()
 {
     TextFile info;

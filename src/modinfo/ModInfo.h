@@ -30,6 +30,10 @@ bool ReadIsModActive();
 // backslash gets one.
 std::string GetGamePath();
 
+// Whether line 2 records a game folder (it is not "[Empty]"), so that
+// GetGamePath asks nothing.
+bool GamePathRecorded();
+
 // Rewrites line 1 (key "ModStatus") or line 2 (key "EmperorPath") with value;
 // any other key rewrites every line unchanged. The new content is written to
 // "KSInfo2.dat", flushed, and put in place in one atomic step: on any failure

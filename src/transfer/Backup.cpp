@@ -3,6 +3,7 @@
 #include "fs/FileSystem.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/TextFile.h"
+#include "transfer/Outcome.h"
 #include "transfer/Record.h"
 #include "transfer/SharedState.h"
 #include "transfer/Transfer.h"
@@ -115,8 +116,10 @@ bool ModFileThere(const std::string& entry)
 
 void RequireFolder(const std::string& folder)
 {
-    if (MakeGameFolder(folder) != fs::kErrorSuccess)
-        fs::RaiseInOutError(fs::kErrorPathNotFound, folder);
+    const fs::ErrorCode made = MakeGameFolder(folder);
+    if (made != fs::kErrorSuccess)
+        fs::RaiseInOutError(made == fs::kErrorAlreadyExists ? fs::kErrorPathNotFound : made,
+                            folder);
 }
 
 // Saves one game file into `folder`, unless a saved copy is there already.
@@ -344,7 +347,7 @@ void RestoreSoundLists(const std::optional<Record>& record)
         ErrorText += "Left in the backup: \"" + path + "\": the game's \"" + game +
                      "\" was changed while the mod was active. Keep the version you want (delete "
                      "the other one), then press Deactivate again.\n\r";
-        ++FilesStillToUndo;
+        ++Outcome().filesStillToUndo;
     }
 }
 

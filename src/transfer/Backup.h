@@ -64,7 +64,7 @@ void BackupSoundLists();
 // the mod never replaced is the game's own and stays as the game has it. A
 // file the mod replaced that is neither the mod's copy nor the one that was
 // saved was changed while the mod was active: both stay, it is listed in
-// ErrorText and counted in FilesStillToUndo.
+// ErrorText and counted in the outcome's filesStillToUndo.
 void RestoreSoundLists(const std::optional<Record>& record);
 // The same with the record in the backup folder.
 void RestoreSoundLists();

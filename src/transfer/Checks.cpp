@@ -87,6 +87,14 @@ void CheckListedFilesCanGo(const char* button)
 
 } // namespace
 
+bool RefusedForWantOfRights(const fs::EInOutError& error)
+{
+    const std::string& path = error.FileName();
+    return error.Code() == fs::kErrorAccessDenied && !GamePath.empty() &&
+           path.compare(0, GamePath.size(), GamePath) == 0 && !fs::IsReadOnly(path) &&
+           !fs::FolderExists(path);
+}
+
 void CheckBeforeActivating(const ListedFiles& listed)
 {
     constexpr const char* button = "Activate";

@@ -14,6 +14,12 @@
 
 namespace ks {
 
+// Whether `error` refused a change in the game folder for want of rights:
+// Windows denied access to a file or folder there that is neither read-only
+// nor a folder in a file's place (a game under "Program Files", changed by a
+// program that is not running as administrator).
+bool RefusedForWantOfRights(const fs::EInOutError& error);
+
 // `listed`: what "KSinfo.dat" lists now.
 void CheckBeforeActivating(const ListedFiles& listed);
 // `record`: what the backup folder records of what went into the game;

@@ -19,15 +19,4 @@ extern std::string GamePath;
 extern TextFile InfoFile;
 extern std::string CurrentLine;
 
-// A command that finishes the work of one that was interrupted finds files
-// already where it puts them. While SumUpFilesInPlace is set such a file is
-// counted in FilesInPlace instead of being reported as a failed move.
-extern bool SumUpFilesInPlace;
-extern int FilesInPlace;
-
-// The game files that deactivation could not yet take out or put back (a
-// file held open by the game, say): while there are any, the mod is still
-// active and Deactivate is to be pressed again.
-extern int FilesStillToUndo;
-
 } // namespace ks

@@ -6,6 +6,7 @@
 #include "modinfo/ModInfo.h"
 #include "transfer/Backup.h"
 #include "transfer/Checks.h"
+#include "transfer/Outcome.h"
 #include "transfer/SharedState.h"
 
 #include <algorithm>
@@ -70,8 +71,8 @@ void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
     const fs::ErrorCode moved = fs::MoveOneFile(source, target);
     if (moved == fs::kErrorSuccess)
         return;
-    if (SumUpFilesInPlace && !fs::FileExists(source) && fs::FileExists(target)) {
-        ++FilesInPlace;
+    if (Outcome().sumUpFilesInPlace && !fs::FileExists(source) && fs::FileExists(target)) {
+        ++Outcome().filesInPlace;
         return;
     }
     AddErrorEntry(entry, WhyNotMoved(source, moved));
@@ -162,7 +163,7 @@ void DeleteFromGame(const std::string& path)
         return;
     AddLeftEntry(path, "it could not be removed (" + fs::InOutErrorMessage(deleted) + "). " +
                            fs::NextStep(deleted));
-    ++FilesStillToUndo;
+    ++Outcome().filesStillToUndo;
 }
 
 void MoveBackToMod(const RecordedFile& file)
@@ -176,7 +177,7 @@ void MoveBackToMod(const RecordedFile& file)
         return;
     AddLeftEntry(path, "it could not be moved back into the mod folder (" +
                            fs::InOutErrorMessage(moved) + "). " + fs::NextStep(moved));
-    ++FilesStillToUndo;
+    ++Outcome().filesStillToUndo;
 }
 
 void OpenInfoFile()
@@ -354,7 +355,7 @@ void DeleteSoundFiles()
         if (deleted != fs::kErrorSuccess && deleted != fs::kErrorFileNotFound) {
             AddLeftEntry(target, "it could not be removed (" + fs::InOutErrorMessage(deleted) +
                                      "). " + fs::NextStep(deleted));
-            ++FilesStillToUndo;
+            ++Outcome().filesStillToUndo;
         }
     });
 }

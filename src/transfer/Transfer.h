@@ -85,7 +85,7 @@ void MoveModFilesOut();
 // the program put it: moved back into the mod folder where it has no file of
 // that name, deleted from the game where it has (the mod was unpacked again,
 // or a newer version of it). A file changed since stays and is listed; one
-// that cannot go yet (held open) is listed and counted in FilesStillToUndo.
+// that cannot go yet (held open) is listed and counted in the outcome's filesStillToUndo.
 // The sound copies over the game's own files are left for RestoreSoundLists.
 // Then the game-side folders left empty go.
 struct RecordedFile;

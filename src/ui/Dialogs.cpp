@@ -8,6 +8,8 @@
 namespace ks::ui {
 void DialogHost::ShowMessage(const std::string& text)
 {
+    if (quiet_)
+        return;
     DoShowMessage(VisibleText(text), BoxIcon::None);
 }
 
@@ -19,6 +21,8 @@ void DialogHost::ShowReport(const std::string& text)
 std::string DialogHost::InputBox(const std::string& caption, const std::string& prompt,
                                  const std::string& defaultText)
 {
+    if (quiet_)
+        return defaultText;
     return DoInputBox(VisibleText(caption), VisibleText(prompt), VisibleText(defaultText));
 }
 
@@ -27,8 +31,15 @@ void DialogHost::ShowError(const std::string& text)
     ShowFitting(text, BoxIcon::Error);
 }
 
+bool DialogHost::AskYesNo(const std::string& text, BoxIcon icon)
+{
+    return !quiet_ && DoAskYesNo(VisibleText(text), icon);
+}
+
 void DialogHost::ShowFitting(const std::string& text, BoxIcon icon)
 {
+    if (quiet_)
+        return;
     const std::string shown = VisibleText(text);
     if (ShownLineCount(shown) <= kMessageBoxLines && MessageFitsOnScreen(shown))
         DoShowMessage(shown, icon);

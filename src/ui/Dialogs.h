@@ -43,6 +43,15 @@ public:
     // an error of any length can be read.
     void ShowError(const std::string& text);
 
+    // A question for the player, with `icon` beside it, the application
+    // title as caption, and "Yes" and "No". True for "Yes".
+    bool AskYesNo(const std::string& text, BoxIcon icon);
+
+    // While quiet, no box is shown: a message, report or error is dropped,
+    // the input box gives its default text and a question its "No".
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
+    bool Quiet() const { return quiet_; }
+
     // Taller than this, a message box is hard to take in at a glance.
     static constexpr int kMessageBoxLines = 20;
 
@@ -55,11 +64,14 @@ protected:
                                    const std::string& defaultText) = 0;
     // Whether the plain message box with this text fits on the screen.
     virtual bool MessageFitsOnScreen(const std::string& text) = 0;
+    virtual bool DoAskYesNo(const std::string& text, BoxIcon icon) = 0;
 
 private:
     // Shows a text of any length, reports and errors alike, in the box it
     // fits.
     void ShowFitting(const std::string& text, BoxIcon icon);
+
+    bool quiet_ = false;
 };
 
 // The host of the boxes: the window toolkit's backend in use

@@ -194,6 +194,11 @@ Backend& TApplication::CurrentBackend() const
     return *backend_;
 }
 
+void TForm::Close()
+{
+    Application.CurrentBackend().CloseForm(*this);
+}
+
 void TApplication::Run()
 {
     if (mainForm_ != nullptr)

@@ -59,11 +59,21 @@ public:
     virtual void FormCreated(TForm& form) = 0;
     virtual void FormDestroyed(TForm& form) = 0;
     virtual void FormMoved(TForm& form) = 0;
+    // Closes a form that is on the screen, as its close box does: the main
+    // form's closing ends the message loop.
+    virtual void CloseForm(TForm& form) = 0;
     virtual void ControlCreated(TControl& control) = 0;
     virtual void ControlChanged(TControl& control) = 0;
 
     // Shows the main form and runs the message loop until it is closed.
     virtual void Run(TForm& mainForm) = 0;
+
+    // Whether the program runs with the administrator's rights.
+    virtual bool RunningAsAdministrator() = 0;
+    // Starts this program again, as administrator, in the working folder,
+    // with `arguments` as its command line; false when it did not start
+    // (the player said no to Windows' question, say).
+    virtual bool StartAsAdministrator(const std::string& arguments) = 0;
 };
 
 class TControl {
@@ -177,6 +187,8 @@ public:
     std::function<void()> OnActivate;
     // Called by the backend when the form becomes the active window.
     void Activate();
+    // Closes the form, as its close box does.
+    void Close();
 
     void* handle = nullptr;
 

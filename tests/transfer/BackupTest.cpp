@@ -219,7 +219,7 @@ TEST_F(BackupTest, AGameFileChangedWhileActiveIsLeftToThePlayer)
     EXPECT_EQ(ReadBytes(std::string(kSfx) + "GeneralSFX.txt"), "updated by the game\r\n");
     EXPECT_EQ(ReadBytes(std::string(kBackup) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
     EXPECT_EQ(ReadBytes(std::string(kSfx) + "HarkonnenSFX.txt"), "harkonnen\nno final break");
-    EXPECT_EQ(FilesStillToUndo, 1);
+    EXPECT_EQ(Outcome().filesStillToUndo, 1);
     EXPECT_NE(ErrorText.find("Left in the backup: \"" + GamePath +
                              "data\\backup of sfx\\GeneralSFX.txt\": the game's"),
               std::string::npos)

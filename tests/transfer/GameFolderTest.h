@@ -8,6 +8,7 @@
 #include "modinfo/TextFile.h"
 #include "support/IoError.h"
 #include "support/TestFolder.h"
+#include "transfer/Outcome.h"
 #include "transfer/SharedState.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ protected:
     GameFolderTest()
     {
         ErrorText.clear();
-        FilesStillToUndo = 0;
+        Outcome() = CommandOutcome();
         // "\" works on both platforms: the POSIX layer reads it as "/".
         GamePath = folder_.Path() + "game\\";
     }

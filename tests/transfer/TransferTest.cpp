@@ -222,7 +222,7 @@ TEST_F(TransferTest, SoundSectionIsCopiedThenDeletedUpToTheStringsMarker)
     EXPECT_EQ(ListFolder("game/data/sfx/sub"), "deep.txt");
     EXPECT_TRUE(IsFile("snd.txt"));
     EXPECT_EQ(ErrorText, "");
-    EXPECT_EQ(FilesStillToUndo, 0);
+    EXPECT_EQ(Outcome().filesStillToUndo, 0);
 }
 
 TEST_F(TransferTest, UnsafeEntriesAreRecognised)

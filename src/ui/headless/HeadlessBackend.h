@@ -33,6 +33,13 @@ public:
     void SetScreenSize(TSize size) { screenSize_ = size; }
     void SetPixelsPerInch(int pixelsPerInch) { pixelsPerInch_ = pixelsPerInch; }
 
+    // Whether the program is to pass for one run as administrator, and
+    // whether a restart as administrator starts.
+    void SetRunningAsAdministrator(bool elevated) { elevated_ = elevated; }
+    void SetRestartStarts(bool starts) { restartStarts_ = starts; }
+    // The command lines of the restarts as administrator asked for.
+    const std::vector<std::string>& Restarts() const { return restarts_; }
+
     // How often Run was called, and with which form last.
     int RunCount() const { return runCount_; }
     TForm* RanForm() const { return ranForm_; }
@@ -45,6 +52,9 @@ public:
     void FormCreated(TForm&) override {}
     void FormDestroyed(TForm&) override {}
     void FormMoved(TForm&) override {}
+    void CloseForm(TForm& form) override { closed_.push_back(&form); }
+    // The forms closed, in order.
+    const std::vector<TForm*>& Closed() const { return closed_; }
     void ControlCreated(TControl&) override {}
     void ControlChanged(TControl&) override {}
 
@@ -65,6 +75,17 @@ public:
         return dialogs_.AnswerInputBox(caption, prompt, defaultText);
     }
     bool MessageFitsOnScreen(const std::string& text) override;
+    bool DoAskYesNo(const std::string& text, BoxIcon icon) override
+    {
+        return dialogs_.AnswerQuestion(text, icon);
+    }
+
+    bool RunningAsAdministrator() override { return elevated_; }
+    bool StartAsAdministrator(const std::string& arguments) override
+    {
+        restarts_.push_back(arguments);
+        return restartStarts_;
+    }
 
 private:
     static constexpr int kFrameWidth = 6;
@@ -76,6 +97,10 @@ private:
     int pixelsPerInch_ = 96;
     int runCount_ = 0;
     TForm* ranForm_ = nullptr;
+    bool elevated_ = false;
+    bool restartStarts_ = true;
+    std::vector<std::string> restarts_;
+    std::vector<TForm*> closed_;
 };
 
 // The headless toolkit in use for as long as this lives: its backend is the

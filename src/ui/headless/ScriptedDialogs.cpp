@@ -35,4 +35,14 @@ std::string ScriptedDialogs::AnswerInputBox(const std::string& caption, const st
     return answer ? answer->substr(0, 255) : defaultText;
 }
 
+bool ScriptedDialogs::AnswerQuestion(const std::string& text, BoxIcon icon)
+{
+    shown_.push_back({ShownDialog::Kind::Question, icon, "", text, ""});
+    if (questionAnswers_.empty())
+        throw std::logic_error("question shown with no scripted answer: " + text);
+    const bool yes = questionAnswers_.front();
+    questionAnswers_.pop_front();
+    return yes;
+}
+
 } // namespace ks::ui::headless

@@ -13,7 +13,12 @@
 namespace ks::ui::headless {
 
 struct ShownDialog {
-    enum class Kind { Message, Report, Input }; // the system's message box, the report box, ...
+    enum class Kind {
+        Message,
+        Report,
+        Input,
+        Question
+    }; // the system's message box, the report box, ...
     Kind kind;
     BoxIcon icon;        // BoxIcon::Error for the error box, in either form
     std::string caption; // the input box's caption; empty for the others
@@ -27,6 +32,8 @@ public:
     void AnswerInput(const std::string& text) { answers_.emplace_back(text); }
     // The next input box is cancelled.
     void CancelInput() { answers_.emplace_back(std::nullopt); }
+    // The next question is answered "Yes" (true) or "No".
+    void AnswerQuestion(bool yes) { questionAnswers_.push_back(yes); }
 
     const std::vector<ShownDialog>& Shown() const { return shown_; }
     // The texts of the message, report and error boxes shown, in order.
@@ -38,9 +45,11 @@ public:
     void RecordReport(const std::string& text, BoxIcon icon);
     std::string AnswerInputBox(const std::string& caption, const std::string& prompt,
                                const std::string& defaultText);
+    bool AnswerQuestion(const std::string& text, BoxIcon icon);
 
 private:
     std::deque<std::optional<std::string>> answers_;
+    std::deque<bool> questionAnswers_;
     std::vector<ShownDialog> shown_;
 };
 

@@ -6,8 +6,10 @@
 #include "ui/win32/ReportBox.h"
 #include "ui/win32/SpeedButton.h"
 
+#include <array>
 #include <map>
 #include <memory>
+#include <shellapi.h>
 #include <stdexcept>
 #include <string>
 #include <windows.h>
@@ -97,6 +99,12 @@ public:
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
+    void CloseForm(TForm& form) override
+    {
+        if (form.handle != nullptr)
+            PostMessageA(static_cast<HWND>(form.handle), WM_CLOSE, 0, 0);
+    }
+
     void ControlCreated(TControl& control) override
     {
         TForm& owner = control.Owner();
@@ -180,6 +188,47 @@ public:
                            const std::string& defaultText) override
     {
         return ShowInputBox(Owner(), caption, prompt, defaultText);
+    }
+
+    bool DoAskYesNo(const std::string& text, BoxIcon icon) override
+    {
+        const std::string shown = NormalizeLineBreaks(text);
+        return MessageBoxA(Owner(), shown.c_str(), Application.Title().c_str(),
+                           MB_YESNO | (icon == BoxIcon::Error ? MB_ICONERROR : MB_ICONQUESTION)) ==
+               IDYES;
+    }
+
+    bool RunningAsAdministrator() override
+    {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+            return false;
+        TOKEN_ELEVATION elevation{};
+        DWORD size = 0;
+        const bool elevated =
+            GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+            elevation.TokenIsElevated != 0;
+        CloseHandle(token);
+        return elevated;
+    }
+
+    bool StartAsAdministrator(const std::string& arguments) override
+    {
+        std::array<char, MAX_PATH> program{};
+        std::array<char, MAX_PATH> folder{};
+        const DWORD length = GetModuleFileNameA(nullptr, program.data(), MAX_PATH);
+        if (length == 0 || length >= MAX_PATH || GetCurrentDirectoryA(MAX_PATH, folder.data()) == 0)
+            return false;
+        SHELLEXECUTEINFOA start{};
+        start.cbSize = sizeof start;
+        start.fMask = SEE_MASK_NOASYNC;
+        start.hwnd = Owner();
+        start.lpVerb = "runas";
+        start.lpFile = program.data();
+        start.lpParameters = arguments.c_str();
+        start.lpDirectory = folder.data();
+        start.nShow = SW_SHOWNORMAL;
+        return ShellExecuteExA(&start) != FALSE;
     }
 
 private:
