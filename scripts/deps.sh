@@ -25,6 +25,9 @@ ks_require_packages() {
 # shellcheck disable=SC2034
 KS_BUILD_PACKAGES=(cmake ninja-build g++ googletest libssl-dev g++-mingw-w64-x86-64
   g++-mingw-w64-i686 wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils imagemagick)
-# Sanitizers, the fuzzer, memcheck and shellcheck for the tests.
+# What building the exe to ship needs, and no more (scripts/package.sh).
 # shellcheck disable=SC2034
-KS_CHECK_PACKAGES=(clang clang-format libclang-rt-14-dev valgrind git shellcheck)
+KS_SHIP_PACKAGES=(cmake ninja-build googletest g++-mingw-w64-x86-64)
+# Sanitizers, the fuzzer, memcheck, shellcheck and file for the tests.
+# shellcheck disable=SC2034
+KS_CHECK_PACKAGES=(clang clang-format libclang-rt-14-dev valgrind git shellcheck file)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures, builds and runs every tier of
 # tests: native, native under ASan+UBSan, the Windows build under Wine
-# (unit tests and end-to-end tests on a virtual display), and the 32-bit
-# Windows build (compiled only: 32-bit programs cannot run here).
+# (unit tests and end-to-end tests on a virtual display), the folder to ship
+# made from that build, and the 32-bit Windows build (compiled only: 32-bit
+# programs cannot run here).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/deps.sh
@@ -61,6 +62,25 @@ KS_FUZZ_SEED=1 scripts/fuzz.sh 60
 step "Windows x86_64 build; its tests under Wine"
 configure_and_build win64
 ctest --preset win64
+
+step "The folder to ship (scripts/package.sh, from the build just tested)"
+ship=build/win64/ship-check
+rm -rf "$ship"
+scripts/package.sh "$ship" >/dev/null
+guide="$ship/KSActivator readme.txt"
+[ "$(cd "$ship" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' '|')" = \
+  "./KSActivator readme.txt|./KSActivator.exe|" ] ||
+  { echo "$ship should hold KSActivator.exe and the guide, nothing else:" >&2; ls -la "$ship"; exit 1; }
+cmp build/win64/src/KSActivator.exe "$ship/KSActivator.exe"
+kind=$(file -b "$ship/KSActivator.exe")
+[[ $kind == 'PE32+ executable (GUI) x86-64'* ]] || { echo "KSActivator.exe: $kind" >&2; exit 1; }
+# Every line ends in CR LF, the last one too; printable ASCII only.
+if LC_ALL=C grep -n -v $'\r$' "$guide" || LC_ALL=C grep -n $'[^ -~\r]' "$guide" ||
+  [ "$(tail -c2 "$guide" | od -An -tx1 | tr -d ' \n')" != 0d0a ]; then
+  echo "$guide: not plain ASCII with CRLF line ends" >&2
+  exit 1
+fi
+echo "$ship: KSActivator.exe (the x86-64 exe tested above) and the guide (ASCII, CRLF)"
 
 step "Windows i686 build (compiled only)"
 configure_and_build win32
