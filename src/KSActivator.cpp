@@ -1,20 +1,20 @@
-// The program's entry: the application object, the main window and the
-// message loop. Command-line arguments are ignored; the exit code is 0.
+// The program's entry: the application object, then the window and its
+// message loop, or the command the command line gives (CommandLine.h).
 
+#include "CommandLine.h"
 #include "MainUnit.h"
 #include "ui/win32/Win32Backend.h"
 
-int main()
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
 {
     using ks::ui::Application;
     Application.Initialize(ks::ui::win32::NativeBackend());
     Application.SetTitle(ks::kApplicationTitle);
-    // An error that stops the window from being made is shown like any
-    // other; the program then ends, with exit code 0 all the same.
-    Application.HandleEvent([] {
-        Application.CreateForm(ks::MainForm);
-        Application.Run();
-    });
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const int exitCode = ks::RunProgram(ks::ParseCommandLine(arguments));
     Application.Terminate();
-    return 0;
+    return exitCode;
 }

@@ -72,15 +72,18 @@ void StartCommand()
 }
 
 // Runs a command's steps. An error that stops them after they changed
-// something says so, and what to do next.
-template <typename Steps> void RunSteps(const std::string& whatNext, Steps steps)
+// something says so, and what to do next, and `result` tells it.
+template <typename Steps>
+void RunSteps(const std::string& whatNext, CommandResult& result, Steps steps)
 {
     const auto changesBefore = fs::ChangesMade();
     try {
         steps();
     } catch (fs::EInOutError& error) {
-        if (fs::ChangesMade() != changesBefore)
+        if (fs::ChangesMade() != changesBefore) {
             error.AddNote(whatNext);
+            result = CommandResult::StoppedPartWay;
+        }
         throw;
     }
 }
@@ -189,12 +192,12 @@ void TMainForm::Run(Command command)
 {
     CommandOutcome outcome;
     const CommandScope scope(outcome);
-    const auto changesBefore = fs::ChangesMade();
+    // Until the command says otherwise: an error before its steps changed
+    // anything is a refusal.
+    lastResult_ = CommandResult::Refused;
     try {
         lastResult_ = command == Command::Activate ? ActivateMod() : DeactivateMod();
     } catch (fs::EInOutError& error) {
-        lastResult_ = fs::ChangesMade() == changesBefore ? CommandResult::Refused
-                                                         : CommandResult::StoppedPartWay;
         if (lastResult_ == CommandResult::Refused && OfferedAdministrator(error, command))
             return;
         throw;
@@ -245,7 +248,7 @@ CommandResult TMainForm::ActivateMod()
     const std::string again = "The activation stopped part-way. Press Activate again once the "
                               "cause is gone, or Deactivate to undo it.";
     if (earlier) {
-        RunSteps(again, [&] { TakeActivationOut(earlier); });
+        RunSteps(again, lastResult_, [&] { TakeActivationOut(earlier); });
         if (Outcome().filesStillToUndo > 0) {
             Report("", "The mod's earlier activation is not fully taken out of the game yet. "
                        "Press Activate again once the cause is gone.");
@@ -256,7 +259,7 @@ CommandResult TMainForm::ActivateMod()
             return CommandResult::StoppedPartWay;
         }
     }
-    RunSteps(again, [&] {
+    RunSteps(again, lastResult_, [&] {
         BackupSoundLists(listed);
         MoveModFilesIn();
         SetInfoValue(kStatusKey, kActive);
@@ -293,7 +296,7 @@ CommandResult TMainForm::DeactivateMod()
     CheckBeforeDeactivating(record);
     const std::string again = "The deactivation stopped part-way. Press Deactivate again once the "
                               "cause is gone.";
-    RunSteps(again, [&] {
+    RunSteps(again, lastResult_, [&] {
         TakeActivationOut(record);
         if (Outcome().filesStillToUndo == 0)
             SetInfoValue(kStatusKey, kUnactive);

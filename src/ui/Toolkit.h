@@ -74,6 +74,9 @@ public:
     // with `arguments` as its command line; false when it did not start
     // (the player said no to Windows' question, say).
     virtual bool StartAsAdministrator(const std::string& arguments) = 0;
+    // Waits for the program started as administrator to end; its exit code,
+    // or -1 when none was started.
+    virtual int WaitForAdministrator() = 0;
 };
 
 class TControl {

@@ -86,6 +86,7 @@ public:
         restarts_.push_back(arguments);
         return restartStarts_;
     }
+    int WaitForAdministrator() override { return restarts_.empty() ? -1 : 0; }
 
 private:
     static constexpr int kFrameWidth = 6;

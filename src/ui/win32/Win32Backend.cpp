@@ -221,14 +221,29 @@ public:
             return false;
         SHELLEXECUTEINFOA start{};
         start.cbSize = sizeof start;
-        start.fMask = SEE_MASK_NOASYNC;
+        start.fMask = SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS;
         start.hwnd = Owner();
         start.lpVerb = "runas";
         start.lpFile = program.data();
         start.lpParameters = arguments.c_str();
         start.lpDirectory = folder.data();
         start.nShow = SW_SHOWNORMAL;
-        return ShellExecuteExA(&start) != FALSE;
+        if (!ShellExecuteExA(&start))
+            return false;
+        administrator_ = start.hProcess;
+        return true;
+    }
+
+    int WaitForAdministrator() override
+    {
+        if (administrator_ == nullptr)
+            return -1;
+        DWORD code = 0;
+        WaitForSingleObject(administrator_, INFINITE);
+        const bool known = GetExitCodeProcess(administrator_, &code) != FALSE;
+        CloseHandle(administrator_);
+        administrator_ = nullptr;
+        return known ? static_cast<int>(code) : -1;
     }
 
 private:
@@ -242,6 +257,7 @@ private:
     }
 
     std::map<const TForm*, std::unique_ptr<FormWindow>> forms_;
+    HANDLE administrator_ = nullptr; // the program started as administrator
 };
 
 } // namespace

@@ -1,0 +1,149 @@
+#include "CommandLine.h"
+
+#include "modinfo/ModInfo.h"
+#include "transfer/SharedState.h"
+#include "ui/Dialogs.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ks {
+namespace {
+
+std::string Lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool IsSwitch(const std::string& argument, const char* name)
+{
+    const std::string word = Lowered(argument);
+    return !word.empty() && (word[0] == '/' || word[0] == '-') && word.substr(1) == name;
+}
+
+CommandLine Invalid(const std::vector<std::string>& arguments, const std::string& problem)
+{
+    CommandLine line;
+    line.kind = CommandLine::Kind::Invalid;
+    line.quiet = std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+        return IsSwitch(argument, "quiet");
+    });
+    line.problem = problem;
+    return line;
+}
+
+int ExitCodeOf(CommandResult result)
+{
+    switch (result) {
+    case CommandResult::Done: return kExitDone;
+    case CommandResult::NothingToDo: return kExitNothingToDo;
+    case CommandResult::HandedOver: {
+        // The program started as administrator does the command: its exit
+        // code is the command's.
+        const int code = ui::Application.CurrentBackend().WaitForAdministrator();
+        return code < 0 ? kExitNotDone : code;
+    }
+    case CommandResult::Refused:
+    case CommandResult::StoppedPartWay: break;
+    }
+    return kExitNotDone;
+}
+
+int RunCommand(const CommandLine& line)
+{
+    using ui::Application;
+    ui::Dialogs().SetQuiet(line.quiet);
+    bool prepared = false;
+    Application.HandleEvent([&] {
+        Application.CreateForm(MainForm);
+        // Quiet, nothing is asked: a game folder not recorded yet refuses.
+        if (line.quiet && !GamePathRecorded())
+            return;
+        MainForm->FormActivate();
+        prepared = true;
+    });
+    if (!prepared || MainForm == nullptr)
+        return kExitNotDone;
+    // As a click does: an error ends up in the error box, and the command
+    // keeps how it ended.
+    if (line.command == Command::Activate)
+        MainForm->InstallButton.Click();
+    else
+        MainForm->UninstallButton.Click();
+    return ExitCodeOf(MainForm->LastResult());
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    CommandLine line;
+    bool commandGiven = false;
+    for (const std::string& argument : arguments) {
+        if (IsSwitch(argument, "?")) {
+            line.kind = CommandLine::Kind::Help;
+            return line;
+        }
+        if (IsSwitch(argument, "quiet")) {
+            line.quiet = true;
+            continue;
+        }
+        const bool activate = IsSwitch(argument, "activate");
+        if (!activate && !IsSwitch(argument, "deactivate"))
+            return Invalid(arguments, "Unknown switch \"" + argument + "\".");
+        const Command command = activate ? Command::Activate : Command::Deactivate;
+        if (commandGiven && command != line.command)
+            return Invalid(arguments, "\"/activate\" and \"/deactivate\" cannot go together.");
+        line.command = command;
+        commandGiven = true;
+    }
+    if (commandGiven)
+        line.kind = CommandLine::Kind::Command;
+    else if (line.quiet)
+        return Invalid(arguments, "\"/quiet\" goes with \"/activate\" or \"/deactivate\".");
+    return line;
+}
+
+std::string CommandLineHelp()
+{
+    return "KSActivator.exe switches the Kestrane mod on and off. Start it in the mod's "
+           "folder:\n\r\n\r"
+           "KSActivator.exe\tthe window with its two buttons\n\r"
+           "KSActivator.exe /activate\twhat the Activate button does\n\r"
+           "KSActivator.exe /deactivate\twhat the Deactivate button does\n\r"
+           "Add /quiet to show no box and ask nothing (the game folder must have been "
+           "chosen once).\n\r\n\r"
+           "Exit code: 0 done, 1 nothing to do (already active, or not active), 2 refused or "
+           "stopped part-way.";
+}
+
+int RunProgram(const CommandLine& line)
+{
+    using ui::Application;
+    switch (line.kind) {
+    case CommandLine::Kind::Window: {
+        ui::Dialogs().SetQuiet(false);
+        // An error that stops the window from being made is shown like any
+        // other; the program then ends all the same.
+        Application.HandleEvent([] {
+            Application.CreateForm(MainForm);
+            Application.Run();
+        });
+        return kExitDone;
+    }
+    case CommandLine::Kind::Help:
+        ui::Dialogs().SetQuiet(false);
+        ui::ShowMessage(CommandLineHelp());
+        return kExitDone;
+    case CommandLine::Kind::Invalid:
+        ui::Dialogs().SetQuiet(line.quiet);
+        ui::ShowMessage(line.problem + " Nothing was changed.\n\r\n\r" + CommandLineHelp());
+        return kExitNotDone;
+    case CommandLine::Kind::Command: return RunCommand(line);
+    }
+    return kExitNotDone;
+}
+
+} // namespace ks

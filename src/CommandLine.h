@@ -1,0 +1,44 @@
+#pragma once
+
+// The program's command line. Without arguments the program is its window.
+// "/activate" or "/deactivate" runs that command as its button does, with the
+// same boxes, and ends when the last one is closed; "/quiet" added shows no
+// box and asks nothing. "/?" lists the switches. Switches may also start
+// with "-", and their letter case does not matter.
+
+#include "MainUnit.h"
+
+#include <string>
+#include <vector>
+
+namespace ks {
+
+struct CommandLine {
+    enum class Kind {
+        Window,  // no arguments
+        Command, // "/activate" or "/deactivate", maybe "/quiet"
+        Help,    // "/?"
+        Invalid, // anything else: nothing is done, and the program says why
+    };
+    Kind kind = Kind::Window;
+    Command command = Command::Activate;
+    bool quiet = false;
+    std::string problem; // for Invalid: what is wrong, for the player
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The exit codes: the command did its work; there was nothing to do; it was
+// refused or it stopped part-way (or the command line was not understood).
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitNothingToDo = 1;
+inline constexpr int kExitNotDone = 2;
+
+// The switches, for the "/?" box.
+std::string CommandLineHelp();
+
+// Runs the program as the command line says, in the application that was
+// initialised, and answers the exit code.
+int RunProgram(const CommandLine& commandLine);
+
+} // namespace ks

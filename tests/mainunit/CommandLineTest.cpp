@@ -1,0 +1,225 @@
+// The command line: what it asks for, the exit code of each way a command
+// ends, with and without boxes; and the offer to start again as
+// administrator when Windows refuses a change for want of rights.
+
+#include "CommandLine.h"
+
+#include "fs/FileSystem.h"
+#include "mainunit/ModFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace ks::test {
+namespace {
+
+using Kind = CommandLine::Kind;
+using Strings = std::vector<std::string>;
+
+TEST(CommandLineParseTest, EachFormIsKnownAndAnythingElseIsRefused)
+{
+    struct Case {
+        Strings arguments;
+        Kind kind;
+        Command command;
+        bool quiet;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {{}, Kind::Window, Command::Activate, false, ""},
+        {{"/activate"}, Kind::Command, Command::Activate, false, ""},
+        {{"-DEACTIVATE", "/Quiet"}, Kind::Command, Command::Deactivate, true, ""},
+        {{"/quiet", "/deactivate", "/deactivate"}, Kind::Command, Command::Deactivate, true, ""},
+        {{"/activate", "/?"}, Kind::Help, Command::Activate, false, ""},
+        {{"/activate", "/now"},
+         Kind::Invalid,
+         Command::Activate,
+         false,
+         "Unknown switch \"/now\"."},
+        {{"activate"}, Kind::Invalid, Command::Activate, false, "Unknown switch \"activate\"."},
+        {{"/bogus", "/quiet"},
+         Kind::Invalid,
+         Command::Activate,
+         true,
+         "Unknown switch \"/bogus\"."},
+        {{"/activate", "/deactivate"},
+         Kind::Invalid,
+         Command::Activate,
+         false,
+         "\"/activate\" and \"/deactivate\" cannot go together."},
+        {{"/quiet"},
+         Kind::Invalid,
+         Command::Activate,
+         true,
+         "\"/quiet\" goes with \"/activate\" or \"/deactivate\"."},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = ParseCommandLine(c.arguments);
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
+        EXPECT_EQ(line.kind, c.kind);
+        if (c.kind == Kind::Command) {
+            EXPECT_EQ(line.command, c.command);
+        }
+        EXPECT_EQ(line.quiet, c.quiet);
+        EXPECT_EQ(line.problem, c.problem);
+    }
+}
+
+class CommandLineTest : public ModFixture {
+protected:
+    int Run(const Strings& arguments)
+    {
+        dialogs_.Clear();
+        return RunProgram(ParseCommandLine(arguments));
+    }
+};
+
+TEST_F(CommandLineTest, EachWayACommandEndsHasItsExitCode)
+{
+    LayOut();
+    const std::string before = Snapshot(".");
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet" : "with boxes");
+        const auto with = [&](const char* command) {
+            return quiet ? Strings{command, "/quiet"} : Strings{command};
+        };
+        const auto shown = [&](const std::string& text) {
+            return quiet ? Strings{} : Strings{text};
+        };
+        EXPECT_EQ(Run(with("/activate")), kExitDone);
+        EXPECT_EQ(Messages(), shown(kActivatedMessage));
+        EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Active"));
+        EXPECT_EQ(Run(with("/activate")), kExitNothingToDo);
+        EXPECT_EQ(Messages(), shown("Mod is already active!"));
+        EXPECT_EQ(Run(with("/deactivate")), kExitDone);
+        EXPECT_EQ(Messages(), shown(kDeactivatedMessage));
+        EXPECT_EQ(Run(with("/deactivate")), kExitNothingToDo);
+        EXPECT_EQ(Messages(), shown("Mod is not active!"));
+        EXPECT_EQ(Snapshot("."), before);
+
+        // Refused: nothing changes.
+        ASSERT_EQ(fs::SetReadOnly("KSinfo.dat", true), fs::kErrorSuccess);
+        EXPECT_EQ(Run(with("/activate")), kExitNotDone);
+        EXPECT_EQ(dialogs_.Shown().size(), quiet ? 0u : 1u);
+        ASSERT_EQ(fs::SetReadOnly("KSinfo.dat", false), fs::kErrorSuccess);
+        EXPECT_EQ(Snapshot("."), before);
+
+        // Stopped part-way: the first sound copy cannot be put in place.
+        fs::ArmFault(fs::FaultOp::Replace, 1, fs::kErrorSharingViolation);
+        EXPECT_EQ(Run(with("/activate")), kExitNotDone);
+        fs::DisarmFaults();
+        EXPECT_NE(ReadBytes("KSinfo.dat"), InfoFor("Active"));
+        EXPECT_EQ(Run(with("/deactivate")), kExitDone);
+        EXPECT_EQ(Snapshot("."), before);
+    }
+}
+
+TEST_F(CommandLineTest, QuietAsksNothingAndRefusesWithoutAGameFolder)
+{
+    const std::string empty = "[Empty]";
+    LayOut("Unactive", &empty);
+    const std::string before = Snapshot(".");
+    EXPECT_EQ(Run({"/activate", "/quiet"}), kExitNotDone);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    EXPECT_EQ(Snapshot("."), before);
+
+    // With boxes, the first-start question comes first, as in the window.
+    dialogs_.AnswerInput(gamePath_);
+    EXPECT_EQ(Run({"/activate"}), kExitDone);
+    ASSERT_EQ(dialogs_.Shown().size(), 2u);
+    EXPECT_EQ(dialogs_.Shown()[0].kind, ui::headless::ShownDialog::Kind::Input);
+    EXPECT_EQ(dialogs_.Shown()[1].text, kActivatedMessage);
+}
+
+TEST_F(CommandLineTest, HelpAndUnknownSwitchesChangeNothing)
+{
+    LayOut();
+    const std::string before = Snapshot(".");
+    EXPECT_EQ(Run({"/?"}), kExitDone);
+    EXPECT_EQ(Messages(), Strings{CommandLineHelp()});
+    EXPECT_EQ(Run({"/activte"}), kExitNotDone);
+    EXPECT_EQ(Messages(), Strings{"Unknown switch \"/activte\". Nothing was changed.\n\r\n\r" +
+                                  CommandLineHelp()});
+    EXPECT_EQ(Run({"/activte", "/quiet"}), kExitNotDone);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    EXPECT_EQ(Snapshot("."), before);
+    EXPECT_EQ(backend_.RunCount(), 0);
+}
+
+// Windows refuses to let a sound list of the game's be changed (a game under
+// "Program Files", and the program not running as administrator): the up-front
+// check's refusal offers to start the program again as administrator.
+class AdministratorTest : public ModFixture {
+protected:
+    AdministratorTest()
+    {
+        LayOut();
+        before_ = Snapshot(".");
+        StartProgram();
+        dialogs_.Clear();
+    }
+
+    void RefuseTheFirstGameFile()
+    {
+        // The first check that asks is that of KSinfo.dat; the next, a file
+        // in the game folder.
+        fs::ArmFault(fs::FaultOp::Check, 2, fs::kErrorAccessDenied);
+    }
+
+    std::string before_;
+};
+
+TEST_F(AdministratorTest, YesStartsTheProgramAgainAsAdministratorWithTheCommand)
+{
+    RefuseTheFirstGameFile();
+    dialogs_.AnswerQuestion(true);
+    Click(Command::Activate);
+    fs::DisarmFaults();
+    ASSERT_EQ(dialogs_.Shown().size(), 1u);
+    const auto& question = dialogs_.Shown()[0];
+    EXPECT_EQ(question.kind, ui::headless::ShownDialog::Kind::Question);
+    EXPECT_EQ(question.icon, ui::BoxIcon::Error);
+    EXPECT_EQ(question.text.rfind("File access denied.\n\rFile: \"" + gamePath_, 0), 0u)
+        << question.text;
+    EXPECT_NE(question.text.find("Start this program again as administrator and Activate?"),
+              std::string::npos);
+    EXPECT_EQ(backend_.Restarts(), Strings{"/activate"});
+    EXPECT_EQ(form_->LastResult(), CommandResult::HandedOver);
+    ASSERT_EQ(backend_.Closed().size(), 1u);
+    EXPECT_EQ(backend_.Closed()[0], form_.get());
+    EXPECT_EQ(Snapshot("."), before_);
+}
+
+TEST_F(AdministratorTest, NoAnAdministratorOrAReadOnlyFileChangeNothingAsBefore)
+{
+    // No: nothing more is shown, nothing is changed.
+    RefuseTheFirstGameFile();
+    dialogs_.AnswerQuestion(false);
+    Click(Command::Activate);
+    fs::DisarmFaults();
+    EXPECT_EQ(dialogs_.Shown().size(), 1u);
+    EXPECT_EQ(form_->LastResult(), CommandResult::Refused);
+
+    // Already administrator: the plain error box.
+    backend_.SetRunningAsAdministrator(true);
+    RefuseTheFirstGameFile();
+    Click(Command::Activate);
+    fs::DisarmFaults();
+    ASSERT_EQ(dialogs_.Shown().size(), 1u);
+    EXPECT_EQ(dialogs_.Shown()[0].kind, ui::headless::ShownDialog::Kind::Message);
+    EXPECT_EQ(dialogs_.Shown()[0].icon, ui::BoxIcon::Error);
+
+    // A read-only game file is the player's to clear, not a matter of rights.
+    backend_.SetRunningAsAdministrator(false);
+    ASSERT_EQ(fs::SetReadOnly(gamePath_ + "data\\sfx\\GeneralSFX.txt", true), fs::kErrorSuccess);
+    Click(Command::Activate);
+    ASSERT_EQ(dialogs_.Shown().size(), 1u);
+    EXPECT_NE(dialogs_.Shown()[0].kind, ui::headless::ShownDialog::Kind::Question);
+    ASSERT_EQ(fs::SetReadOnly(gamePath_ + "data\\sfx\\GeneralSFX.txt", false), fs::kErrorSuccess);
+
+    EXPECT_TRUE(backend_.Restarts().empty());
+    EXPECT_TRUE(backend_.Closed().empty());
+    EXPECT_EQ(Snapshot("."), before_);
+}
+
+} // namespace
+} // namespace ks::test
