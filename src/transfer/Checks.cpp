@@ -137,10 +137,15 @@ void CheckBeforeDeactivating(const std::optional<Record>& record, const char* bu
         for (const RecordedFile& file : *record) {
             RequireFits(file.entry, fs::PathUse::File, button);
             const std::string inGame = GamePath + file.inGame;
-            if (file.how != RecordedFile::How::Moved || fs::FileExists(file.entry))
-                RequireChangeable(inGame, button);
-            else
-                RequireMovable(inGame, button);
+            const fs::ErrorCode error = fs::CheckCanChange(inGame);
+            if (error == fs::kErrorSuccess || MeansNotThere(error, inGame))
+                continue;
+            // A read-only file may be moved back; it is deleted where the
+            // mod folder has a file of its name again.
+            if (error == fs::kErrorAccessDenied && file.how == RecordedFile::How::Moved &&
+                fs::IsReadOnly(inGame) && !fs::FileExists(file.entry))
+                continue;
+            Refuse(error, inGame, button);
         }
     } else {
         CheckListedFilesCanGo(button);

@@ -29,13 +29,34 @@ std::string RecordPath(const char* folder)
     return GamePath + folder + "\\" + kRecordName;
 }
 
+std::string Folded(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
+}
+
+// The files a game-side folder holds, as the file system compares names, from
+// one listing of it: asking for each file in turn would cost a look-up per
+// file. Nothing when the folder cannot be listed: each file is asked for then.
+std::optional<std::unordered_set<std::string>> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    const fs::ErrorCode listed = fs::ListFiles(folder, names);
+    if (listed == fs::kErrorPathNotFound || listed == fs::kErrorFileNotFound)
+        return std::unordered_set<std::string>();
+    if (listed != fs::kErrorSuccess)
+        return std::nullopt;
+    std::unordered_set<std::string> files;
+    for (const std::string& name : names)
+        files.insert(Folded(name));
+    return files;
+}
+
 // A place in the game as the file system compares names.
 std::string PlaceKey(const std::string& inGame)
 {
-    std::string key = ResolvedEntry(inGame);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return key;
+    return Folded(ResolvedEntry(inGame));
 }
 
 std::vector<std::string> FieldsOf(const std::string& line)
@@ -142,6 +163,12 @@ Record PlanRecord(const ListedFiles& listed)
     Record record;
     std::unordered_set<std::string> places;
     for (std::size_t section = 0; section < listed.size(); ++section) {
+        const std::string folder = GamePath + kSectionFolders[section];
+        const auto inFolder = FilesIn(folder);
+        const auto gameHas = [&](const RecordedFile& file) {
+            return inFolder ? inFolder->count(Folded(ResolvedEntry(file.entry))) != 0
+                            : fs::FileExists(GamePath + file.inGame);
+        };
         for (const std::string& entry : listed[section]) {
             // A name too long for Windows names no file of the mod's.
             if (!NamesAFile(entry) || !fs::FitsPathLimit(entry))
@@ -156,8 +183,8 @@ Record PlanRecord(const ListedFiles& listed)
                 const auto print = PrintOfTextCopy(entry);
                 if (!print)
                     continue;
-                file.how = fs::FileExists(GamePath + file.inGame) ? RecordedFile::How::CopiedOver
-                                                                  : RecordedFile::How::Copied;
+                file.how =
+                    gameHas(file) ? RecordedFile::How::CopiedOver : RecordedFile::How::Copied;
                 file.stamp.size = print->size;
                 file.digest = print->digest;
             } else {
@@ -166,7 +193,7 @@ Record PlanRecord(const ListedFiles& listed)
                 const fs::ErrorCode stamped = fs::StampOf(entry, file.stamp);
                 if (stamped != fs::kErrorSuccess && !MeansNotThere(stamped, entry))
                     fs::RaiseInOutError(stamped, entry);
-                if (stamped != fs::kErrorSuccess || fs::FileExists(GamePath + file.inGame))
+                if (stamped != fs::kErrorSuccess || gameHas(file))
                     continue;
             }
             places.insert(PlaceKey(file.inGame));

@@ -166,7 +166,10 @@ void DeleteFromGame(const std::string& path)
     ++Outcome().filesStillToUndo;
 }
 
-void MoveBackToMod(const RecordedFile& file)
+// Moves the program's file back into the mod folder. Where the mod folder
+// holds a file of that name again (the mod was unpacked anew, or a newer
+// version of it), the game's copy is the one that goes.
+void TakeBackToMod(const RecordedFile& file)
 {
     const std::string path = GamePath + file.inGame;
     // The mod folder may have been unpacked afresh without the sub-folder.
@@ -175,6 +178,10 @@ void MoveBackToMod(const RecordedFile& file)
     const fs::ErrorCode moved = fs::MoveOneFile(path, file.entry);
     if (moved == fs::kErrorSuccess)
         return;
+    if (moved == fs::kErrorAlreadyExists) {
+        DeleteFromGame(path);
+        return;
+    }
     AddLeftEntry(path, "it could not be moved back into the mod folder (" +
                            fs::InOutErrorMessage(moved) + "). " + fs::NextStep(moved));
     ++Outcome().filesStillToUndo;
@@ -413,12 +420,10 @@ void MoveRecordedFilesOut(const Record& record)
             continue;
         case InGame::AsRecorded: break;
         }
-        // The mod folder holds the file again (the mod was unpacked anew, or
-        // a newer version of it): the game's copy is the one that goes.
-        if (!moved || fs::FileExists(file.entry))
-            DeleteFromGame(path);
+        if (moved)
+            TakeBackToMod(file);
         else
-            MoveBackToMod(file);
+            DeleteFromGame(path);
     }
     RemoveGameFolders();
 }

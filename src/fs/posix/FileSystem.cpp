@@ -537,8 +537,9 @@ FileStamp StampFrom(const struct stat& info)
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
+        // Asked of the open folder: no walk of the whole path per file.
         struct stat info {};
-        if (lstat(Join(full, name).c_str(), &info) != 0) {
+        if (fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             result = FromErrno(errno);
             break;
         }
