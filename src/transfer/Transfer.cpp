@@ -358,12 +358,7 @@ void DeleteSoundFiles()
                 return fs::SameFileName(savedName, name);
             }))
             return;
-        const fs::ErrorCode deleted = fs::DeleteOneFile(target);
-        if (deleted != fs::kErrorSuccess && deleted != fs::kErrorFileNotFound) {
-            AddLeftEntry(target, "it could not be removed (" + fs::InOutErrorMessage(deleted) +
-                                     "). " + fs::NextStep(deleted));
-            ++Outcome().filesStillToUndo;
-        }
+        DeleteFromGame(target);
     });
 }
 
