@@ -170,17 +170,22 @@ Record PlanRecord(const ListedFiles& listed)
                             : fs::FileExists(GamePath + file.inGame);
         };
         for (const std::string& entry : listed[section]) {
-            // A name too long for Windows names no file of the mod's.
-            if (!NamesAFile(entry) || !fs::FitsPathLimit(entry))
+            // A name too long for Windows names no file of the mod's: its
+            // stamp or its copy's print is not to be had, as for any missing
+            // file.
+            if (!NamesAFile(entry))
                 continue;
             RecordedFile file;
             file.entry = entry;
             file.inGame = std::string(kSectionFolders[section]) + entry;
-            if (!fs::FitsPathLimit(GamePath + file.inGame) ||
-                places.count(PlaceKey(file.inGame)) != 0)
-                continue; // it cannot go there, or goes there once
+            if (places.count(PlaceKey(file.inGame)) != 0)
+                continue; // it goes there once
             if (section == kSoundSection) {
-                const auto print = PrintOfTextCopy(entry);
+                // A copy's place must be one Windows can write (a move to a
+                // place too long for it fails, and leaves nothing in the game).
+                const auto print = fs::FitsPathLimit(GamePath + file.inGame)
+                                       ? PrintOfTextCopy(entry)
+                                       : std::nullopt;
                 if (!print)
                     continue;
                 file.how =
