@@ -59,6 +59,10 @@ LRESULT ButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, B
         button.hot = false;
         InvalidateRect(window, nullptr, FALSE);
         break;
+    case WM_LBUTTONDBLCLK:
+        // An owner-drawn button would only report a double click: the second
+        // click of a quick pair presses it again, as the first did.
+        return CallWindowProcA(button.systemProc, window, WM_LBUTTONDOWN, wParam, lParam);
     case WM_GETDLGCODE: {
         // A push button leaves Enter to the dialog's default button; this one
         // takes it, and is pressed at once.
