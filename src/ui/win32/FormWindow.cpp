@@ -135,8 +135,9 @@ LRESULT FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         // What a button fills its face with before it is drawn.
         return reinterpret_cast<LRESULT>(form->background.Get());
     case WM_UPDATEUISTATE:
-        // The system shows the cues (the keyboard was used); it hides them
-        // only where the keyboard has not been used here, as they are.
+        // The system's word to show the cues is followed; one to hide them
+        // is not: it would hide the focus mark from someone on the keyboard
+        // (before the first key they are hidden anyway).
         if (LOWORD(wParam) == UIS_CLEAR)
             ShowKeyboardCues(*form, (HIWORD(wParam) & UISF_HIDEFOCUS) != 0,
                              (HIWORD(wParam) & UISF_HIDEACCEL) != 0);
