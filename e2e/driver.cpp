@@ -31,7 +31,16 @@
 //   type TEXT               replace the text in the input box's edit field
 //   ok | cancel             press OK / Cancel of the open box and wait until it is gone
 //   expect-no-box           none of the program's boxes is open
-//   click CAPTION           click the main window's button with this caption (mouse)
+//   click CAPTION           click the main window's button with this caption (mouse);
+//                           a caption is named without its access key's "&"
+//   key KEYS                press and release keys together, as "+" joins them: tab,
+//                           shift+tab, space, enter, alt+a (names: tab space enter esc
+//                           shift ctrl alt, a letter or a digit)
+//   key-down KEY            press a key and hold it
+//   key-up KEY              release a key held
+//   expect-focus CAPTION    the main window's button with this caption has the keyboard focus
+//   expect-accessible CAPTION  accessibility (MSAA) shows the button as a push button
+//                           with this caption as its name
 //   click-close-box         click the main window's close box (mouse)
 //   close                   send WM_CLOSE to the main window
 //   expect-label NAME TEXT  the label NAME (as the form's layout names it) shows TEXT
@@ -45,6 +54,7 @@
 //   expect-exit CODE        the program ends with exit code CODE
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +63,7 @@
 #include <functional>
 #include <io.h>
 #include <iterator>
+#include <oleacc.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -244,6 +255,81 @@ void ClickAt(int x, int y)
     }
 }
 
+// A caption as it shows: "&" marks the access key ("&&" shows one "&").
+std::string WithoutAccessKey(const std::string& caption)
+{
+    std::string shown;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size())
+            ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
+WORD VirtualKey(const std::string& name)
+{
+    static const struct {
+        const char* name;
+        WORD key;
+    } kNamed[] = {{"tab", VK_TAB},    {"space", VK_SPACE}, {"enter", VK_RETURN},
+                  {"esc", VK_ESCAPE}, {"shift", VK_SHIFT}, {"ctrl", VK_CONTROL},
+                  {"alt", VK_MENU}};
+    for (const auto& named : kNamed)
+        if (name == named.name)
+            return named.key;
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        return static_cast<WORD>(std::toupper(static_cast<unsigned char>(name[0])));
+    throw StepFailed("unknown key " + Shown(name));
+}
+
+// Sends one key's press or release as the keyboard does, and lets the target
+// take it in before the next.
+void SendKey(WORD key, bool release)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
+    if (SendInput(1, &input, sizeof input) != 1)
+        throw StepFailed("SendInput failed, error " + std::to_string(GetLastError()));
+    Sleep(60);
+}
+
+// "shift+tab": presses the keys in order, then releases them in reverse.
+void PressKeys(const std::string& keys)
+{
+    std::vector<WORD> held;
+    std::istringstream names(keys);
+    for (std::string name; std::getline(names, name, '+');)
+        held.push_back(VirtualKey(name));
+    if (held.empty())
+        throw StepFailed("no key to press");
+    for (WORD key : held)
+        SendKey(key, false);
+    for (auto key = held.rbegin(); key != held.rend(); ++key)
+        SendKey(*key, true);
+}
+
+// True when the driver runs under Wine rather than on Windows.
+bool UnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::string Narrow(BSTR text)
+{
+    if (text == nullptr)
+        return "";
+    const int length = SysStringLen(text);
+    const int size = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, length, narrow.data(), size, nullptr, nullptr);
+    return narrow;
+}
+
 class Session {
 public:
     Session(std::string program, std::string folder, std::string shotFolder)
@@ -305,6 +391,8 @@ private:
     void ExpectNoBox();
     void Click(const std::string& caption);
     void ClickCloseBox();
+    void ExpectFocus(const std::string& caption);
+    void ExpectAccessible(const std::string& caption);
     void ExpectLabel(const std::string& name, const std::string& text);
     void ExpectLayout();
     void Shot(const std::string& name);
@@ -374,7 +462,7 @@ HWND Session::ControlNamed(const std::string& name) const
 HWND Session::ButtonCaptioned(const std::string& caption) const
 {
     for (HWND child : ChildrenOf(MainWindow()))
-        if (TextOf(child) == caption)
+        if (WithoutAccessKey(TextOf(child)) == caption)
             return child;
     throw StepFailed("no control captioned " + Shown(caption));
 }
@@ -688,6 +776,86 @@ void Session::ClickCloseBox()
     ClickAt(static_cast<int>(sumX / hits), static_cast<int>(sumY / hits));
 }
 
+void Session::ExpectFocus(const std::string& caption)
+{
+    HWND window = MainWindow();
+    HWND button = ButtonCaptioned(caption);
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!WaitFor([&] { return GetGUIThreadInfo(thread, &info) && info.hwndFocus == button; }))
+        throw StepFailed("the focus is on " +
+                         (info.hwndFocus ? Shown(TextOf(info.hwndFocus)) : std::string("nothing")) +
+                         ", expected " + Shown(caption));
+}
+
+// What a screen reader asks of the button. The role comes from oleacc's proxy
+// for the window's class and style, so those are checked first: a "Button"
+// window of push-button type is a push button to Windows' oleacc. Wine's
+// oleacc answers the client role for every class but the edit field.
+void Session::ExpectAccessible(const std::string& caption)
+{
+    HWND button = ButtonCaptioned(caption);
+    char realClass[64] = {};
+    RealGetWindowClassA(button, realClass, sizeof realClass);
+    const LONG type = GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK;
+    if (lstrcmpiA(realClass, "Button") != 0 ||
+        (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON && type != BS_OWNERDRAW))
+        throw StepFailed("the button's window is of class " + Shown(realClass) + ", type " +
+                         std::to_string(type) + ", not a push button");
+    IAccessible* accessible = nullptr;
+    // mingw-w64's import library for oleacc.dll names the interface's id as
+    // an import: __uuidof gives the id itself.
+    const HRESULT got =
+        AccessibleObjectFromWindow(button, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void**>(&accessible));
+    if (FAILED(got) || accessible == nullptr)
+        throw StepFailed("no accessible object for the button, error " + std::to_string(got));
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT role{};
+    BSTR name = nullptr, shortcut = nullptr, action = nullptr;
+    const bool answered = SUCCEEDED(accessible->get_accRole(self, &role)) &&
+                          SUCCEEDED(accessible->get_accName(self, &name));
+    accessible->get_accKeyboardShortcut(self, &shortcut);
+    accessible->get_accDefaultAction(self, &action);
+    accessible->Release();
+    const std::string shownName = Narrow(name), shownShortcut = Narrow(shortcut),
+                      shownAction = Narrow(action);
+    SysFreeString(name);
+    SysFreeString(shortcut);
+    SysFreeString(action);
+    const long roleId = role.vt == VT_I4 ? role.lVal : -1;
+    Say("     class " + std::string(realClass) + ", role " + std::to_string(roleId) + ", name " +
+        Shown(shownName) + ", shortcut " + Shown(shownShortcut) + ", default action " +
+        Shown(shownAction));
+    if (!answered)
+        throw StepFailed("the accessible object gives no role or name");
+    if (shownName != caption)
+        throw StepFailed("the accessible name is " + Shown(shownName) + ", expected " +
+                         Shown(caption));
+    // Announced with its access key, which the window text's "&" marks.
+    const std::string text = TextOf(button);
+    const std::size_t mark = text.find('&');
+    if (mark == std::string::npos || mark + 1 >= text.size())
+        throw StepFailed("the button's text " + Shown(text) + " marks no access key");
+    const std::string expectedShortcut =
+        std::string("Alt+") +
+        static_cast<char>(std::toupper(static_cast<unsigned char>(text[mark + 1])));
+    if (shownShortcut != expectedShortcut)
+        throw StepFailed("the accessible keyboard shortcut is " + Shown(shownShortcut) +
+                         ", expected " + Shown(expectedShortcut));
+    if (roleId != ROLE_SYSTEM_PUSHBUTTON) {
+        if (!(UnderWine() && roleId == ROLE_SYSTEM_CLIENT))
+            throw StepFailed("the accessible role is " + std::to_string(roleId) +
+                             ", expected a push button (" + std::to_string(ROLE_SYSTEM_PUSHBUTTON) +
+                             ")");
+        Say("     Wine's oleacc gives the client role to every button; Windows' gives a push "
+            "button's window the push-button role");
+    }
+}
+
 void Session::ExpectLabel(const std::string& name, const std::string& text)
 {
     HWND label = ControlNamed(name);
@@ -838,6 +1006,14 @@ void Session::Run(const std::string& command, const std::string& argument)
         Click(Unescaped(argument));
     else if (command == "click-close-box")
         ClickCloseBox();
+    else if (command == "key")
+        PressKeys(argument);
+    else if (command == "key-down" || command == "key-up")
+        SendKey(VirtualKey(argument), command == "key-up");
+    else if (command == "expect-focus")
+        ExpectFocus(Unescaped(argument));
+    else if (command == "expect-accessible")
+        ExpectAccessible(Unescaped(argument));
     else if (command == "close")
         PostMessageA(MainWindow(), WM_CLOSE, 0, 0);
     else if (command == "expect-label") {
@@ -890,6 +1066,8 @@ int main(int argc, char** argv)
         Say(std::string("FAIL cannot read the script ") + argv[3]);
         return 2;
     }
+    // For the accessibility steps.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     Session session(argv[1], argv[2], argc == 5 ? argv[4] : "");
     std::string line;
     int lineNumber = 0;

@@ -92,6 +92,21 @@ start_wineserver() {
   is_process "$wineserver_pid" wineserver || fail "the wineserver did not stay up"
 }
 
+# Windows shows the focus mark and the access keys' underlines only once the
+# keyboard is used, unless "Underline access keys" is on; Wine has that on.
+# The prefix gets Windows' own default (UserPreferencesMask without 0x20 in
+# its first byte), so the screenshots show what players see by default.
+hide_keyboard_cues() {
+  local key='HKCU\Control Panel\Desktop' mask first
+  mask=$(wine reg query "$key" /v UserPreferencesMask </dev/null 2>/dev/null |
+    tr -d '\r' | awk '$1 == "UserPreferencesMask" { print $3 }')
+  [[ $mask =~ ^[0-9A-Fa-f]{4,}$ ]] || fail "no UserPreferencesMask in the Wine prefix"
+  printf -v first '%02X' $((16#${mask:0:2} & ~0x20))
+  [ "$first" = "${mask:0:2}" ] && return 0
+  wine reg add "$key" /v UserPreferencesMask /t REG_BINARY /d "$first${mask:2}" /f \
+    </dev/null >/dev/null 2>&1 || fail "could not turn the keyboard cues off in the Wine prefix"
+}
+
 # Ends the Wine programs of our prefix and its server, then the display, each
 # only if this script started it.
 stop_own() {
@@ -118,6 +133,7 @@ session_start() {
   start_xvfb
   wine_ensure_prefix
   start_wineserver
+  hide_keyboard_cues
   printf 'KS_SESSION_DISPLAY=%s\nKS_SESSION_XVFB=%s\nKS_SESSION_WINESERVER=%s\n' \
     "$DISPLAY" "$xvfb_pid" "$wineserver_pid" >"$session_file"
   trap - EXIT
@@ -148,6 +164,7 @@ join_or_start() {
   start_xvfb
   wine_ensure_prefix
   start_wineserver
+  hide_keyboard_cues
 }
 
 # ---- running the driver ------------------------------------------------------
@@ -357,6 +374,79 @@ close
 expect-exit 0
 EOF
   expect_folders_activated "$case_dir/orig"
+}
+
+# The buttons from the keyboard alone: the first one has the focus when the
+# window shows, Tab and Shift+Tab move it, Space presses on release, Enter at
+# once, Alt and the access key press its button; each runs the command the
+# mouse runs. Screen readers see push buttons named by their captions.
+scenario_keyboard() {
+  lay_out
+  drive tab-and-space <<EOF
+start
+expect-focus Activate
+expect-accessible Activate
+expect-accessible Deactivate
+key tab
+expect-focus Deactivate
+shot focus-deactivate
+key shift+tab
+expect-focus Activate
+shot focus-activate
+key-down space
+shot space-held
+expect-no-box
+key-up space
+expect-message Mod activated succesfully!
+ok
+expect-label StatusLabel Active
+expect-focus Activate
+close
+expect-exit 0
+EOF
+  cp -a "$case_dir/orig" "$case_dir/activated"
+  expect_folders_activated "$case_dir/activated"
+  drive tab-and-enter <<EOF
+start
+expect-label StatusLabel Active
+key tab
+expect-focus Deactivate
+key-down enter
+expect-message Mod deactivated!
+key-up enter
+ok
+expect-label StatusLabel Unactive
+expect-focus Deactivate
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+  drive access-keys <<EOF
+start
+key-down alt
+shot access-keys
+key a
+key-up alt
+expect-message Mod activated succesfully!
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/activated/mod" "$mod"
+  same_tree "$case_dir/activated/game" "$game"
+  drive access-key-d <<EOF
+start
+key alt+d
+expect-message Mod deactivated!
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
 }
 
 # Activate with two listed files missing: both are reported, in the order of

@@ -130,9 +130,9 @@ TMainForm::TMainForm()
     : ui::TForm(MainFormLayout()), MainFormPromptMessage(AddControl<ui::TLabel>(
                                        "MainFormPromptMessage", 65, 40, 338, 13,
                                        "Do you want to activate or deactivate the Kestrane mod?")),
-      InstallButton(AddControl<ui::TSpeedButton>("InstallButton", 55, 80, 75, 25, "Activate")),
+      InstallButton(AddControl<ui::TSpeedButton>("InstallButton", 55, 80, 75, 25, "&Activate")),
       UninstallButton(
-          AddControl<ui::TSpeedButton>("UninstallButton", 160, 80, 75, 25, "Deactivate")),
+          AddControl<ui::TSpeedButton>("UninstallButton", 160, 80, 75, 25, "&Deactivate")),
       StatusTextLabel(
           AddControl<ui::TLabel>("StatusTextLabel", 75, 10, 136, 13, "The mod appears to be:")),
       StatusLabel(AddControl<ui::TLabel>("StatusLabel", 125, 25, 41, 13, "...ctive"))

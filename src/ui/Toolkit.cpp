@@ -45,6 +45,18 @@ std::string NormalizeLineBreaks(const std::string& text)
     return result;
 }
 
+std::string WithoutAccessKey(const std::string& caption)
+{
+    std::string shown;
+    shown.reserve(caption.size());
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size())
+            ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
 // ---- controls
 
 TControl::TControl(TForm& owner, std::string name, int left, int top, int width, int height,

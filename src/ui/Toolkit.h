@@ -36,6 +36,10 @@ inline constexpr std::uint32_t clBlack = 0x000000;
 // would show as two.
 std::string NormalizeLineBreaks(const std::string& text);
 
+// A button's caption as it shows without its access key's underline: each
+// "&" marks the character after it, and "&&" shows one "&".
+std::string WithoutAccessKey(const std::string& caption);
+
 class TForm;
 class TControl;
 
@@ -131,8 +135,11 @@ private:
 };
 
 // A flat speed button: no frame until the pointer is over it, a transparent
-// face, the caption centred; never takes the keyboard focus. A click counts
-// when the mouse button is released over it.
+// face, the caption centred. A "&" in the caption marks the next character as
+// its access key (Alt and that key press it; "&&" shows one "&"). It takes
+// the keyboard focus as a push button does: Tab reaches it, Space (on
+// release) and Enter press it. A click counts when the mouse button is
+// released over it; every press runs Click.
 class TSpeedButton : public TControl {
 public:
     using TControl::TControl;

@@ -119,6 +119,28 @@ TEST(NormalizeLineBreaksTest, EveryBreakBecomesOneCrLf)
         EXPECT_EQ(NormalizeLineBreaks(c.text), c.normalized);
 }
 
+// A button's caption drawn while the access keys' underlines are hidden: as
+// DrawText shows it with the underline, less the underline.
+TEST(WithoutAccessKeyTest, DropsTheMarkAndKeepsADoubledAmpersand)
+{
+    struct Case {
+        std::string caption;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"&Activate", "Activate"},
+        {"&Deactivate", "Deactivate"},
+        {"Save &as", "Save as"},
+        {"Fish && chips", "Fish & chips"},
+        {"&&&Both", "&Both"}, // a literal "&", then the access key B
+        {"&&&&", "&&"},
+        {"No key", "No key"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithoutAccessKey(c.caption), c.shown) << c.caption;
+}
+
 TEST(ShownLineCountTest, EachBreakStartsALineButAFinalOne)
 {
     struct Case {

@@ -16,6 +16,40 @@ namespace {
 constexpr WORD kMainIconId = 1; // the program file's icon (res/KSActivator.rc)
 constexpr UINT kActivateMessage = WM_APP + 1;
 
+// Shows the keyboard cues from now on and redraws the buttons that show them.
+void ShowKeyboardCues(FormWindow& form, bool focus, bool accelerators)
+{
+    const bool changed = (focus && !form.focusCues) || (accelerators && !form.acceleratorCues);
+    form.focusCues = form.focusCues || focus;
+    form.acceleratorCues = form.acceleratorCues || accelerators;
+    if (!changed)
+        return;
+    for (const auto& [control, button] : form.buttons)
+        if (control->handle != nullptr)
+            InvalidateRect(static_cast<HWND>(control->handle), nullptr, FALSE);
+}
+
+// "Underline access keys" in the system's settings shows the cues always.
+bool CuesShowAlways()
+{
+    BOOL always = FALSE;
+    return SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &always, 0) && always;
+}
+
+// On becoming active, the focus goes back to the child that had it, or to
+// the first one Tab reaches. False when there is none.
+bool RestoreFocus(HWND window, FormWindow& form)
+{
+    HWND target = form.focus;
+    if (target == nullptr || !IsWindow(target) || !IsChild(window, target) ||
+        !IsWindowVisible(target) || !IsWindowEnabled(target))
+        target = GetNextDlgTabItem(window, nullptr, FALSE);
+    if (target == nullptr)
+        return false;
+    SetFocus(target);
+    return true;
+}
+
 void TrimSystemMenu(HWND window)
 {
     // A fixed dialog frame: the system menu offers only Move and Close.
@@ -57,6 +91,8 @@ LRESULT FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CREATE:
         TrimSystemMenu(window);
         GiveTaskbarIcon(window);
+        if (CuesShowAlways())
+            ShowKeyboardCues(*form, true, true);
         return 0;
     case WM_ERASEBKGND: {
         RECT client;
@@ -67,6 +103,13 @@ LRESULT FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlType == ODT_BUTTON) {
+            const ButtonWindow* button = ButtonOf(item->hwndItem);
+            if (button == nullptr)
+                break;
+            DrawButton(*item, *form, *button);
+            return TRUE;
+        }
         if (item->CtlType != ODT_STATIC)
             break;
         const auto* label =
@@ -75,21 +118,52 @@ LRESULT FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             break;
         // Left-aligned, not word-wrapped; a line break starts a new line.
         DrawCaption(item->hDC, *form, item->rcItem, item->rcItem, label->Caption(),
-                    DT_LEFT | DT_EXPANDTABS);
+                    DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX);
         return TRUE;
     }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            const auto child = reinterpret_cast<HWND>(lParam);
+            if (ButtonWindow* button = ButtonOf(child);
+                button != nullptr && IsChild(window, child)) {
+                ButtonClicked(child, *button);
+                return 0;
+            }
+        }
+        break;
+    case WM_CTLCOLORBTN:
+        // What a button fills its face with before it is drawn.
+        return reinterpret_cast<LRESULT>(form->background.Get());
+    case WM_UPDATEUISTATE:
+        // The system's word to show the cues is followed; one to hide them
+        // is not: it would hide the focus mark from someone on the keyboard
+        // (before the first key they are hidden anyway).
+        if (LOWORD(wParam) == UIS_CLEAR)
+            ShowKeyboardCues(*form, (HIWORD(wParam) & UISF_HIDEFOCUS) != 0,
+                             (HIWORD(wParam) & UISF_HIDEACCEL) != 0);
+        break;
     case WM_CTLCOLORSTATIC:
         SetTextColor(reinterpret_cast<HDC>(wParam),
                      static_cast<COLORREF>(form->form->Font().color));
         SetBkColor(reinterpret_cast<HDC>(wParam), static_cast<COLORREF>(form->form->Color()));
         return reinterpret_cast<LRESULT>(form->background.Get());
     case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            // Kept for when the form is active again (a box closes, say).
+            const HWND focus = GetFocus();
+            if (focus != nullptr && IsChild(window, focus))
+                form->focus = focus;
+            break;
+        }
         // The handler runs once activation is complete, from the message
         // loop, so it may open modal boxes of its own.
-        if (LOWORD(wParam) != WA_INACTIVE && !form->activatePending) {
+        if (!form->activatePending) {
             form->activatePending = true;
             PostMessageA(window, kActivateMessage, 0, 0);
         }
+        // The system would give the focus to the form itself.
+        if (HIWORD(wParam) == 0 && RestoreFocus(window, *form))
+            return 0;
         break;
     case kActivateMessage:
         form->activatePending = false;
@@ -138,30 +212,38 @@ void DrawCaption(HDC dc, const FormWindow& form, const RECT& face, RECT text,
     SetTextColor(dc, static_cast<COLORREF>(form.form->Font().color));
     SetBkMode(dc, TRANSPARENT);
     const std::string shown = NormalizeLineBreaks(caption);
-    DrawTextA(dc, shown.c_str(), TextLength(shown), &text, format | DT_NOPREFIX);
+    DrawTextA(dc, shown.c_str(), TextLength(shown), &text, format);
     SelectObject(dc, previous);
+}
+
+bool FormKeyboardMessage(HWND window, MSG& message)
+{
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST ||
+        (message.hwnd != window && !IsChild(window, message.hwnd)))
+        return false;
+    if (FormWindow* form = FormOf(window); form != nullptr) {
+        // Any key shows where the focus is; Alt shows the access keys too.
+        if (message.message == WM_KEYDOWN)
+            ShowKeyboardCues(*form, true, false);
+        else if (message.message == WM_SYSKEYDOWN)
+            ShowKeyboardCues(*form, true, true);
+    }
+    return IsDialogMessageA(window, &message) != FALSE;
 }
 
 void RegisterClasses()
 {
     static const bool registered = [] {
-        const HINSTANCE instance = Instance();
         WNDCLASSEXA form{};
         form.cbSize = sizeof form;
         form.lpfnWndProc = FormProc;
-        form.hInstance = instance;
+        form.hInstance = Instance();
         // No class icon: any icon the window has shows in its caption bar,
         // dialog frame or not (see GiveTaskbarIcon).
         form.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
         form.lpszClassName = kFormClass;
-        WNDCLASSEXA button{};
-        button.cbSize = sizeof button;
-        button.lpfnWndProc = ButtonProc;
-        button.hInstance = instance;
-        button.hCursor = form.hCursor;
-        button.lpszClassName = kButtonClass;
-        if (RegisterClassExA(&form) == 0 || RegisterClassExA(&button) == 0)
-            throw std::runtime_error("Could not register the window classes");
+        if (RegisterClassExA(&form) == 0)
+            throw std::runtime_error("Could not register the window class");
         return true;
     }();
     (void)registered;

@@ -1,6 +1,7 @@
 #include "ui/win32/SpeedButton.h"
 
 #include "ui/win32/FormWindow.h"
+#include "ui/win32/Gdi.h"
 
 namespace ks::ui::win32 {
 namespace {
@@ -20,122 +21,158 @@ void TrackLeave(HWND window)
     TrackMouseEvent(&track);
 }
 
-void PaintButton(HWND window, const ButtonWindow& button)
+// The standard dotted focus rectangle, drawn in the caption's colour: the
+// system's DrawFocusRect inverts what is below, which on a black face shows
+// in one system and not in another.
+void DrawFocusMark(HDC dc, const RECT& mark, COLORREF color)
 {
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(window, &paint);
-    const FormWindow* form = FormOf(GetParent(window));
-    if (dc != nullptr && form != nullptr) {
-        RECT face;
-        GetClientRect(window, &face);
-        // The face is the form's background; only the frame and the caption
-        // are drawn, the caption one pixel lower right while pressed.
-        const bool pressed = button.captured && button.inside;
-        RECT text = face;
-        if (pressed)
-            OffsetRect(&text, 1, 1);
-        DrawCaption(dc, *form, face, text, button.control->Caption(),
-                    DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        if (pressed)
-            DrawEdge(dc, &face, BDR_SUNKENOUTER, BF_RECT);
-        else if (button.hot || button.captured)
-            DrawEdge(dc, &face, BDR_RAISEDINNER, BF_RECT);
-    }
-    EndPaint(window, &paint);
+    LOGBRUSH brush{BS_SOLID, color, 0};
+    const GdiObject pen(ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &brush, 0, nullptr));
+    if (pen.Get() == nullptr)
+        return;
+    const HGDIOBJ previousPen = SelectObject(dc, pen.Get());
+    const HGDIOBJ previousBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, mark.left, mark.top, mark.right, mark.bottom);
+    SelectObject(dc, previousBrush);
+    SelectObject(dc, previousPen);
 }
 
-bool InsideClient(HWND window, LPARAM position)
+// A key's first WM_KEYDOWN, not one the key's repeat sends while held.
+bool FirstPress(LPARAM flags)
 {
-    RECT client;
-    GetClientRect(window, &client);
-    const POINT point{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-    return PtInRect(&client, point) != FALSE;
+    constexpr LPARAM kWasDown = 1 << 30;
+    return (flags & kWasDown) == 0;
 }
 
-LRESULT ButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT ButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, ButtonWindow& button)
 {
-    auto* button = reinterpret_cast<ButtonWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    if (button == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
-
     switch (message) {
-    case WM_ERASEBKGND: return 1; // WM_PAINT fills the whole face
-    case WM_PAINT: PaintButton(window, *button); return 0;
+    case WM_ERASEBKGND: return 1; // the form's drawing fills the whole face
     case WM_MOUSEMOVE:
-        if (!button->hot) {
-            button->hot = true;
+        if (!button.hot) {
+            button.hot = true;
             TrackLeave(window);
             InvalidateRect(window, nullptr, FALSE);
         }
-        if (button->captured && InsideClient(window, lParam) != button->inside) {
-            button->inside = !button->inside;
-            InvalidateRect(window, nullptr, FALSE);
-        }
-        return 0;
+        break;
     case WM_MOUSELEAVE:
-        button->hot = false;
+        button.hot = false;
         InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    case WM_LBUTTONDOWN:
+        break;
     case WM_LBUTTONDBLCLK:
-        // No SetFocus: a speed button never takes the keyboard focus.
-        SetCapture(window);
-        button->captured = true;
-        button->inside = true;
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    case WM_LBUTTONUP: {
-        if (!button->captured)
-            return 0;
-        const bool click = InsideClient(window, lParam);
-        button->captured = false;
-        button->inside = false;
-        ReleaseCapture();
-        InvalidateRect(window, nullptr, FALSE);
-        UpdateWindow(window);
-        if (click) {
-            button->control->Click();
-            // The command may have run a modal box meanwhile: look again
-            // whether the pointer is still over the button.
-            if (IsWindow(window)) {
-                button->hot = PointerOver(window);
-                if (button->hot)
-                    TrackLeave(window);
-                InvalidateRect(window, nullptr, FALSE);
-            }
-        }
-        return 0;
+        // An owner-drawn button would only report a double click: the second
+        // click of a quick pair presses it again, as the first did.
+        return CallWindowProcA(button.systemProc, window, WM_LBUTTONDOWN, wParam, lParam);
+    case WM_GETDLGCODE: {
+        // A push button leaves Enter to the dialog's default button; this one
+        // takes it, and is pressed at once.
+        const LRESULT code = CallWindowProcA(button.systemProc, window, message, wParam, lParam);
+        const auto* keyMessage = reinterpret_cast<const MSG*>(lParam);
+        if (keyMessage != nullptr && keyMessage->message == WM_KEYDOWN &&
+            keyMessage->wParam == VK_RETURN)
+            return code | DLGC_WANTMESSAGE;
+        return code;
     }
-    case WM_CAPTURECHANGED:
-        if (button->captured) {
-            button->captured = false;
-            button->inside = false;
-            InvalidateRect(window, nullptr, FALSE);
+    case WM_KEYDOWN:
+        // Not while the mouse or Space holds the button down.
+        if (wParam == VK_RETURN && FirstPress(lParam) && GetCapture() != window) {
+            SendMessageA(GetParent(window), WM_COMMAND,
+                         MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(window));
+            return 0;
         }
-        return 0;
-    case WM_NCDESTROY:
-        button->control->handle = nullptr;
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         break;
     default: break;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return CallWindowProcA(button.systemProc, window, message, wParam, lParam);
+}
+
+// No error may unwind through the system's code that called us.
+LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ButtonWindow* button = ButtonOf(window);
+    if (button == nullptr)
+        return DefWindowProcA(window, message, wParam, lParam);
+    const WNDPROC systemProc = button->systemProc;
+    if (message == WM_NCDESTROY) {
+        button->control->handle = nullptr;
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc));
+        return CallWindowProcA(systemProc, window, message, wParam, lParam);
+    }
+    try {
+        return ButtonMessage(window, message, wParam, lParam, *button);
+    } catch (...) {
+        return CallWindowProcA(systemProc, window, message, wParam, lParam);
+    }
 }
 
 } // namespace
 
-LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+HWND CreateButtonWindow(ButtonWindow& button, HWND parent, HMENU id)
 {
-    try {
-        return ButtonMessage(window, message, wParam, lParam);
-    } catch (...) {
-        return DefWindowProcA(window, message, wParam, lParam);
+    const TSpeedButton& control = *button.control;
+    const HWND window = CreateWindowExA(0, "Button", control.Caption().c_str(),
+                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                                        control.Left(), control.Top(), control.Width(),
+                                        control.Height(), parent, id, Instance(), nullptr);
+    if (window == nullptr)
+        return nullptr;
+    button.systemProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&button));
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonProc));
+    return window;
+}
+
+ButtonWindow* ButtonOf(HWND window)
+{
+    if (window == nullptr ||
+        GetWindowLongPtrA(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&ButtonProc))
+        return nullptr;
+    return reinterpret_cast<ButtonWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+void DrawButton(const DRAWITEMSTRUCT& item, const FormWindow& form, const ButtonWindow& button)
+{
+    const HDC dc = item.hDC;
+    const RECT& face = item.rcItem;
+    // The face is the form's background; only the frame and the caption are
+    // drawn, the caption one pixel lower right while pressed. The access
+    // key's underline shows once the keyboard cues do. (Wine's DrawText
+    // underlines it even with DT_HIDEPREFIX: the caption goes without it.)
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    RECT text = face;
+    if (pressed)
+        OffsetRect(&text, 1, 1);
+    const std::string& caption = button.control->Caption();
+    constexpr UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    if (form.acceleratorCues)
+        DrawCaption(dc, form, face, text, caption, kCentred);
+    else
+        DrawCaption(dc, form, face, text, WithoutAccessKey(caption), kCentred | DT_NOPREFIX);
+    RECT frame = face;
+    if (pressed)
+        DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
+    else if (button.hot || GetCapture() == item.hwndItem)
+        DrawEdge(dc, &frame, BDR_RAISEDINNER, BF_RECT);
+    if ((item.itemState & ODS_FOCUS) != 0 && form.focusCues) {
+        RECT mark = face;
+        const int inset = form.form->Scaled(3);
+        InflateRect(&mark, -inset, -inset);
+        DrawFocusMark(dc, mark, static_cast<COLORREF>(form.form->Font().color));
+    }
+}
+
+void ButtonClicked(HWND window, ButtonWindow& button)
+{
+    button.control->Click();
+    // The command may have run a modal box meanwhile: look again whether
+    // the pointer is still over the button.
+    if (IsWindow(window) && ButtonOf(window) == &button) {
+        button.hot = PointerOver(window);
+        if (button.hot)
+            TrackLeave(window);
+        InvalidateRect(window, nullptr, FALSE);
     }
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 
-// The flat speed button: a child window of its own class whose window text is
-// its caption. It draws itself on its form's background and never takes the
-// keyboard focus. The backend creates it with its record as the creation
-// parameter.
+// The flat speed button: a system "Button" window (BS_OWNERDRAW) whose window
+// text is its caption, "&" before its access key included. Being a real
+// button, it is announced as a push button with that caption, takes the
+// keyboard focus (Tab), is pressed with Space (on release) and its access key
+// (the form's message loop runs IsDialogMessage), and a click reaches the
+// form as BN_CLICKED. Its own procedure, put in front of the system's, adds
+// what a push button lacks: the hover frame and Enter. The form draws it
+// (WM_DRAWITEM): the form's background as the face, the caption in the form's
+// font, a frame only under the pointer or while pressed, and a dotted focus
+// mark once the keyboard is in use.
 
 #include "ui/Toolkit.h"
 
@@ -11,18 +17,27 @@
 
 namespace ks::ui::win32 {
 
-inline constexpr char kButtonClass[] = "KSActivatorSpeedButton";
+struct FormWindow;
 
-// Pressed, hot and captured state of one flat button.
+// A flat button's window record (its user data).
 struct ButtonWindow {
     TSpeedButton* control = nullptr;
-    bool hot = false;      // the pointer is over it
-    bool captured = false; // the left button went down on it
-    bool inside = false;   // ... and the pointer is over it now
+    WNDPROC systemProc = nullptr; // the Button class's own procedure
+    bool hot = false;             // the pointer is over it
 };
 
-// The window procedure of the button's class: no error unwinds through it
-// into the system's code that called it.
-LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Makes the button's window, a child of `parent` with the given id, and puts
+// the flat button's procedure in front of the system's. Null on failure.
+HWND CreateButtonWindow(ButtonWindow& button, HWND parent, HMENU id);
+
+// The record of a flat button's window; null for any other window.
+ButtonWindow* ButtonOf(HWND window);
+
+// Draws the button for its form's WM_DRAWITEM.
+void DrawButton(const DRAWITEMSTRUCT& item, const FormWindow& form, const ButtonWindow& button);
+
+// Runs the button's click handler, as its BN_CLICKED asks, from the mouse,
+// Space, Enter or the access key alike.
+void ButtonClicked(HWND window, ButtonWindow& button);
 
 } // namespace ks::ui::win32

@@ -22,10 +22,13 @@
 //   (FormWindow.*).
 // - A label is a "Static" child window whose window text is the caption as
 //   the program gave it (so tools and test drivers read it with WM_GETTEXT);
-//   the form draws it (SS_OWNERDRAW), with every line break as one break.
-// - A flat speed button is a child window of its own class whose window text
-//   is its caption; it draws itself, and never takes the keyboard focus
-//   (SpeedButton.*).
+//   the form draws it (SS_OWNERDRAW), with every line break as one break, and
+//   it has no access key (SS_NOPREFIX).
+// - A flat speed button is a "Button" child window (BS_OWNERDRAW) whose window
+//   text is its caption, "&" before the access key included; the form draws
+//   it flat, and it takes the keyboard focus and keys as a push button does
+//   (SpeedButton.*). The message loop passes the form's keys through
+//   IsDialogMessage, which moves the focus with Tab and finds access keys.
 // - The boxes are the system message box, and an input box and a report box
 //   built in memory (DialogTemplate.h, InputBox.*, ReportBox.*). Their texts
 //   are shown with every line break made CR LF. An error shows the error
@@ -120,17 +123,14 @@ public:
         if (control.IsButton()) {
             auto button = std::make_unique<ButtonWindow>();
             button->control = static_cast<TSpeedButton*>(&control);
-            window =
-                CreateWindowExA(0, kButtonClass, control.Caption().c_str(), WS_CHILD | WS_VISIBLE,
-                                control.Left(), control.Top(), control.Width(), control.Height(),
-                                parent, id, Instance(), button.get());
+            window = CreateButtonWindow(*button, parent, id);
             if (window != nullptr)
                 form.buttons[&control] = std::move(button);
         } else {
-            window =
-                CreateWindowExA(0, "Static", control.Caption().c_str(),
-                                WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, control.Left(), control.Top(),
-                                control.Width(), control.Height(), parent, id, Instance(), nullptr);
+            window = CreateWindowExA(0, "Static", control.Caption().c_str(),
+                                     WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOPREFIX,
+                                     control.Left(), control.Top(), control.Width(),
+                                     control.Height(), parent, id, Instance(), nullptr);
             if (window != nullptr) {
                 SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
                 SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(form.font.Get()), FALSE);
@@ -162,6 +162,8 @@ public:
         UpdateWindow(window);
         MSG message;
         while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+            if (FormKeyboardMessage(window, message))
+                continue;
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
