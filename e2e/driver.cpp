@@ -8,11 +8,20 @@
 // Usage: driver <program.exe> <mod folder> <script file> [<shot folder>]
 //
 // The script holds one step per line; empty lines and lines starting with
-// '#' are skipped. TEXT arguments take the escapes \n, \r, \" and \\ (any
+// '#' are skipped. TEXT arguments take the escapes \n, \r, \t, \" and \\ (any
 // other character stands for itself), so the program's literals can be
 // written as they stand.
 //
-//   start                   start the program in the mod folder; wait for its window
+//   start [ARGS]            start the program in the mod folder; wait for its window.
+//                           With ARGS (its command line, "/activate /quiet" say) it
+//                           runs a command: no window is waited for, and from then on
+//                           every step fails if its main window shows
+//   start-limited [ARGS]    the same, with the limited token of the driver's own
+//                           (a program not run as administrator)
+//   runas [ARGS]            start it as Windows' "Run as administrator" does
+//                           (ShellExecuteEx, verb "runas"), in the mod folder, as a command
+//   request NAME            ask the runner to do NAME (the scenario's part) and wait until
+//                           it is done
 //   expect-message TEXT     a plain message box (title caption, no icon) shows TEXT
 //   expect-error TEXT       an error box (title caption, error icon) shows TEXT: the
 //                           message box, or the report box if TEXT does not fit that
@@ -29,7 +38,8 @@
 //   release                 close the file held
 //   expect-input            the game-folder input box is open with its prompt, "C:\" selected
 //   type TEXT               replace the text in the input box's edit field
-//   ok | cancel             press OK / Cancel of the open box and wait until it is gone
+//   expect-question TEXT    a Yes/No box (title caption, error icon) shows TEXT
+//   ok | cancel | yes | no  press that button of the open box and wait until it is gone
 //   expect-no-box           none of the program's boxes is open
 //   click CAPTION           click the main window's button with this caption (mouse);
 //                           a caption is named without its access key's "&"
@@ -52,6 +62,9 @@
 //                           and wait until it is gone
 //   sleep MS                wait MS milliseconds
 //   expect-exit CODE        the program ends with exit code CODE
+//
+// The program's boxes are those of the process started and of the processes it
+// started (the program it starts again as administrator).
 
 #include <algorithm>
 #include <cctype>
@@ -69,6 +82,12 @@
 #include <string>
 #include <vector>
 #include <windows.h>
+
+// These need windows.h before them.
+// clang-format off
+#include <shellapi.h>
+#include <tlhelp32.h>
+// clang-format on
 
 namespace {
 
@@ -133,6 +152,7 @@ std::string Unescaped(const std::string& text)
         switch (text[++i]) {
         case 'n': out += '\n'; break;
         case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
         case '"': out += '"'; break;
         case '\\': out += '\\'; break;
         default: out += '\\'; out += text[i];
@@ -377,7 +397,13 @@ private:
     HWND WaitForBox(const std::string& what);
     bool HasErrorIcon(HWND box) const;
 
-    void Start();
+    // How the program is started: as the player's own program, with the
+    // limited token of a player who is not running as administrator, or as
+    // "Run as administrator" starts it.
+    enum class StartAs { Own, Limited, Administrator };
+    void Start(const std::string& arguments, StartAs how);
+    void NoMainWindowInCommandMode() const;
+    void Request(const std::string& name);
     void ExpectMessageBox(const std::string& text, bool errorIcon, bool wholeText = true);
     void ExpectError(const std::string& text, bool wholeText);
     HWND ReportText();
@@ -398,22 +424,43 @@ private:
     void Shot(const std::string& name);
     void WaitForFile(const std::string& path);
     void ExpectExit(DWORD code);
+    void ExpectQuestion(const std::string& text);
 
     std::string program_, folder_, shotFolder_;
+    bool commandMode_ = false; // started with arguments: no main window may show
     PROCESS_INFORMATION process_{};
     HANDLE job_ = nullptr;
     HWND box_ = nullptr;
     HANDLE held_ = INVALID_HANDLE_VALUE;
 };
 
+// The process and the processes it started (the program started again as
+// administrator, say).
+std::vector<DWORD> ProcessAndChildren(DWORD process)
+{
+    std::vector<DWORD> ids = {process};
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return ids;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (entry.th32ParentProcessID == process && entry.th32ProcessID != process)
+            ids.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return ids;
+}
+
 std::vector<HWND> Session::TopWindows() const
 {
     std::vector<HWND> all, found;
     EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&all));
+    const std::vector<DWORD> processes = ProcessAndChildren(process_.dwProcessId);
     for (HWND window : all) {
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        if (owner == process_.dwProcessId && IsWindowVisible(window))
+        if (std::find(processes.begin(), processes.end(), owner) != processes.end() &&
+            IsWindowVisible(window))
             found.push_back(window);
     }
     return found;
@@ -502,7 +549,35 @@ bool Session::HasErrorIcon(HWND box) const
     return false;
 }
 
-void Session::Start()
+// The linked token of the driver's own: under Wine, as for an administrator
+// on Windows, a program runs with the full token and has a limited one beside it.
+HANDLE LimitedToken()
+{
+    HANDLE own = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own))
+        throw StepFailed("cannot open the driver's token, error " + std::to_string(GetLastError()));
+    TOKEN_LINKED_TOKEN linked{};
+    DWORD size = 0;
+    const BOOL found = GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size);
+    CloseHandle(own);
+    if (!found)
+        throw StepFailed("the driver's token has no linked token, error " +
+                         std::to_string(GetLastError()));
+    TOKEN_ELEVATION elevation{};
+    const BOOL known = GetTokenInformation(linked.LinkedToken, TokenElevation, &elevation,
+                                           sizeof elevation, &size);
+    HANDLE primary = nullptr;
+    const BOOL made = DuplicateTokenEx(linked.LinkedToken, TOKEN_ALL_ACCESS, nullptr,
+                                       SecurityImpersonation, TokenPrimary, &primary);
+    CloseHandle(linked.LinkedToken);
+    if (!known || elevation.TokenIsElevated != 0)
+        throw StepFailed("the driver's linked token is not a limited one");
+    if (!made)
+        throw StepFailed("cannot make a primary token, error " + std::to_string(GetLastError()));
+    return primary;
+}
+
+void Session::Start(const std::string& arguments, StartAs how)
 {
     if (ProgramRunning())
         throw StepFailed("the program is running already");
@@ -519,20 +594,59 @@ void Session::Start()
             SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits,
                                     sizeof limits);
     }
-    std::string commandLine = "\"" + program_ + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    if (!CreateProcessA(program_.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_SUSPENDED, nullptr, folder_.c_str(), &startup, &process_))
-        throw StepFailed("cannot start " + program_ + " in " + folder_ + ", error " +
-                         std::to_string(GetLastError()));
-    if (job_)
-        AssignProcessToJobObject(job_, process_.hProcess);
-    ResumeThread(process_.hThread);
+    commandMode_ = !arguments.empty();
+    box_ = nullptr;
+    if (how == StartAs::Administrator) {
+        SHELLEXECUTEINFOA start{};
+        start.cbSize = sizeof start;
+        start.fMask = SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS;
+        start.lpVerb = "runas";
+        start.lpFile = program_.c_str();
+        start.lpParameters = arguments.c_str();
+        start.lpDirectory = folder_.c_str();
+        start.nShow = SW_SHOWNORMAL;
+        if (!ShellExecuteExA(&start) || start.hProcess == nullptr)
+            throw StepFailed("ShellExecuteEx runas did not start " + program_ + ", error " +
+                             std::to_string(GetLastError()));
+        process_.hProcess = start.hProcess;
+        process_.dwProcessId = GetProcessId(start.hProcess);
+        if (job_)
+            AssignProcessToJobObject(job_, process_.hProcess);
+    } else {
+        std::string commandLine = "\"" + program_ + "\"" + (commandMode_ ? " " + arguments : "");
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        BOOL started = FALSE;
+        if (how == StartAs::Limited) {
+            const HANDLE token = LimitedToken();
+            started = CreateProcessAsUserA(token, program_.c_str(), commandLine.data(), nullptr,
+                                           nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                           folder_.c_str(), &startup, &process_);
+            CloseHandle(token);
+        } else {
+            started =
+                CreateProcessA(program_.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                               CREATE_SUSPENDED, nullptr, folder_.c_str(), &startup, &process_);
+        }
+        if (!started)
+            throw StepFailed("cannot start " + program_ + " in " + folder_ + ", error " +
+                             std::to_string(GetLastError()));
+        if (job_)
+            AssignProcessToJobObject(job_, process_.hProcess);
+        ResumeThread(process_.hThread);
+    }
+    if (commandMode_)
+        return;
     if (!WaitFor([&] { return FindMainWindow() != nullptr || !ProgramRunning(); }) ||
         !FindMainWindow())
         throw StepFailed("the main window did not appear");
-    box_ = nullptr;
+}
+
+// A command runs without the main window.
+void Session::NoMainWindowInCommandMode() const
+{
+    if (commandMode_ && ProgramRunning() && FindMainWindow())
+        throw StepFailed("the main window shows while the program runs a command");
 }
 
 void Session::ExpectMessageBox(const std::string& text, bool errorIcon, bool wholeText)
@@ -942,6 +1056,35 @@ void Session::WaitForFile(const std::string& paths)
     }
 }
 
+void Session::ExpectQuestion(const std::string& text)
+{
+    box_ = WaitForBox("question");
+    const std::string caption = TextOf(box_);
+    if (caption != kTitle || !GetDlgItem(box_, kMessageTextId))
+        throw StepFailed("the open box is not a message box captioned with the title: " +
+                         Shown(caption));
+    const std::string shown = TextOf(BoxChild(kMessageTextId));
+    if (shown != text)
+        throw StepFailed("the question shows " + Shown(shown) + ", expected " + Shown(text));
+    if (!HasErrorIcon(box_))
+        throw StepFailed("the question has no error icon");
+    if (!GetDlgItem(box_, IDYES) || !GetDlgItem(box_, IDNO) || GetDlgItem(box_, IDOK))
+        throw StepFailed("the box's buttons are not Yes and No");
+}
+
+// As a screenshot is asked for: the runner does its part, then says so.
+void Session::Request(const std::string& name)
+{
+    if (shotFolder_.empty())
+        throw StepFailed("no work folder for the request " + name);
+    const std::string done = shotFolder_ + "\\" + name + ".done";
+    DeleteFileA(done.c_str());
+    Say("REQUEST " + name);
+    if (!WaitFor([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+        throw StepFailed("the runner did not do " + name);
+    DeleteFileA(done.c_str());
+}
+
 void Session::KillAndWait()
 {
     Kill();
@@ -953,7 +1096,10 @@ void Session::ExpectExit(DWORD code)
 {
     if (!process_.hProcess)
         throw StepFailed("the program was never started");
-    if (WaitForSingleObject(process_.hProcess, kWaitMs) != WAIT_OBJECT_0)
+    if (!WaitFor([&] {
+            NoMainWindowInCommandMode();
+            return !ProgramRunning();
+        }))
         throw StepFailed("the program did not end");
     DWORD exitCode = 0;
     GetExitCodeProcess(process_.hProcess, &exitCode);
@@ -964,10 +1110,27 @@ void Session::ExpectExit(DWORD code)
 
 void Session::Run(const std::string& command, const std::string& argument)
 {
-    if (command != "start" && command != "expect-exit" && !ProgramRunning())
+    const bool starts = command == "start" || command == "start-limited" || command == "runas";
+    // A file may be held before the program starts, and let go after it ended.
+    const bool anyTime = command == "expect-exit" || command == "request" || command == "hold" ||
+                         command == "release" || command == "sleep";
+    if (!starts && !anyTime && !ProgramRunning())
         throw StepFailed("the program is not running");
+    NoMainWindowInCommandMode();
     if (command == "start")
-        Start();
+        Start(argument, StartAs::Own);
+    else if (command == "start-limited")
+        Start(argument, StartAs::Limited);
+    else if (command == "runas")
+        Start(argument, StartAs::Administrator);
+    else if (command == "request")
+        Request(argument);
+    else if (command == "expect-question")
+        ExpectQuestion(Unescaped(argument));
+    else if (command == "yes")
+        Press(IDYES);
+    else if (command == "no")
+        Press(IDNO);
     else if (command == "expect-message")
         ExpectMessageBox(Unescaped(argument), false);
     else if (command == "expect-error")
@@ -1034,6 +1197,7 @@ void Session::Run(const std::string& command, const std::string& argument)
         ExpectExit(static_cast<DWORD>(std::atoi(argument.c_str())));
     else
         throw StepFailed("unknown step " + command);
+    NoMainWindowInCommandMode();
 }
 
 // What was on the screen when a step failed, to tell a wrong text from a

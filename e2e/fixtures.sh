@@ -93,9 +93,11 @@ ks_driver_text() {
 # Runs the end-to-end driver (e2e/driver.cpp) under Wine: it starts PROGRAM
 # in the folder MOD (a Linux path, or a Windows one such as "C:\Mods\KS")
 # and plays the steps in the file STEPS against it. Each
-# screenshot it asks for is saved as SHOT-PREFIX<name>.png; WORK holds the
-# files it waits for and Wine's messages (wine.log). Prints the driver's
-# lines; fails when the driver reports a failure.
+# screenshot it asks for is saved as SHOT-PREFIX<name>.png; for each request
+# step the function ks_on_request, when the caller defines one, is called with
+# the request's name; WORK holds the files it waits for and Wine's messages
+# (wine.log). Prints the driver's lines; fails when the driver reports a
+# failure.
 ks_drive() {
   local driver=$1 program=$2 mod=$3 steps=$4 work=$5 prefix=$6 line shot
   [[ $mod =~ ^[A-Za-z]:\\ ]] || mod=$(ks_windows_path "$mod")
@@ -111,6 +113,14 @@ ks_drive() {
       import -window root "$shot"
       : >"$work/${line#SHOT }.done"
       echo "     screenshot $shot"
+      ;;
+    'REQUEST '*)
+      # The caller's part of the scenario, done while the driver waits.
+      if declare -F ks_on_request >/dev/null; then
+        ks_on_request "${line#REQUEST }" || echo "     request ${line#REQUEST } failed"
+      fi
+      : >"$work/${line#REQUEST }.done"
+      echo "     done: ${line#REQUEST }"
       ;;
     *) echo "$line" ;;
     esac

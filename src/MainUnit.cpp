@@ -211,10 +211,13 @@ bool TMainForm::OfferedAdministrator(const fs::EInOutError& error, Command comma
     if (!RefusedForWantOfRights(error) || ui::Application.CurrentBackend().RunningAsAdministrator())
         return false;
     const char* button = command == Command::Activate ? "Activate" : "Deactivate";
-    if (!ui::Dialogs().AskYesNo(ui::ErrorBoxText(error) +
+    // The error without its notes: what to press next is the question.
+    fs::EInOutError refusal(error.Code(), error.what());
+    refusal.SetFileName(error.FileName());
+    if (!ui::Dialogs().AskYesNo(ui::ErrorBoxText(refusal) +
                                     "\n\rWindows lets only an administrator change the game's "
                                     "files. Start this program again as administrator and " +
-                                    button + "?",
+                                    button + "? (No changes nothing.)",
                                 ui::BoxIcon::Error))
         return true; // No: nothing was changed, and the player knows why
     if (!ui::Application.CurrentBackend().StartAsAdministrator(SwitchOf(command))) {
