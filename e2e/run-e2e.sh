@@ -305,6 +305,23 @@ expect-exit 0
 EOF
 }
 
+# Deactivates in a run of the program of its own, and checks that both
+# folders are back as they were before the activation ($case_dir/orig).
+deactivate_back_as_before() {
+  drive deactivate <<EOF
+start
+expect-label StatusLabel Active
+click Deactivate
+expect-message Mod deactivated!
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
 report_header='The following errors occured: \r\n'
 missing_entry() { printf 'Could not move: \\"%s\\". File not found!\\r\\n' "$1"; }
 game_folder_message() {
@@ -769,17 +786,7 @@ EOF
   expect_folders_activated "$case_dir/expected"
   # Deactivate takes out what the record says went in: the entry that never
   # went in is not reported again.
-  drive deactivate <<EOF
-start
-click Deactivate
-expect-message Mod deactivated!
-ok
-expect-label StatusLabel Unactive
-close
-expect-exit 0
-EOF
-  same_tree "$case_dir/orig/mod" "$mod"
-  same_tree "$case_dir/orig/game" "$game"
+  deactivate_back_as_before
 }
 
 # An error box whose text is too wide for the message box: a sound file whose
@@ -1288,18 +1295,7 @@ EOS
   cp -a "$case_dir/orig" "$case_dir/expected"
   expect_folders_activated "$case_dir/expected"
   times_kept "$case_dir/orig/mod" "$game" game
-  drive deactivate <<EOS
-start
-expect-label StatusLabel Active
-click Deactivate
-expect-message Mod deactivated!
-ok
-expect-label StatusLabel Unactive
-close
-expect-exit 0
-EOS
-  same_tree "$case_dir/orig/mod" "$mod"
-  same_tree "$case_dir/orig/game" "$game"
+  deactivate_back_as_before
   times_kept "$case_dir/orig/mod" "$mod" mod
 }
 
@@ -1336,17 +1332,7 @@ EOS
   mv "$case_dir/expected/terrain" "$case_dir/expected/mod/KS_Terrain.tga"
   same_tree "$case_dir/expected/mod" "$mod"
   same_tree "$case_dir/expected/game" "$game"
-  drive deactivate <<EOS
-start
-click Deactivate
-expect-message Mod deactivated!
-ok
-expect-label StatusLabel Unactive
-close
-expect-exit 0
-EOS
-  same_tree "$case_dir/orig/mod" "$mod"
-  same_tree "$case_dir/orig/game" "$game"
+  deactivate_back_as_before
 }
 
 # Killed in the middle of copying a large texture onto the game drive: the
@@ -1382,17 +1368,7 @@ EOS
   no_piece_on_drive_d KSActivator.tmp
   cp -a "$case_dir/orig" "$case_dir/expected"
   expect_folders_activated "$case_dir/expected"
-  drive deactivate <<EOS
-start
-click Deactivate
-expect-message Mod deactivated!
-ok
-expect-label StatusLabel Unactive
-close
-expect-exit 0
-EOS
-  same_tree "$case_dir/orig/mod" "$mod"
-  same_tree "$case_dir/orig/game" "$game"
+  deactivate_back_as_before
   # Passed: the large copies go (a failed run keeps them to look at).
   rm -rf "$mod" "$case_dir/orig" "$case_dir/expected"
 }
