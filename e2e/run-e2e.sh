@@ -305,10 +305,13 @@ expect-exit 0
 EOF
 }
 
-# Deactivates in a run of the program of its own, and checks that both
-# folders are back as they were before the activation ($case_dir/orig).
+# deactivate_back_as_before [RUN [TREES]]: deactivates in a run of the
+# program of its own (named RUN, "deactivate" by default), and checks that
+# both folders are as TREES holds them (mod/ and game/; by default
+# $case_dir/orig, as they were before the activation).
 deactivate_back_as_before() {
-  drive deactivate <<EOF
+  local trees=${2:-$case_dir/orig}
+  drive "${1:-deactivate}" <<EOF
 start
 expect-label StatusLabel Active
 click Deactivate
@@ -318,8 +321,8 @@ expect-label StatusLabel Unactive
 close
 expect-exit 0
 EOF
-  same_tree "$case_dir/orig/mod" "$mod"
-  same_tree "$case_dir/orig/game" "$game"
+  same_tree "$trees/mod" "$mod"
+  same_tree "$trees/game" "$game"
 }
 
 report_header='The following errors occured: \r\n'
@@ -1162,18 +1165,7 @@ EOS
   same_tree "$active/game" "$game"
   local round
   for round in 1 2; do
-    drive "deactivate-$round" <<EOS
-start
-expect-label StatusLabel Active
-click Deactivate
-expect-message Mod deactivated!
-ok
-expect-label StatusLabel Unactive
-close
-expect-exit 0
-EOS
-    same_tree "$before/mod" "$mod"
-    same_tree "$before/game" "$game"
+    deactivate_back_as_before "deactivate-$round" "$before"
     [ "$round" = 2 ] && break
     drive "activate-again" <<EOS
 start

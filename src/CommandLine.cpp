@@ -64,7 +64,7 @@ int RunCommand(const CommandLine& line)
         MainForm->FormActivate();
         prepared = true;
     });
-    if (!prepared || MainForm == nullptr)
+    if (!prepared)
         return kExitNotDone;
     // As a click does: an error ends up in the error box, and the command
     // keeps how it ended.

@@ -242,7 +242,7 @@ CommandResult TMainForm::ActivateMod()
     // An activation the game still holds (of an earlier version of the mod,
     // or of this one, interrupted) is taken out first: the result is as if it
     // had been deactivated and this one activated.
-    const auto earlier = BackupRecordExists() ? ReadRecord() : std::nullopt;
+    const auto earlier = BackupFolderExists() ? ReadRecord() : std::nullopt;
     if (earlier)
         CheckBeforeDeactivating(earlier, "Activate");
     else

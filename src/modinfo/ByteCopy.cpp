@@ -1,5 +1,6 @@
 #include "modinfo/ByteCopy.h"
 
+#include "fs/Digest.h"
 #include "fs/Errors.h"
 #include "fs/FileSystem.h"
 
@@ -81,6 +82,23 @@ bool CopyBytesToDisk(const std::string& source, const std::string& target)
     Check(to.Close(), target);
     Check(from.Close(), source);
     return true;
+}
+
+std::optional<std::string> DigestOf(const std::string& path)
+{
+    fs::File file;
+    if (!OpenIfExists(path, file))
+        return std::nullopt;
+    const auto buffer = std::make_unique<char[]>(kChunk);
+    fs::Sha256 digest;
+    for (;;) {
+        std::size_t done = 0;
+        Check(file.Read(buffer.get(), kChunk, done), path);
+        if (done == 0)
+            break;
+        digest.Add(buffer.get(), done);
+    }
+    return digest.HexDigest();
 }
 
 bool SameBytes(const std::string& a, const std::string& b)

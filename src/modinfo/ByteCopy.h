@@ -5,6 +5,7 @@
 
 #include "fs/Errors.h"
 
+#include <optional>
 #include <string>
 
 namespace ks {
@@ -17,6 +18,10 @@ bool CopyBytesToDisk(const std::string& source, const std::string& target);
 // Whether both are existing files with the same bytes. A file that is not
 // there answers false; any other failure to read raises EInOutError.
 bool SameBytes(const std::string& a, const std::string& b);
+
+// The SHA-256 of a file's bytes (fs/Digest.h), in hexadecimal; nothing when
+// it is not an existing file. Any other failure to read raises EInOutError.
+std::optional<std::string> DigestOf(const std::string& path);
 
 // Whether `path` is an existing file, decided by opening it: a failure that
 // does not mean "not there" raises EInOutError.

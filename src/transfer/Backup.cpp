@@ -213,19 +213,14 @@ void EmptyUnfinishedBackup(const std::vector<std::string>& names)
     fs::BestEffort(fs::RemoveFolder(folder));
 }
 
-// The mod's sound copy recorded as put over the game's file `name`, if any.
-const RecordedFile* CopyOver(const std::string& name, const Record& record)
+// The mod's sound copy the record holds for the game's file `name`, if any.
+const RecordedFile* RecordedCopyOf(const std::string& name, const Record& record)
 {
     for (const RecordedFile& file : record)
         if (file.how != RecordedFile::How::Moved &&
             fs::SameFileName(ResolvedEntry(file.entry), name))
             return &file;
     return nullptr;
-}
-
-bool CopiedOver(const std::string& name, const Record& record)
-{
-    return CopyOver(name, record) != nullptr;
 }
 
 // Whether the game's file `game`, saved as `name`, is the mod's copy: the
@@ -236,7 +231,7 @@ bool IsModsCopy(const std::string& name, const std::string& game,
 {
     if (!record)
         return SameAsTextCopy(name, game);
-    const RecordedFile* copy = CopyOver(name, *record);
+    const RecordedFile* copy = RecordedCopyOf(name, *record);
     return copy != nullptr && StandingOf(*copy) == InGame::AsRecorded;
 }
 
@@ -267,14 +262,14 @@ std::optional<std::vector<std::string>> SavedCopies()
     return SavedIn(kBackupFolder);
 }
 
-bool BackupRecordExists()
+bool BackupFolderExists()
 {
     return SavedIn(kBackupFolder).has_value();
 }
 
 bool ActivationNotUndone()
 {
-    return BackupRecordExists() || SavedIn(kUnfinishedBackupFolder).has_value();
+    return BackupFolderExists() || SavedIn(kUnfinishedBackupFolder).has_value();
 }
 
 bool GameHoldsActivation()
@@ -294,7 +289,7 @@ void BackupSoundLists(const ListedFiles& listed)
     // An activation that was interrupted after an older version of the
     // program had completed its backup goes on with that backup: it holds
     // the game's files, which are not all in the game any more.
-    const bool resuming = BackupRecordExists();
+    const bool resuming = BackupFolderExists();
     const char* folder = resuming ? kBackupFolder : kUnfinishedBackupFolder;
     RequireFolder(GamePath + folder);
     // Planned while the game still has the files the sound copies replace.
@@ -338,7 +333,7 @@ void RestoreSoundLists(const std::optional<Record>& record)
         // A list the mod never replaced is the game's own, whatever a game
         // update made of it: it stays as the game has it, and the copy saved
         // before the update is no longer the game's.
-        if (record && !CopiedOver(name, *record)) {
+        if (record && RecordedCopyOf(name, *record) == nullptr) {
             fs::BestEffort(fs::DeleteOneFile(path));
             continue;
         }

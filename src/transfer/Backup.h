@@ -90,7 +90,7 @@ bool GameHoldsActivation();
 
 // Whether the backup folder, the record of what the game had, is there.
 // A folder that cannot be read raises rather than pass for none.
-bool BackupRecordExists();
+bool BackupFolderExists();
 
 // The names of the saved copies in the backup folder (relative to it, "\"
 // between names); nothing when there is no backup folder.

@@ -151,7 +151,7 @@ void CheckBeforeDeactivating(const std::optional<Record>& record, const char* bu
         CheckListedFilesCanGo(button);
     }
     // The sound lists the restore may write over.
-    if (BackupRecordExists())
+    if (BackupFolderExists())
         for (const std::string& list : SoundListFiles())
             RequireChangeable(list, button);
 }

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <memory>
 #include <unordered_set>
 
 namespace ks {
@@ -111,31 +110,6 @@ std::string LineOf(const RecordedFile& file)
            (moved ? std::to_string(file.stamp.lastWrite) : file.digest);
 }
 
-// The digest of a file's bytes; nothing when it is not there.
-std::optional<std::string> DigestOf(const std::string& path)
-{
-    fs::File file;
-    const fs::ErrorCode opened = fs::File::OpenRead(path, file);
-    if (opened != fs::kErrorSuccess) {
-        if (MeansNotThere(opened, path))
-            return std::nullopt;
-        fs::RaiseInOutError(opened, path);
-    }
-    constexpr std::size_t kChunk = 64 * 1024;
-    const auto buffer = std::make_unique<char[]>(kChunk);
-    fs::Sha256 digest;
-    for (;;) {
-        std::size_t done = 0;
-        const fs::ErrorCode read = file.Read(buffer.get(), kChunk, done);
-        if (read != fs::kErrorSuccess)
-            fs::RaiseInOutError(read, path);
-        if (done == 0)
-            break;
-        digest.Add(buffer.get(), done);
-    }
-    return digest.HexDigest();
-}
-
 } // namespace
 
 std::optional<TextCopyPrint> PrintOfTextCopy(const std::string& source)
@@ -181,8 +155,8 @@ Record PlanRecord(const ListedFiles& listed)
             if (places.count(PlaceKey(file.inGame)) != 0)
                 continue; // it goes there once
             if (section == kSoundSection) {
-                // A copy's place must be one Windows can write (a move to a
-                // place too long for it fails, and leaves nothing in the game).
+                // A place too long for Windows is refused up front: no copy
+                // goes there to be recorded.
                 const auto print = fs::FitsPathLimit(GamePath + file.inGame)
                                        ? PrintOfTextCopy(entry)
                                        : std::nullopt;
@@ -224,7 +198,7 @@ std::optional<Record> ReadRecord()
     // Without a complete backup nothing of the mod's is in the game: an
     // activation puts nothing in before its backup is complete, and a
     // deactivation takes the backup out of use only when all is out.
-    if (!BackupRecordExists())
+    if (!BackupFolderExists())
         return Record();
     TextFile file;
     if (!file.ResetIfExists(RecordPath(kBackupFolder)))

@@ -154,16 +154,22 @@ void RemovePartialCopies(const Record& record)
             fs::BestEffort(fs::DeleteOneFile(folder + kPartialName));
 }
 
-// Takes the program's file `path` out of the game; one that cannot go yet is
-// listed, and the mod stays active until it has gone.
+// A file of the program's that could not leave the game yet (`couldNot`:
+// what failed, with `error`): it is listed, and the mod stays active until it
+// has gone.
+void StillInGame(const std::string& path, const std::string& couldNot, fs::ErrorCode error)
+{
+    AddLeftEntry(path, "it could not be " + couldNot + " (" + fs::InOutErrorMessage(error) + "). " +
+                           fs::NextStep(error));
+    ++Outcome().filesStillToUndo;
+}
+
+// Takes the program's file `path` out of the game.
 void DeleteFromGame(const std::string& path)
 {
     const fs::ErrorCode deleted = fs::DeleteOneFile(path);
-    if (deleted == fs::kErrorSuccess || deleted == fs::kErrorFileNotFound)
-        return;
-    AddLeftEntry(path, "it could not be removed (" + fs::InOutErrorMessage(deleted) + "). " +
-                           fs::NextStep(deleted));
-    ++Outcome().filesStillToUndo;
+    if (deleted != fs::kErrorSuccess && deleted != fs::kErrorFileNotFound)
+        StillInGame(path, "removed", deleted);
 }
 
 // Moves the program's file back into the mod folder. Where the mod folder
@@ -182,9 +188,7 @@ void TakeBackToMod(const RecordedFile& file)
         DeleteFromGame(path);
         return;
     }
-    AddLeftEntry(path, "it could not be moved back into the mod folder (" +
-                           fs::InOutErrorMessage(moved) + "). " + fs::NextStep(moved));
-    ++Outcome().filesStillToUndo;
+    StillInGame(path, "moved back into the mod folder", moved);
 }
 
 void OpenInfoFile()

@@ -285,7 +285,7 @@ TEST_F(BackupTest, AnInterruptedBackupIsFinishedFirst)
     WriteBytes(kUnfinished + std::string("KSActivator.tmp"), "half a list");
     WriteBytes(kUnfinished + std::string("GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
     EXPECT_TRUE(ActivationNotUndone());
-    EXPECT_FALSE(BackupRecordExists());
+    EXPECT_FALSE(BackupFolderExists());
 
     BackupSoundLists();
     EXPECT_EQ(ListFolder(kBackup), "AtreidesSFX.txt GeneralSFX.txt KSActivator.rec");
