@@ -57,8 +57,11 @@ void Report(const std::string& success, const std::string& more = "")
         lines.push_back(more);
     // The failures end in a line break already.
     std::string text = ErrorText.empty() ? success : kErrorsHeader + ErrorText;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        text += (i == 0 && !ErrorText.empty() ? "" : "\n\r") + lines[i];
+    for (const std::string& line : lines) {
+        if (!text.empty() && !text.ends_with("\n\r"))
+            text += "\n\r";
+        text += line;
+    }
     ui::ShowReport(text);
 }
 
@@ -116,12 +119,13 @@ void TakeActivationOut(const std::optional<Record>& record)
     RestoreSoundLists(record);
 }
 
-// The text for a backup folder that could not be removed yet.
-std::string BackupStaysText()
+// The text for a backup folder that could not be removed yet; `button`
+// removes it.
+std::string BackupStaysText(const char* button)
 {
     return "The backup folder \"" + GamePath + kBackupFolder +
-           "\" could not be removed yet. It holds only copies of the game's files: press "
-           "Deactivate again to remove it.";
+           "\" could not be removed yet. It holds only copies of the game's files: press " +
+           button + " again to remove it.";
 }
 
 } // namespace
@@ -258,7 +262,7 @@ CommandResult TMainForm::ActivateMod()
             return CommandResult::StoppedPartWay;
         }
         if (!RemoveSoundBackup()) {
-            Report("", BackupStaysText());
+            Report("", BackupStaysText("Activate"));
             return CommandResult::StoppedPartWay;
         }
     }
@@ -313,7 +317,7 @@ CommandResult TMainForm::DeactivateMod()
     }
     const bool backupRemoved = RemoveSoundBackup();
     MainForm->StatusLabel.SetCaption(kUnactive);
-    Report("Mod deactivated!", backupRemoved ? "" : BackupStaysText());
+    Report("Mod deactivated!", backupRemoved ? "" : BackupStaysText("Deactivate"));
     return CommandResult::Done;
 }
 

@@ -107,6 +107,31 @@ TEST_F(ModFolderChangesTest, ANewVersionUnpackedOverAnActiveOneTakesItsPlace)
     EXPECT_EQ(form_->StatusLabel.Caption(), "Unactive");
 }
 
+TEST_F(ModFolderChangesTest, ANewVersionWhoseOldBackupStaysSaysWhichButtonFinishes)
+{
+    const std::string gameBefore = ActivateFirstVersion();
+    const std::vector<ModFile> second = SecondVersion();
+    Unpack(second);
+    // The first version is taken out (a move back, or a try, for each of its
+    // eight moved files, after the game folder answer is recorded); then its
+    // backup folder cannot be taken out of use.
+    fs::ArmFault(fs::FaultOp::Move, 9, fs::kErrorSharingViolation);
+    Click(Command::Activate);
+    ASSERT_TRUE(fs::FaultFired());
+    fs::DisarmFaults();
+    EXPECT_EQ(Messages(), Strings{"The backup folder \"" + gamePath_ +
+                                  "data\\backup of sfx\" could not be removed yet. It holds only "
+                                  "copies of the game's files: press Activate again to remove "
+                                  "it."});
+    EXPECT_EQ(ReadBytes("Barracks.xbf"), "barracks\r\n");
+
+    Click(Command::Activate);
+    EXPECT_EQ(Messages(), Strings{kActivatedMessage});
+    Click(Command::Deactivate);
+    EXPECT_EQ(Messages(), Strings{kDeactivatedMessage});
+    EXPECT_EQ(Snapshot("game"), gameBefore);
+}
+
 TEST_F(ModFolderChangesTest, AModFolderUnpackedAfreshWhileActiveIsDeactivated)
 {
     const std::string gameBefore = ActivateFirstVersion();
