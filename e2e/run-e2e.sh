@@ -63,7 +63,9 @@ start_xvfb() {
   local _
   for _ in $(seq 100); do
     [ -s "$number_file" ] && break
-    is_process "$xvfb_pid" Xvfb || fail "Xvfb did not start (see $work/xvfb.log)"
+    # Any name: just after the start the child may not be Xvfb yet, only
+    # the shell that is about to become it.
+    is_process "$xvfb_pid" "" || fail "Xvfb did not start (see $work/xvfb.log)"
     sleep 0.1
   done
   [ -s "$number_file" ] || fail "Xvfb gave no display number"
