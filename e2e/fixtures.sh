@@ -99,6 +99,21 @@ ks_driver_text() {
 # (wine.log). Prints the driver's lines; fails when the driver reports a
 # failure.
 ks_drive() {
+  local spoke=$5/driver.spoke status=0
+  rm -f "$spoke"
+  ks_drive_once "$@" || status=$?
+  # Now and then, under load, Wine fails to start a program at all: the
+  # driver ends at once without a word (it says "ok" or "FAIL" for every
+  # step). That is tried once more.
+  if [ "$status" -ne 0 ] && [ ! -e "$spoke" ]; then
+    echo "     the driver ended with code $status before it said anything; once more"
+    status=0
+    ks_drive_once "$@" || status=$?
+  fi
+  return "$status"
+}
+
+ks_drive_once() {
   local driver=$1 program=$2 mod=$3 steps=$4 work=$5 prefix=$6 line shot
   [[ $mod =~ ^[A-Za-z]:\\ ]] || mod=$(ks_windows_path "$mod")
   timeout 90 wine "$driver" "$(ks_windows_path "$program")" "$mod" \
@@ -107,6 +122,7 @@ ks_drive() {
     # Read straight from the pipe: a filter in between would hold the
     # driver's request for a screenshot in its buffer.
     line=${line%$'\r'}
+    : >"$work/driver.spoke"
     case $line in
     'SHOT '*)
       shot=$prefix${line#SHOT }.png

@@ -10,8 +10,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh" "$state"
 wine_ensure_prefix
 wine_ensure_session
 # Wine's console turns "\n" into "\r\n"; ctest and gtest's test listing want "\n".
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+run() {
+  wine "$@" 2> >(tr -d '\r' >&2) | tr -d '\r' | tee "$output"
+  status=${PIPESTATUS[0]}
+  wait
+}
 set +e
-wine "$@" 2> >(tr -d '\r' >&2) | tr -d '\r'
-status=${PIPESTATUS[0]}
-wait
+run "$@"
+# Now and then, under load, Wine fails to start a program at all: it ends at
+# once with no word from the program. That is tried once more; a program
+# that fails by itself says why, or fails again.
+if [ "$status" -ne 0 ] && [ ! -s "$output" ]; then
+  echo "wine-run: $1 ended with code $status before it said anything; trying once more" >&2
+  run "$@"
+fi
 exit "$status"
