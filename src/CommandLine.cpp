@@ -38,6 +38,7 @@ int ExitCodeOf(CommandResult result)
 {
     switch (result) {
     case CommandResult::Done: return kExitDone;
+    case CommandResult::DoneWithFilesNotMoved: return kExitFilesNotMoved;
     case CommandResult::NothingToDo: return kExitNothingToDo;
     case CommandResult::HandedOver: {
         // The program started as administrator does the command: its exit
@@ -116,7 +117,7 @@ std::string CommandLineHelp()
            "Add /quiet to show no box and ask nothing (the game folder must have been "
            "chosen once).\n\r\n\r"
            "Exit code: 0 done, 1 nothing to do (already active, or not active), 2 refused or "
-           "stopped part-way.";
+           "stopped part-way, 3 done but files could not be moved (the report lists them).";
 }
 
 int RunProgram(const CommandLine& line)

@@ -33,6 +33,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitNothingToDo = 1;
 inline constexpr int kExitNotDone = 2;
+// The command did its work but reports files it could not move, or left
+// where they are.
+inline constexpr int kExitFilesNotMoved = 3;
 
 // The switches, for the "/?" box.
 std::string CommandLineHelp();

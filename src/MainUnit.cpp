@@ -7,6 +7,7 @@
 #include "transfer/Outcome.h"
 #include "transfer/SharedState.h"
 #include "transfer/Transfer.h"
+#include "transfer/WithoutBackup.h"
 #include "ui/Dialogs.h"
 
 #include <vector>
@@ -117,6 +118,13 @@ void TakeActivationOut(const std::optional<Record>& record)
     else
         MoveModFilesOut();
     RestoreSoundLists(record);
+}
+
+// A command that did its work: with files it reports (not moved, or left
+// where they are) it did not do all of it.
+CommandResult DoneResult()
+{
+    return ErrorText.empty() ? CommandResult::Done : CommandResult::DoneWithFilesNotMoved;
 }
 
 // The text for a backup folder that could not be removed yet; `button`
@@ -244,18 +252,22 @@ CommandResult TMainForm::ActivateMod()
     }
     const ListedFiles listed = ReadListedFiles();
     // An activation the game still holds (of an earlier version of the mod,
-    // or of this one, interrupted) is taken out first: the result is as if it
-    // had been deactivated and this one activated.
-    const auto earlier = BackupFolderExists() ? ReadRecord() : std::nullopt;
-    if (earlier)
+    // of this one interrupted, or one an older version of this program made
+    // without a record) is taken out first: the result is as if it had been
+    // deactivated and this one activated.
+    const bool takeOut = BackupFolderExists();
+    const auto earlier = takeOut ? ReadRecord() : std::nullopt;
+    if (takeOut)
         CheckBeforeDeactivating(earlier, "Activate");
-    else
-        Outcome().sumUpFilesInPlace = ActivationNotUndone(); // an older version's backup
     CheckBeforeActivating(listed);
     const std::string again = "The activation stopped part-way. Press Activate again once the "
                               "cause is gone, or Deactivate to undo it.";
-    if (earlier) {
+    if (takeOut) {
+        // An older version's files already back in the mod folder (its
+        // activation was interrupted) are no failure.
+        Outcome().sumUpFilesInPlace = !earlier;
         RunSteps(again, lastResult_, [&] { TakeActivationOut(earlier); });
+        Outcome().sumUpFilesInPlace = false;
         if (Outcome().filesStillToUndo > 0) {
             Report("", "The mod's earlier activation is not fully taken out of the game yet. "
                        "Press Activate again once the cause is gone.");
@@ -271,9 +283,53 @@ CommandResult TMainForm::ActivateMod()
         MoveModFilesIn();
         SetInfoValue(kStatusKey, kActive);
     });
-    MainForm->StatusLabel.SetCaption(kActive);
+    StatusLabel.SetCaption(kActive);
     Report("Mod activated succesfully!");
-    return CommandResult::Done;
+    return DoneResult();
+}
+
+CommandResult TMainForm::DeactivateWithoutBackup(const ModFilesInGame& found)
+{
+    CheckBeforeTakingOut(found);
+    const std::string gone = "The backup folder \"" + GamePath + kBackupFolder +
+                             "\", which the activation made, is gone: what the game had before "
+                             "cannot be told from it.";
+    bool moveBack = false;
+    if (!found.onlyInGame.empty()) {
+        std::string names;
+        for (const auto& lone : found.onlyInGame)
+            names += "\n\r" + lone.inGame;
+        moveBack = ui::Dialogs().AskYesNo(
+            gone + "\n\rThese files that \"" + kInfoFileName +
+                "\" lists are in the game, and the mod folder has none of them:" + names +
+                "\n\rMove them back into the mod folder? Answer No if they are the game's own: "
+                "they then stay in the game.",
+            ui::BoxIcon::None);
+    }
+    const std::string again = "The deactivation stopped part-way. Press Deactivate again once the "
+                              "cause is gone.";
+    RunSteps(again, lastResult_, [&] {
+        TakeOutWithoutBackup(found, moveBack);
+        if (Outcome().filesStillToUndo == 0)
+            SetInfoValue(kStatusKey, kUnactive);
+    });
+    if (Outcome().filesStillToUndo > 0) {
+        Report("", "The mod is not fully deactivated yet. " + again);
+        return CommandResult::StoppedPartWay;
+    }
+    std::string lost;
+    for (const std::string& list : found.listsLost)
+        lost += "\n\r" + list;
+    StatusLabel.SetCaption(kUnactive);
+    Report("Mod deactivated!",
+           gone + " The mod's files that were the same as the mod folder's were taken out." +
+               (lost.empty() ? ""
+                             : "\n\rThe game's own versions of these sound lists were saved in "
+                               "that folder and could not be put back:" +
+                                   lost +
+                                   "\n\rRepair or reinstall the game to get them back (for a "
+                                   "game from a store: verify its files)."));
+    return DoneResult();
 }
 
 CommandResult TMainForm::DeactivateMod()
@@ -288,6 +344,11 @@ CommandResult TMainForm::DeactivateMod()
             ui::ShowMessage("Mod is not active!");
             return CommandResult::NothingToDo;
         }
+        // The backup folder was deleted while the mod's files are in the
+        // game: what is provably the mod's goes.
+        const ModFilesInGame found = FindModFilesInGame(ReadListedFiles());
+        if (found.HoldsMovedFiles())
+            return DeactivateWithoutBackup(found);
         // Another game folder on line 2, say: the files are where the mod
         // was activated, and this game is left alone.
         ui::ShowMessage(
@@ -316,9 +377,9 @@ CommandResult TMainForm::DeactivateMod()
         return CommandResult::StoppedPartWay;
     }
     const bool backupRemoved = RemoveSoundBackup();
-    MainForm->StatusLabel.SetCaption(kUnactive);
+    StatusLabel.SetCaption(kUnactive);
     Report("Mod deactivated!", backupRemoved ? "" : BackupStaysText("Deactivate"));
-    return CommandResult::Done;
+    return DoneResult();
 }
 
 } // namespace ks

@@ -6,6 +6,8 @@
 
 namespace ks {
 
+struct ModFilesInGame;
+
 inline constexpr const char* kApplicationTitle = "Kestrane mod (de)activator";
 
 // The two commands, as the buttons and the command line give them.
@@ -13,11 +15,12 @@ enum class Command { Activate, Deactivate };
 
 // How a command ended.
 enum class CommandResult {
-    Done,           // it did its work
-    NothingToDo,    // "Mod is already active!", "Mod is not active!"
-    Refused,        // nothing was changed
-    StoppedPartWay, // it changed something, then stopped
-    HandedOver,     // started again as administrator, which does the command
+    Done,                  // it did its work
+    DoneWithFilesNotMoved, // it did its work, but reports files it could not move or left
+    NothingToDo,           // "Mod is already active!", "Mod is not active!"
+    Refused,               // nothing was changed
+    StoppedPartWay,        // it changed something, then stopped
+    HandedOver,            // started again as administrator, which does the command
 };
 
 // The command line's switch for a command ("/activate", "/deactivate").
@@ -48,6 +51,7 @@ private:
     void Run(Command command);
     CommandResult ActivateMod();
     CommandResult DeactivateMod();
+    CommandResult DeactivateWithoutBackup(const ModFilesInGame& found);
     bool OfferedAdministrator(const fs::EInOutError& error, Command command);
 
     bool activated_ = false;

@@ -36,6 +36,7 @@ inline constexpr ErrorCode kErrorAlreadyExists = 183;
 inline constexpr ErrorCode kErrorFilenameTooLong = 206;
 inline constexpr ErrorCode kErrorDirectory = 267; // "The directory name is invalid"
 inline constexpr ErrorCode kErrorIoDevice = 1117;
+inline constexpr ErrorCode kErrorFileCorrupt = 1392; // a file of the program's it cannot read whole
 
 // Run-time I/O error codes that are not Windows codes.
 inline constexpr ErrorCode kErrorDiskWriteFailed = 101;

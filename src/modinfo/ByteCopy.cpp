@@ -101,6 +101,22 @@ std::optional<std::string> DigestOf(const std::string& path)
     return digest.HexDigest();
 }
 
+std::optional<std::string> ReadWholeFile(const std::string& path)
+{
+    fs::File file;
+    if (!OpenIfExists(path, file))
+        return std::nullopt;
+    std::string bytes;
+    const auto buffer = std::make_unique<char[]>(kChunk);
+    for (;;) {
+        std::size_t done = 0;
+        Check(file.Read(buffer.get(), kChunk, done), path);
+        if (done == 0)
+            return bytes;
+        bytes.append(buffer.get(), done);
+    }
+}
+
 bool SameBytes(const std::string& a, const std::string& b)
 {
     fs::File first;

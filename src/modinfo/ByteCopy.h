@@ -15,6 +15,10 @@ namespace ks {
 // any other failure raises EInOutError.
 bool CopyBytesToDisk(const std::string& source, const std::string& target);
 
+// A file's bytes, read whole; nothing when it is not an existing file. Any
+// other failure to read raises EInOutError.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
 // Whether both are existing files with the same bytes. A file that is not
 // there answers false; any other failure to read raises EInOutError.
 bool SameBytes(const std::string& a, const std::string& b);

@@ -181,6 +181,17 @@ std::vector<std::string> SavedCopiesAmong(const std::vector<std::string>& names)
     return saved;
 }
 
+// Deletes a file of the backup's that is no longer needed, read-only or not:
+// the whole folder may have been copied off a CD, or restored by an
+// antivirus program, with every file read-only. One left behind would keep
+// the folder, and with it the trace of an unfinished run, for good.
+void DeleteOwnFile(const std::string& path)
+{
+    if (fs::IsReadOnly(path))
+        fs::BestEffort(fs::SetReadOnly(path, false));
+    fs::BestEffort(fs::DeleteOneFile(path));
+}
+
 // Removes the folders between `path` and `root` that are left empty.
 void RemoveEmptyFolders(const std::string& path, const std::string& root)
 {
@@ -196,15 +207,15 @@ void RemoveEmptyFolders(const std::string& path, const std::string& root)
 void EmptyUnfinishedBackup(const std::vector<std::string>& names)
 {
     const std::string folder = GamePath + kUnfinishedBackupFolder;
-    fs::BestEffort(fs::DeleteOneFile(InFolder(kUnfinishedBackupFolder, kPartialName)));
-    fs::BestEffort(fs::DeleteOneFile(InFolder(kUnfinishedBackupFolder, kRecordName)));
+    DeleteOwnFile(InFolder(kUnfinishedBackupFolder, kPartialName));
+    DeleteOwnFile(InFolder(kUnfinishedBackupFolder, kRecordName));
     for (const std::string& name : SavedCopiesAmong(names)) {
         const std::string path = InFolder(kUnfinishedBackupFolder, name);
         const std::string game = GameFileOf(name);
         const fs::ErrorCode moved = fs::MoveOneFile(path, game);
         if (moved == fs::kErrorAlreadyExists) {
             if (IsWhatWasSaved(name, path, game))
-                fs::BestEffort(fs::DeleteOneFile(path));
+                DeleteOwnFile(path);
         } else if (moved != fs::kErrorSuccess && !MeansNotThere(moved, path)) {
             fs::RaiseInOutError(moved, path);
         }
@@ -235,7 +246,32 @@ bool IsModsCopy(const std::string& name, const std::string& game,
     return copy != nullptr && StandingOf(*copy) == InGame::AsRecorded;
 }
 
+// What the restore does with the saved copy `name`: a file the copy was
+// taken from is back; where the game has no such file, or the mod's copy, it
+// is put back; otherwise the game has another version of it.
+enum class Restore { Back, PutBack, Other };
+Restore RestoreOf(const std::string& name, const std::optional<Record>& record)
+{
+    const std::string path = InFolder(kBackupFolder, name);
+    const std::string game = GameFileOf(name);
+    if (IsWhatWasSaved(name, path, game))
+        return Restore::Back;
+    if (!IsThere(game) || IsModsCopy(name, game, record))
+        return Restore::PutBack;
+    return Restore::Other;
+}
+
 } // namespace
+
+std::vector<std::string> GameFilesRestoreWrites(const std::optional<Record>& record)
+{
+    std::vector<std::string> files;
+    if (const auto inBackup = SavedIn(kBackupFolder))
+        for (const std::string& name : SavedCopiesAmong(*inBackup))
+            if (RestoreOf(name, record) == Restore::PutBack)
+                files.push_back(GameFileOf(name));
+    return files;
+}
 
 bool IsSoundList(const std::string& entry)
 {
@@ -320,15 +356,15 @@ void RestoreSoundLists(const std::optional<Record>& record)
     for (const std::string& name : SavedCopiesAmong(*inBackup)) {
         const std::string path = InFolder(kBackupFolder, name);
         const std::string game = GameFileOf(name);
-        // A file the copy was taken from is back. Where the game has no such
-        // file, or the mod's copy, it is put back (in one step: the game
-        // never has half a file, nor none while the copy is made).
-        if (IsWhatWasSaved(name, path, game))
-            continue;
-        if (!IsThere(game) || IsModsCopy(name, game, record)) {
+        switch (RestoreOf(name, record)) {
+        case Restore::Back: continue;
+        case Restore::PutBack:
+            // In one step: the game never has half a file, nor none while
+            // the copy is made.
             CopyIntoPlace(path, game, GamePath + kSoundFolder + kPartialName,
                           IsSoundList(name) ? CopyAs::Text : CopyAs::Bytes);
             continue;
+        case Restore::Other: break;
         }
         // A list the mod never replaced is the game's own, whatever a game
         // update made of it: it stays as the game has it, and the copy saved

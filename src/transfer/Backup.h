@@ -57,6 +57,9 @@ void BackupSoundLists(const ListedFiles& listed);
 // The same for what "KSinfo.dat" lists now.
 void BackupSoundLists();
 
+// The game files RestoreSoundLists(record) would write over now.
+std::vector<std::string> GameFilesRestoreWrites(const std::optional<Record>& record);
+
 // Puts every saved copy in the backup folder back in the game's sound folder
 // where the game has no such file or has the mod's copy; the saved copies
 // stay until RemoveSoundBackup. The mod's copy is the one `record` holds

@@ -6,6 +6,7 @@
 #include "transfer/Backup.h"
 #include "transfer/SharedState.h"
 #include "transfer/Transfer.h"
+#include "transfer/WithoutBackup.h"
 
 namespace ks {
 namespace {
@@ -126,6 +127,27 @@ void CheckBeforeActivating(const ListedFiles& listed)
     // be worse than none.
     for (const BackupPath& path : BackupPaths(ListedSoundFiles(listed)))
         RequireFits(path.path, path.isFolder ? fs::PathUse::NewFolder : fs::PathUse::File, button);
+    // Each file of the mod leaves the mod folder, or is read for its copy:
+    // one another program holds (an editor, an antivirus scan) would stay
+    // behind while the mod is recorded as active.
+    for (std::size_t section = 0; section < listed.size(); ++section)
+        for (const std::string& entry : listed[section])
+            if (NamesAFile(entry) && fs::FitsPathLimit(entry)) {
+                if (section == kSoundSection)
+                    RequireReadable(entry, button);
+                else
+                    RequireMovable(entry, button);
+            }
+}
+
+void CheckBeforeTakingOut(const ModFilesInGame& found)
+{
+    constexpr const char* button = "Deactivate";
+    RequireInfoFileRewritable(button);
+    for (const std::string& path : found.same)
+        RequireChangeable(path, button);
+    for (const auto& lone : found.onlyInGame)
+        RequireMovable(lone.inGame, button);
 }
 
 void CheckBeforeDeactivating(const std::optional<Record>& record, const char* button)
@@ -150,10 +172,10 @@ void CheckBeforeDeactivating(const std::optional<Record>& record, const char* bu
     } else {
         CheckListedFilesCanGo(button);
     }
-    // The sound lists the restore may write over.
-    if (BackupFolderExists())
-        for (const std::string& list : SoundListFiles())
-            RequireChangeable(list, button);
+    // The game files the restore will write over; a list the mod never
+    // replaced is not one of them, and the running game may hold it.
+    for (const std::string& file : GameFilesRestoreWrites(record))
+        RequireChangeable(file, button);
 }
 
 } // namespace ks

@@ -25,6 +25,10 @@ void CheckBeforeActivating(const ListedFiles& listed);
 // `record`: what the backup folder records of what went into the game;
 // without one (an older version made the backup), what "KSinfo.dat" lists.
 // `button`: the one the player pressed, named in the error box.
+// The same for a game whose backup folder is gone: what `found` holds.
+struct ModFilesInGame;
+void CheckBeforeTakingOut(const ModFilesInGame& found);
+
 void CheckBeforeDeactivating(const std::optional<Record>& record,
                              const char* button = "Deactivate");
 

@@ -2,6 +2,7 @@
 
 #include "fs/Digest.h"
 #include "modinfo/ByteCopy.h"
+#include "modinfo/ModInfo.h"
 #include "modinfo/TextFile.h"
 #include "transfer/Backup.h"
 #include "transfer/SharedState.h"
@@ -14,7 +15,12 @@
 namespace ks {
 namespace {
 
-constexpr const char* kRecordHeader = "KSActivator record 1";
+// The first line names the format; the last says how many files the lines
+// between hold, so that a record cut short anywhere is seen to be.
+constexpr const char* kRecordHeader = "KSActivator record 2";
+// The format the first version of the record had: no last line.
+constexpr const char* kFirstRecordHeader = "KSActivator record 1";
+constexpr const char* kRecordEnd = "end of record";
 constexpr const char* kMoved = "moved";
 constexpr const char* kCopied = "copied";
 constexpr const char* kCopiedOver = "copied over";
@@ -76,6 +82,27 @@ template <typename Number> bool ParseNumber(const std::string& text, Number& num
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+bool IsDigest(const std::string& text)
+{
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// The section a recorded place in the game lies in, when it is the entry in
+// that section's folder: the record is read like KSinfo.dat, and a line that
+// names any other place (a path leaving the data folders, a drive, a
+// device) is not one this program wrote.
+std::optional<std::size_t> SectionOf(const RecordedFile& file)
+{
+    if (!NamesAFile(file.entry))
+        return std::nullopt;
+    for (std::size_t section = 0; section < std::size(kSectionFolders); ++section)
+        if (file.inGame == kSectionFolders[section] + file.entry)
+            return section;
+    return std::nullopt;
+}
+
 std::optional<RecordedFile> ParseLine(const std::string& line)
 {
     const std::vector<std::string> fields = FieldsOf(line);
@@ -84,13 +111,15 @@ std::optional<RecordedFile> ParseLine(const std::string& line)
     RecordedFile file;
     file.inGame = fields[1];
     file.entry = fields[2];
-    if (!ParseNumber(fields[3], file.stamp.size))
+    const auto section = SectionOf(file);
+    if (!section || !ParseNumber(fields[3], file.stamp.size))
         return std::nullopt;
-    if (fields[0] == kMoved) {
+    if (fields[0] == kMoved && *section != kSoundSection) {
         file.how = RecordedFile::How::Moved;
         if (!ParseNumber(fields[4], file.stamp.lastWrite))
             return std::nullopt;
-    } else if (fields[0] == kCopied || fields[0] == kCopiedOver) {
+    } else if ((fields[0] == kCopied || fields[0] == kCopiedOver) && *section == kSoundSection &&
+               IsDigest(fields[4])) {
         file.how = fields[0] == kCopied ? RecordedFile::How::Copied : RecordedFile::How::CopiedOver;
         file.digest = fields[4];
     } else {
@@ -189,8 +218,45 @@ void WriteRecord(const Record& record, const char* folder)
     file.WriteLine(kRecordHeader);
     for (const RecordedFile& recorded : record)
         file.WriteLine(LineOf(recorded));
+    file.WriteLine(kRecordEnd + std::string(1, kField) + std::to_string(record.size()));
     file.Flush();
     file.Close();
+}
+
+std::optional<Record> ParseRecord(const std::string& text)
+{
+    // Every line the program writes ends in CR LF: a file that does not was
+    // cut short.
+    if (!text.ends_with("\r\n"))
+        return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    const bool first = lines.front() == kFirstRecordHeader;
+    if (!first && lines.front() != kRecordHeader)
+        return std::nullopt;
+    std::size_t files = lines.size() - 1;
+    if (!first) {
+        // The last line counts the files: a record cut at the end of a line
+        // has a last line of another kind, or too few lines.
+        const std::vector<std::string> end = FieldsOf(lines.back());
+        std::size_t count = 0;
+        --files;
+        if (lines.size() < 2 || end.size() != 2 || end[0] != kRecordEnd ||
+            !ParseNumber(end[1], count) || count != files)
+            return std::nullopt;
+    }
+    Record record;
+    for (std::size_t line = 1; line <= files; ++line) {
+        auto recorded = ParseLine(lines[line]);
+        if (!recorded)
+            return std::nullopt;
+        record.push_back(std::move(*recorded));
+    }
+    return record;
 }
 
 std::optional<Record> ReadRecord()
@@ -200,20 +266,24 @@ std::optional<Record> ReadRecord()
     // deactivation takes the backup out of use only when all is out.
     if (!BackupFolderExists())
         return Record();
-    TextFile file;
-    if (!file.ResetIfExists(RecordPath(kBackupFolder)))
+    const std::string path = RecordPath(kBackupFolder);
+    const auto text = ReadWholeFile(path);
+    if (!text)
         return std::nullopt;
-    Record record;
-    std::string line;
-    file.ReadLine(line);
-    // Only this program writes the record; a line it did not write is
-    // passed over.
-    while (!file.Eof()) {
-        file.ReadLine(line);
-        if (auto recorded = ParseLine(line))
-            record.push_back(std::move(*recorded));
+    // A record read in part would leave the rest of the mod's files in the
+    // game for good, and lose the game's lists with the backup.
+    auto record = ParseRecord(*text);
+    if (!record) {
+        fs::EInOutError damaged(fs::kErrorFileCorrupt, "The record of what the mod put into the "
+                                                       "game is damaged");
+        damaged.SetFileName(path);
+        damaged.AddNote("Nothing was changed. Put back an undamaged copy of this file if you have "
+                        "one. Otherwise delete it: the program then takes out the files that \"" +
+                        std::string(kInfoFileName) +
+                        "\" lists, where the mod folder has the same file, and asks you about "
+                        "the others.");
+        throw damaged;
     }
-    file.Close();
     return record;
 }
 

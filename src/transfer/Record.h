@@ -54,8 +54,14 @@ void WriteRecord(const Record& record, const char* folder);
 
 // The record in the backup folder: empty when there is no backup folder
 // (nothing of the mod's is in the game), nothing when the backup folder
-// holds none (an older version of the program made it).
+// holds none (an older version of the program made it). A record that cannot
+// be read whole (cut short, a line this program does not write, a place
+// outside the game's data folders) raises EInOutError naming it, with what
+// the player can do: it is never read in part.
 std::optional<Record> ReadRecord();
+
+// The record whose file holds `text`; nothing when it is not whole.
+std::optional<Record> ParseRecord(const std::string& text);
 
 // Where a recorded file stands in the game now.
 enum class InGame {

@@ -28,14 +28,25 @@ void AddErrorEntry(const std::string& entry, const std::string& why = "File not 
     ErrorText += "\". " + why + "\n\r";
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const auto last = path.find_last_of("\\/");
+    return last == std::string::npos ? "" : path.substr(0, last + 1);
+}
+
 // Why the move of `source` failed with `error`, in the player's words. A file
 // that is there is never said to be missing.
-std::string WhyNotMoved(const std::string& source, fs::ErrorCode error)
+std::string WhyNotMoved(const std::string& source, const std::string& target, fs::ErrorCode error)
 {
     if (!fs::FileExists(source))
         return "File not found!";
     if (error == fs::kErrorAlreadyExists)
         return "A file of that name is already where it goes!";
+    // A listed name with a folder in it ("maps\\x.bld") that is not there.
+    if (error == fs::kErrorPathNotFound && !FolderOf(target).empty() &&
+        !fs::FolderExists(FolderOf(target)))
+        return "There is no folder \"" + FolderOf(target) +
+               "\" for it to go into: the game has no such folder.";
     const std::string next = fs::NextStep(error);
     return fs::InOutErrorMessage(error) + "!" + (next.empty() ? "" : " " + next);
 }
@@ -57,6 +68,24 @@ bool ReadNextLine()
     return true;
 }
 
+// A file of the program's that could not leave the game yet (`couldNot`:
+// what failed, with `error`): it is listed, and the mod stays active until it
+// has gone.
+void StillInGame(const std::string& path, const std::string& couldNot, fs::ErrorCode error)
+{
+    AddLeftEntry(path, "it could not be " + couldNot + " (" + fs::InOutErrorMessage(error) + "). " +
+                           fs::NextStep(error));
+    ++Outcome().filesStillToUndo;
+}
+
+// Takes the program's file `path` out of the game.
+void DeleteFromGame(const std::string& path)
+{
+    const fs::ErrorCode deleted = fs::DeleteOneFile(path);
+    if (deleted != fs::kErrorSuccess && deleted != fs::kErrorFileNotFound)
+        StillInGame(path, "removed", deleted);
+}
+
 // An empty entry names no file, so its move fails like that of a missing one;
 // deciding that here keeps a game-side folder (prefix + "") out of the move.
 void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
@@ -68,6 +97,12 @@ void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
     }
     const std::string source = sourcePrefix + entry;
     const std::string target = targetPrefix + entry;
+    // A move would take a whole folder into the game, where nothing records
+    // what it held.
+    if (sourcePrefix.empty() && fs::FolderExists(source)) {
+        AddErrorEntry(entry, "It is a folder: only files can be listed!");
+        return;
+    }
     const fs::ErrorCode moved = fs::MoveOneFile(source, target);
     if (moved == fs::kErrorSuccess)
         return;
@@ -75,7 +110,19 @@ void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
         ++Outcome().filesInPlace;
         return;
     }
-    AddErrorEntry(entry, WhyNotMoved(source, moved));
+    // Taking out what an older version put in (it kept no record): where the
+    // mod folder has the file again (the mod was unpacked anew), the game's
+    // copy with the same bytes is the mod's, and it goes.
+    if (targetPrefix.empty() && moved == fs::kErrorAlreadyExists && fs::FileExists(source)) {
+        if (SameBytes(source, target))
+            DeleteFromGame(source);
+        else
+            AddLeftEntry(source, "the mod folder has another file of that name, so this one may "
+                                 "be the game's own or an earlier version of the mod's. It stays: "
+                                 "delete it yourself if it is the mod's.");
+        return;
+    }
+    AddErrorEntry(entry, WhyNotMoved(source, target, moved));
 }
 
 // Closes InfoFile on the way out of a transfer, an error included: the same
@@ -134,12 +181,6 @@ bool IsDeviceName(const std::string& name)
            base[3] >= '1' && base[3] <= '9';
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const auto last = path.find_last_of("\\/");
-    return last == std::string::npos ? "" : path.substr(0, last + 1);
-}
-
 // A move onto another drive copies under a temporary name first: a kill in
 // the middle leaves that partial copy, beside the file it was to become.
 void RemovePartialCopies(const Record& record)
@@ -152,43 +193,6 @@ void RemovePartialCopies(const Record& record)
     for (const std::string& folder : folders)
         if (fs::FileExists(folder + kPartialName))
             fs::BestEffort(fs::DeleteOneFile(folder + kPartialName));
-}
-
-// A file of the program's that could not leave the game yet (`couldNot`:
-// what failed, with `error`): it is listed, and the mod stays active until it
-// has gone.
-void StillInGame(const std::string& path, const std::string& couldNot, fs::ErrorCode error)
-{
-    AddLeftEntry(path, "it could not be " + couldNot + " (" + fs::InOutErrorMessage(error) + "). " +
-                           fs::NextStep(error));
-    ++Outcome().filesStillToUndo;
-}
-
-// Takes the program's file `path` out of the game.
-void DeleteFromGame(const std::string& path)
-{
-    const fs::ErrorCode deleted = fs::DeleteOneFile(path);
-    if (deleted != fs::kErrorSuccess && deleted != fs::kErrorFileNotFound)
-        StillInGame(path, "removed", deleted);
-}
-
-// Moves the program's file back into the mod folder. Where the mod folder
-// holds a file of that name again (the mod was unpacked anew, or a newer
-// version of it), the game's copy is the one that goes.
-void TakeBackToMod(const RecordedFile& file)
-{
-    const std::string path = GamePath + file.inGame;
-    // The mod folder may have been unpacked afresh without the sub-folder.
-    if (const std::string folder = FolderOf(file.entry); !folder.empty())
-        fs::BestEffort(fs::ForceFolders(folder));
-    const fs::ErrorCode moved = fs::MoveOneFile(path, file.entry);
-    if (moved == fs::kErrorSuccess)
-        return;
-    if (moved == fs::kErrorAlreadyExists) {
-        DeleteFromGame(path);
-        return;
-    }
-    StillInGame(path, "moved back into the mod folder", moved);
 }
 
 void OpenInfoFile()
@@ -394,6 +398,26 @@ void MoveModFilesOut()
     InfoFile.Close();
 }
 
+void DeleteModFileFromGame(const std::string& path)
+{
+    DeleteFromGame(path);
+}
+
+void MoveModFileBack(const std::string& path, const std::string& entry)
+{
+    // The mod folder may have been unpacked afresh without the sub-folder.
+    if (const std::string folder = FolderOf(entry); !folder.empty())
+        fs::BestEffort(fs::ForceFolders(folder));
+    const fs::ErrorCode moved = fs::MoveOneFile(path, entry);
+    if (moved == fs::kErrorSuccess)
+        return;
+    if (moved == fs::kErrorAlreadyExists) {
+        DeleteFromGame(path);
+        return;
+    }
+    StillInGame(path, "moved back into the mod folder", moved);
+}
+
 void MoveRecordedFilesOut(const Record& record)
 {
     RemovePartialCopies(record);
@@ -420,7 +444,7 @@ void MoveRecordedFilesOut(const Record& record)
         case InGame::AsRecorded: break;
         }
         if (moved)
-            TakeBackToMod(file);
+            MoveModFileBack(path, file.entry);
         else
             DeleteFromGame(path);
     }

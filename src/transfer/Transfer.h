@@ -89,6 +89,16 @@ void MoveModFilesOut();
 // The sound copies over the game's own files are left for RestoreSoundLists.
 // Then the game-side folders left empty go.
 struct RecordedFile;
+
+// Takes the mod's file `path` out of the game; one that cannot go yet (held
+// open) is listed and counted in the outcome's filesStillToUndo.
+void DeleteModFileFromGame(const std::string& path);
+// Moves the mod's file `path` in the game back into the mod folder as
+// `entry`; where the mod folder holds a file of that name again (the mod was
+// unpacked anew, or a newer version of it), the game's copy is the one that
+// goes. One that cannot go yet is listed and counted, as above.
+void MoveModFileBack(const std::string& path, const std::string& entry);
+
 void MoveRecordedFilesOut(const std::vector<RecordedFile>& record);
 void CreateGameFolders();
 

@@ -113,6 +113,29 @@ TEST_F(CommandLineTest, EachWayACommandEndsHasItsExitCode)
     }
 }
 
+// A mod file held by another program is refused before anything changes;
+// one the mod lacks is reported, and the command, done, says so in its code.
+TEST_F(CommandLineTest, FilesNotMovedAreNeverDoneWithZero)
+{
+    LayOut();
+    const std::string before = Snapshot(".");
+    {
+        fs::File held;
+        ASSERT_EQ(fs::File::OpenRead("Sand.tga", held), fs::kErrorSuccess);
+        EXPECT_EQ(Run({"/activate", "/quiet"}), kExitNotDone);
+        EXPECT_EQ(Snapshot("."), before);
+        EXPECT_EQ(Run({"/activate"}), kExitNotDone);
+        ASSERT_EQ(dialogs_.Shown().size(), 1u);
+        EXPECT_EQ(dialogs_.Shown()[0].icon, ui::BoxIcon::Error);
+        EXPECT_NE(dialogs_.Shown()[0].text.find("Sand.tga\""), std::string::npos);
+        EXPECT_EQ(Snapshot("."), before);
+    }
+    ASSERT_EQ(fs::DeleteOneFile("Sand.tga"), fs::kErrorSuccess);
+    EXPECT_EQ(Run({"/activate", "/quiet"}), kExitFilesNotMoved);
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Active"));
+    EXPECT_EQ(Run({"/deactivate", "/quiet"}), kExitDone);
+}
+
 TEST_F(CommandLineTest, QuietAsksNothingAndRefusesWithoutAGameFolder)
 {
     const std::string empty = "[Empty]";

@@ -153,21 +153,25 @@ TEST_F(BackupTest, SecondBackupKeepsTheSavedCopies)
     EXPECT_EQ(ReadBytes(std::string(kSfx) + "AtreidesSFX.txt"), GameContent("AtreidesSFX.txt"));
 }
 
-TEST_F(BackupTest, CleanUpLeavesWhatCannotGoAndReportsNothing)
+// A backup copied off a CD or restored by an antivirus program has its files
+// read-only: they go all the same, or the folder would stay as the trace of
+// an unfinished run and stop the next command.
+TEST_F(BackupTest, CleanUpTakesReadOnlyCopiesToo)
 {
     WriteGameLists(kAllLists);
     BackupAsAnOlderVersionMadeIt();
-    ASSERT_EQ(fs::SetReadOnly(GamePath + "data\\backup of sfx\\GeneralSFX.txt", true),
-              fs::kErrorSuccess);
+    WriteBytes(std::string(kBackup) + "/KSActivator.rec", "not a record\r\n");
+    for (const char* name : {"GeneralSFX.txt", "KSActivator.rec"})
+        ASSERT_EQ(fs::SetReadOnly(GamePath + "data\\backup of sfx\\" + name, true),
+                  fs::kErrorSuccess);
     ModReplaces("GeneralSFX.txt");
 
-    RestoreSoundLists();
+    RestoreSoundLists(std::nullopt);
     EXPECT_TRUE(RemoveSoundBackup());
 
     EXPECT_EQ(ReadBytes(std::string(kSfx) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
-    // Renamed before its files went, so it is no record any more.
     EXPECT_FALSE(IsFolder(kBackup));
-    EXPECT_EQ(ListFolder(kUnfinished), "GeneralSFX.txt");
+    EXPECT_FALSE(IsFolder(kUnfinished));
 }
 
 // The backup folder, not KSinfo.dat, says what was saved: every file in it

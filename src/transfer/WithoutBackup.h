@@ -1,0 +1,45 @@
+#pragma once
+
+// Taking the mod out of a game whose backup folder is gone (the player
+// deleted it, taking it for clutter) while the mod's files are in the game.
+// Without the backup nothing records what went in, nor what the game had: a
+// file is taken for the mod's only where that is provable from "KSinfo.dat"
+// and the mod folder.
+
+#include "transfer/Transfer.h"
+
+#include <string>
+#include <vector>
+
+namespace ks {
+
+struct ModFilesInGame {
+    // Game files whose bytes are those of the mod folder's file of their
+    // name (for a sound file, of its copy): the mod's, so they go.
+    std::vector<std::string> same;
+    // Of those, the game's sound lists: the game's own versions were in the
+    // backup folder and cannot be put back.
+    std::vector<std::string> listsLost;
+    // Listed files of the move sections that the game holds and the mod
+    // folder lacks: the mod's, or the game's own; the player decides.
+    struct Lone {
+        std::string inGame; // the game's file
+        std::string entry;  // the mod folder's file it would become
+    };
+    std::vector<Lone> onlyInGame;
+
+    // Whether the game holds a moved file of the mod's: a sound file alone
+    // proves nothing (the game may have its own with the same bytes).
+    bool HoldsMovedFiles() const;
+};
+
+// What the game holds of the files "KSinfo.dat" lists (`listed`).
+ModFilesInGame FindModFilesInGame(const ListedFiles& listed);
+
+// Deletes `found.same` and, when `moveBack`, moves `found.onlyInGame` back
+// into the mod folder (otherwise they stay and are listed); then the
+// game-side folders left empty go. A file that cannot go is listed and
+// counted in the outcome's filesStillToUndo.
+void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack);
+
+} // namespace ks

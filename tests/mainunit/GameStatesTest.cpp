@@ -1,0 +1,203 @@
+// What players leave behind between two clicks: a record damaged or made
+// read-only, a backup an older version of the program made, the backup
+// folder deleted, the game running with a list open, a listed folder or
+// sub-folder; each command either finishes or changes nothing.
+
+#include "mainunit/ModFixture.h"
+#include "transfer/Record.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace ks::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+using Kind = ui::headless::ShownDialog::Kind;
+
+const std::string kRecord = "game/data/backup of sfx/KSActivator.rec";
+
+class GameStatesTest : public ModFixture {
+protected:
+    // Lays out the mod and the game, activates the mod and answers the game
+    // as it was before.
+    std::string Activated()
+    {
+        LayOut();
+        const std::string before = Snapshot("game");
+        StartProgram();
+        Click(Command::Activate);
+        EXPECT_EQ(Messages(), Strings{kActivatedMessage});
+        return before;
+    }
+
+    // The mod's archive unpacked again over the mod folder, KSinfo.dat as it
+    // was left active.
+    static void UnpackAgain()
+    {
+        for (const auto& file : ModFiles())
+            WriteBytes(file.name, file.bytes);
+    }
+};
+
+TEST_F(GameStatesTest, ADamagedRecordIsRefusedUntilThePlayerChooses)
+{
+    const std::string gameBefore = Activated();
+    const std::string record = *ReadBytes(kRecord);
+    WriteBytes(kRecord, record.substr(0, record.size() * 2 / 3));
+
+    // Activate too, once a new version of the mod is unpacked.
+    for (const char* line1 : {"Active", "Unactive"}) {
+        WriteBytes("KSinfo.dat", InfoFor(line1));
+        const std::string before = Snapshot(".");
+        StartProgram();
+        Click(line1 == std::string("Active") ? Command::Deactivate : Command::Activate);
+        ASSERT_EQ(dialogs_.Shown().size(), 1u);
+        const auto& box = dialogs_.Shown()[0];
+        EXPECT_EQ(box.icon, ui::BoxIcon::Error);
+        EXPECT_NE(box.text.find("KSActivator.rec\""), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("Nothing was changed"), std::string::npos) << box.text;
+        EXPECT_EQ(Snapshot("."), before);
+        EXPECT_EQ(form_->StatusLabel.Caption(), "Active");
+    }
+
+    // Deleted as the box says: the files KSinfo.dat lists come back all
+    // the same.
+    WriteBytes("KSinfo.dat", InfoFor("Active"));
+    ASSERT_EQ(fs::DeleteOneFile(gamePath_ + "data\\backup of sfx\\KSActivator.rec"),
+              fs::kErrorSuccess);
+    Click(Command::Deactivate);
+    EXPECT_EQ(Messages(), Strings{kDeactivatedMessage});
+    EXPECT_EQ(Snapshot("game"), gameBefore);
+    ExpectFilesBack();
+}
+
+TEST_F(GameStatesTest, AReadOnlyRecordLeavesNoTraceBehind)
+{
+    const std::string gameBefore = Activated();
+    ASSERT_EQ(fs::SetReadOnly(gamePath_ + "data\\backup of sfx\\KSActivator.rec", true),
+              fs::kErrorSuccess);
+    Click(Command::Deactivate);
+    EXPECT_EQ(Messages(), Strings{kDeactivatedMessage});
+    EXPECT_EQ(Snapshot("game"), gameBefore);
+    Click(Command::Activate);
+    EXPECT_EQ(Messages(), Strings{kActivatedMessage});
+}
+
+// Every version before the record left a backup folder without one. The
+// archive unpacked again puts the mod's files back into the mod folder: a
+// game file with the same bytes as the mod folder's is the mod's.
+TEST_F(GameStatesTest, AnOlderVersionsActivationIsTakenOutAfterTheModIsUnpackedAgain)
+{
+    for (Command command : {Command::Activate, Command::Deactivate}) {
+        SCOPED_TRACE(command == Command::Activate ? "Activate" : "Deactivate");
+        const std::string gameBefore = Activated();
+        ASSERT_EQ(fs::DeleteOneFile(gamePath_ + "data\\backup of sfx\\KSActivator.rec"),
+                  fs::kErrorSuccess);
+        UnpackAgain();
+        WriteBytes("KSinfo.dat", InfoFor(command == Command::Activate ? "Unactive" : "Active"));
+        StartProgram();
+        EXPECT_EQ(form_->StatusLabel.Caption(), "Active");
+
+        Click(command);
+        EXPECT_EQ(Messages(),
+                  Strings{command == Command::Activate ? kActivatedMessage : kDeactivatedMessage});
+        if (command == Command::Activate) {
+            ExpectSuccessOnlyWhenDone();
+            // With a record now: the next Deactivate is exact.
+            Click(Command::Deactivate);
+            EXPECT_EQ(Messages(), Strings{kDeactivatedMessage});
+        }
+        EXPECT_EQ(Snapshot("game"), gameBefore);
+        ExpectFilesBack();
+        std::filesystem::remove_all("game");
+    }
+}
+
+TEST_F(GameStatesTest, TheGameHoldingAListTheModNeverReplacesStopsNothing)
+{
+    const std::string gameBefore = Activated();
+    fs::File held;
+    ASSERT_EQ(fs::File::OpenRead(gamePath_ + "data\\sfx\\AtreidesSFX.txt", held),
+              fs::kErrorSuccess);
+    Click(Command::Deactivate);
+    EXPECT_EQ(Messages(), Strings{kDeactivatedMessage});
+    held = fs::File();
+    EXPECT_EQ(Snapshot("game"), gameBefore);
+}
+
+TEST_F(GameStatesTest, AListedFolderOrSubFolderIsReportedAndStaysInTheMod)
+{
+    LayOut();
+    WriteBytes("Maps/kst_map.bld", "a map\r\n");
+    std::vector<ModFile> files = ModFiles();
+    files.insert(files.begin(), {"data/3ddata/buildings/", "Maps", ""});
+    files.insert(files.begin(), {"data/3ddata/buildings/", "Maps\\kst_map.bld", ""});
+    WriteBytes("KSinfo.dat", InfoText("Unactive", gamePath_, files));
+    const std::string gameBefore = Snapshot("game");
+    StartProgram();
+
+    Click(Command::Activate);
+    ASSERT_EQ(Messages().size(), 1u);
+    const std::string report = Messages()[0];
+    EXPECT_NE(report.find("Could not move: \"Maps\". It is a folder: only files can be listed!"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Could not move: \"Maps\\kst_map.bld\". There is no folder \"" +
+                          gamePath_ + "data\\3ddata\\buildings\\Maps\\\" for it to go into"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(ReadBytes("Maps/kst_map.bld"), "a map\r\n");
+
+    Click(Command::Deactivate);
+    EXPECT_EQ(Messages(), Strings{kDeactivatedMessage});
+    EXPECT_EQ(Snapshot("game"), gameBefore);
+    EXPECT_EQ(ReadBytes("Maps/kst_map.bld"), "a map\r\n");
+}
+
+// The backup folder deleted while the mod is active (it looks like
+// clutter): what is provably the mod's goes, the player is asked about the
+// listed files the mod folder lacks, and the lists that cannot come back
+// are named.
+TEST_F(GameStatesTest, ABackupFolderDeletedByThePlayerIsNoDeadEnd)
+{
+    for (const bool moveBack : {true, false}) {
+        SCOPED_TRACE(moveBack ? "Yes" : "No");
+        Activated();
+        std::filesystem::remove_all("game/data/backup of sfx");
+        StartProgram();
+        dialogs_.AnswerQuestion(moveBack);
+        Click(Command::Deactivate);
+
+        ASSERT_EQ(dialogs_.Shown().size(), 2u);
+        const auto& question = dialogs_.Shown()[0];
+        EXPECT_EQ(question.kind, Kind::Question);
+        EXPECT_NE(question.text.find("data\\backup of sfx\", which the activation made, is gone"),
+                  std::string::npos)
+            << question.text;
+        EXPECT_NE(question.text.find(gamePath_ + "data\\3ddata\\buildings\\Palace.xbf"),
+                  std::string::npos);
+        const std::string report = dialogs_.Shown()[1].text;
+        EXPECT_NE(
+            report.find("could not be put back:\n\r" + gamePath_ + "data\\sfx\\GeneralSFX.txt"),
+            std::string::npos)
+            << report;
+        EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Unactive"));
+        EXPECT_EQ(form_->StatusLabel.Caption(), "Unactive");
+        // The mod's sound copies are out; the game's other files stay.
+        EXPECT_FALSE(IsFile("game/data/sfx/Kestrane.wav"));
+        EXPECT_FALSE(IsFile("game/data/sfx/GeneralSFX.txt"));
+        EXPECT_EQ(ReadBytes("game/data/sfx/AtreidesSFX.txt"),
+                  GameSoundLists().at("AtreidesSFX.txt"));
+        for (const auto& file : ModFiles()) {
+            if (file.section == "data/sfx/")
+                continue;
+            EXPECT_EQ(ReadBytes(file.name).has_value(), moveBack) << file.name;
+            EXPECT_EQ(IsFile("game/" + file.section + file.name), !moveBack) << file.name;
+        }
+        std::filesystem::remove_all("game");
+    }
+}
+
+} // namespace
+} // namespace ks::test
