@@ -984,7 +984,8 @@ private:
             return cause.path + " writable again";
         case Cause::Kind::DiskFull: return "disk space freed";
         case Cause::Kind::Line2:
-            SetLine2(gamePath_);
+            if (SetLine2(gamePath_).empty())
+                return "";
             return "line 2 of KSinfo.dat set back";
         }
         return "?";
@@ -996,8 +997,11 @@ private:
             return "(nothing to put right)";
         const std::size_t at = step.a % causes_.size();
         const Cause cause = causes_[at];
+        const std::string what = Remove(cause);
+        if (what.empty())
+            return "(KSinfo.dat cannot be edited now)";
         causes_.erase(causes_.begin() + static_cast<std::ptrdiff_t>(at));
-        return Remove(cause);
+        return what;
     }
 
     std::string DamageRecord(const Step& step)
@@ -1046,7 +1050,8 @@ private:
     // copied over, line 1 "Active".
     std::string EarlierVersion()
     {
-        if (!GameHoldsOfMod().empty() || Line1() == kActive || Held("KSinfo.dat") ||
+        if (!GameHoldsOfMod().empty() || IsFolder(kUnfinishedBackup) || Line1() == kActive ||
+            Held("KSinfo.dat") ||
             IsReadOnlyFile("KSinfo.dat"))
             return "(the game holds an activation already)";
         for (const char* list : kSoundLists)
@@ -1156,6 +1161,9 @@ private:
     void Recover(std::vector<std::string>& steps)
     {
         std::string what = "the player puts things right:";
+        // Line 2 last: KSinfo.dat may be held or read-only until then.
+        std::stable_partition(causes_.begin(), causes_.end(),
+                              [](const Cause& cause) { return cause.kind != Cause::Kind::Line2; });
         for (const Cause& cause : std::vector<Cause>(causes_))
             what += " " + Remove(cause) + ";";
         causes_.clear();

@@ -75,5 +75,73 @@ TEST(StorySweepTest, RandomStoriesKeepEveryPromise)
     EXPECT_EQ(failed, 0u);
 }
 
+
+// Stories the sweep found failing, fixed. Each fails on the program as it
+// is; enable it with the fault's mending.
+class StoryRegressionTest : public ::testing::Test {
+protected:
+    static void ExpectKept(const Story& story)
+    {
+        const Played played = Play(story, Options());
+        std::string steps;
+        for (std::size_t i = 0; i < played.steps.size(); ++i)
+            steps += "\n  " + std::to_string(i + 1) + ". " + played.steps[i];
+        EXPECT_EQ(played.failure, "") << steps;
+    }
+};
+
+// A kill's step: Activate or Deactivate ends at change `n`, or loses power
+// there.
+Step Killed(Action command, int n, bool powerCut)
+{
+    const auto odd = command == Action::Deactivate ? 1u : 0u;
+    return {Action::Kill, static_cast<std::uint32_t>(2 * (n - 1)) + odd, powerCut ? 1u : 0u};
+}
+
+const Step kActivate{Action::Activate, 0, 0};
+const Step kDeactivate{Action::Deactivate, 0, 0};
+
+// The disk fills up while Activate copies the mod's sounds: the backup is
+// complete and the mod's files are in the game, and the window still says
+// "Unactive" (the next start says "Active").
+TEST_F(StoryRegressionTest, DISABLED_AnActivationStoppedPartWayShowsActive)
+{
+    ExpectKept({{Action::DiskFull, 5, 1}, kActivate});
+}
+
+// Deactivate dies after moving the mod's files back, before it records
+// "Unactive": Activate answers "Mod is already active!" while the files
+// are in the mod folder.
+TEST_F(StoryRegressionTest, DISABLED_ActivateAfterAnInterruptedDeactivateActivates)
+{
+    ExpectKept({kActivate, Killed(Action::Deactivate, 22, true), kActivate});
+}
+
+// A new version unpacked over the active mod, KSinfo.dat read-only: the
+// game folder answer cannot be recorded, and the window shows line 1's
+// "Unactive" while the game holds the earlier activation.
+TEST_F(StoryRegressionTest, DISABLED_AStartThatCannotRecordTheGameFolderShowsNoUnactive)
+{
+    ExpectKept({kActivate, {Action::UnpackVersion, 0, 0}, {Action::MakeReadOnly, 0, 0}, kActivate});
+}
+
+// The player edits a file the mod put into the game; Deactivate leaves it
+// there and dies while it tidies the backup away. Activate then counts the
+// player's file as the mod's, "already in place", and reports success.
+TEST_F(StoryRegressionTest, DISABLED_AFileChangedInTheGameIsNotTakenForTheModsAfterAKill)
+{
+    ExpectKept({kActivate, {Action::GameUpdate, 3786246589u, 318230207u},
+                Killed(Action::Deactivate, 26, true), kActivate});
+}
+
+// A saved copy in the backup folder is read-only (copied off a CD, an
+// antivirus restore) and the game updated that list meanwhile: Deactivate
+// says "Mod deactivated!" and leaves the stale copy in "data\backup of
+// sfx.tmp", which the next command takes for an interrupted run's.
+TEST_F(StoryRegressionTest, DISABLED_AReadOnlySavedCopyIsTakenAwayWithTheBackup)
+{
+    ExpectKept({kActivate, {Action::MakeReadOnly, 15, 0}, {Action::GameUpdate, 0, 3}, kDeactivate});
+}
+
 } // namespace
 } // namespace ks::test::stories
