@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -41,9 +42,12 @@ const std::string kRecord = kBackup + "KSActivator.rec";
 
 // The sections' game-side folders, in KSinfo.dat's order, relative to the
 // game folder.
-const char* const kSections[] = {"data/3ddata/buildings/", "data/3ddata/textures/",
-                                 "data/3ddata/units/",     "data/model/",
-                                 "data/sfx/",              "data/strings/"};
+const char* const kSections[] = {"data/3ddata/buildings/",
+                                 "data/3ddata/textures/",
+                                 "data/3ddata/units/",
+                                 "data/model/",
+                                 "data/sfx/",
+                                 "data/strings/"};
 constexpr int kSoundSection = 4;
 
 struct ModFile {
@@ -133,8 +137,7 @@ std::string Lower(std::string text)
 std::string InfoText(const std::string& state, const std::string& line2, int version)
 {
     std::string text = state + "\r\n" + line2 + "\r\nKestrane test mod\r\n";
-    static const char* const markers[] = {"<textures>", "<units>", "<model>", "<sfx>",
-                                          "<strings>"};
+    static const char* const markers[] = {"<textures>", "<units>", "<model>", "<sfx>", "<strings>"};
     for (int section = 0; section < 6; ++section) {
         if (section > 0)
             text += std::string(markers[section - 1]) + "\r\n";
@@ -230,10 +233,9 @@ public:
     {
         static std::atomic<int> counter{0};
         previous_ = stdfs::current_path().string();
-        const stdfs::path base =
-            stdfs::is_directory("/dev/shm") ? stdfs::path("/dev/shm") : stdfs::temp_directory_path();
-        path_ = (base / ("ks-story-" + std::to_string(getpid()) + "-" +
-                         std::to_string(++counter)))
+        const stdfs::path base = stdfs::is_directory("/dev/shm") ? stdfs::path("/dev/shm")
+                                                                 : stdfs::temp_directory_path();
+        path_ = (base / ("ks-story-" + std::to_string(getpid()) + "-" + std::to_string(++counter)))
                     .string();
         stdfs::remove_all(path_);
         stdfs::create_directories(path_);
@@ -313,8 +315,7 @@ struct Cause {
 class StoryPlayer {
 public:
     explicit StoryPlayer(const Options& options)
-        : options_(options), gamePath_(folder_.Path() + "game\\"),
-          backend_(dialogs_, gamePath_)
+        : options_(options), gamePath_(folder_.Path() + "game\\"), backend_(dialogs_, gamePath_)
     {
         ui::Application.Initialize(backend_);
         ui::Application.SetTitle(kApplicationTitle);
@@ -326,6 +327,11 @@ public:
     {
         fs::DisarmFaults();
         held_.clear();
+        if (!otherDrive_.empty()) {
+            MakeAllWritable(otherDrive_);
+            std::error_code error;
+            stdfs::remove_all(otherDrive_, error);
+        }
         MainForm = nullptr;
         form_.reset();
         ResetProgram();
@@ -344,8 +350,8 @@ public:
                 try {
                     what = Take(story[i]);
                 } catch (const Broken&) {
-                    played.steps.push_back(std::string(ActionName(story[i].action)) +
-                                           Shown() + " (here)");
+                    played.steps.push_back(std::string(ActionName(story[i].action)) + Shown() +
+                                           " (here)");
                     throw;
                 }
                 played.steps.push_back(what);
@@ -451,8 +457,7 @@ private:
                 return false;
         for (const auto& version : Versions())
             for (const ModFile& file : version)
-                if (file.section >= 0 && Lower(PlaceOf(file)) == Lower(path) &&
-                    file.bytes == bytes)
+                if (file.section >= 0 && Lower(PlaceOf(file)) == Lower(path) && file.bytes == bytes)
                     return true;
         return false;
     }
@@ -559,8 +564,8 @@ private:
             return;
         const std::string holds = GameHoldsOfMod();
         if (!holds.empty())
-            Break("label", "the window shows \"Unactive\" " + when + " while the game holds " +
-                               holds);
+            Break("label",
+                  "the window shows \"Unactive\" " + when + " while the game holds " + holds);
     }
 
     std::string Line1() const
@@ -580,15 +585,16 @@ private:
             else if (message == kNotActive) {
                 const std::string holds = GameHoldsOfMod();
                 if (!holds.empty())
-                    Break("false report", command + " says \"" + kNotActive +
-                                              "\" while the game holds " + holds);
+                    Break("false report",
+                          command + " says \"" + kNotActive + "\" while the game holds " + holds);
             } else if (message == kAlreadyActive) {
                 for (const ModFile& file : Listed())
-                    if (file.section >= 0 && file.section != kSoundSection &&
-                        IsFile(file.name) && !ReadIgnoringCase("game", PlaceOf(file).substr(5)))
+                    if (file.section >= 0 && file.section != kSoundSection && IsFile(file.name) &&
+                        !ReadIgnoringCase("game", PlaceOf(file).substr(5)))
                         Break("false report", command + " says \"" + kAlreadyActive + "\" while " +
-                                                  file.name + " is in the mod folder and not in "
-                                                              "the game");
+                                                  file.name +
+                                                  " is in the mod folder and not in "
+                                                  "the game");
             }
         }
     }
@@ -611,8 +617,8 @@ private:
                                            PlaceOf(file) + " is " +
                                            (inGame ? "\"" + *inGame + "\"" : "missing"));
             if (!sound && IsFile(file.name))
-                Break("false success",
-                      "Activate reported success, and " + file.name + " is still in the mod folder");
+                Break("false success", "Activate reported success, and " + file.name +
+                                           " is still in the mod folder");
         }
         if (Line1() != kActive)
             Break("false success", "Activate reported success, and line 1 is " + Line1());
@@ -637,8 +643,8 @@ private:
             now[path] = bytes;
         }
         if (const std::string diff = Difference(now, game_); !diff.empty())
-            Break("false success", "Deactivate reported success, and the game is not the game: " +
-                                       diff);
+            Break("false success",
+                  "Deactivate reported success, and the game is not the game: " + diff);
         if (!backupStays && IsFolder(kBackup))
             Break("false success", "Deactivate reported success, and the backup folder is left");
         if (Line1() == kActive)
@@ -700,9 +706,10 @@ private:
                 need(item.bytes, "the mod's " + item.name + " (in " + item.place + ")");
         for (const auto& [bytes, entry] : needed)
             if (there[bytes] < entry.first)
-                Break("lost", "after \"" + after + "\": the bytes of " + entry.second +
-                                  " (\"" + bytes + "\") are not in the game, the mod folder or "
-                                                   "the backup");
+                Break("lost", "after \"" + after + "\": the bytes of " + entry.second + " (\"" +
+                                  bytes +
+                                  "\") are not in the game, the mod folder or "
+                                  "the backup");
     }
 
     // The files of the mod that may be in the game, as the folders show
@@ -759,9 +766,43 @@ private:
             return "the record made read-only";
         case Action::EarlierVersion: return EarlierVersion();
         case Action::DeleteBackup: return DeleteBackup();
+        case Action::OtherDrive: return OtherDrive();
         case Action::Count: break;
         }
         return "?";
+    }
+
+    // The game folder moved, whole, onto another file system (stamps kept),
+    // and found by the same path: every move between the mod and the game
+    // is then a copy and a delete.
+    std::string OtherDrive()
+    {
+        if (!otherDrive_.empty() || !held_.empty())
+            return "(the game stays where it is)";
+        const stdfs::path base = stdfs::temp_directory_path();
+        std::error_code error;
+        if (stdfs::status(base).type() != stdfs::file_type::directory ||
+            stdfs::is_symlink("game", error))
+            return "(no other drive)";
+        struct stat here {};
+        struct stat there {};
+        if (stat(".", &here) != 0 || stat(base.c_str(), &there) != 0 || here.st_dev == there.st_dev)
+            return "(no other drive)";
+        otherDrive_ = (base / ("ks-story-game-" + std::to_string(getpid()) + "-" +
+                               std::to_string(reinterpret_cast<std::uintptr_t>(this))))
+                          .string();
+        stdfs::remove_all(otherDrive_, error);
+        stdfs::copy("game", otherDrive_, stdfs::copy_options::recursive);
+        for (auto it = stdfs::recursive_directory_iterator("game");
+             it != stdfs::recursive_directory_iterator(); ++it) {
+            const stdfs::path copy = otherDrive_ / it->path().lexically_relative("game");
+            if (!it->is_directory())
+                stdfs::last_write_time(copy, stdfs::last_write_time(it->path()));
+        }
+        MakeAllWritable("game");
+        stdfs::remove_all("game");
+        stdfs::create_directory_symlink(otherDrive_, "game");
+        return "the game moved to another drive";
     }
 
     std::string Kill(const Step& step)
@@ -868,8 +909,8 @@ private:
             if (Lower("game/" + existing) == Lower(path))
                 path = "game/" + existing;
         const auto before = ReadBytes(path);
-        const std::string bytes = before.value_or("") + "update " + std::to_string(++updates_) +
-                                  "\r\n";
+        const std::string bytes =
+            before.value_or("") + "update " + std::to_string(++updates_) + "\r\n";
         // A file of the mod's only copy is gone with it.
         for (auto it = inGame_.begin(); it != inGame_.end();) {
             if (Lower(it->place) == Lower(path)) {
@@ -894,8 +935,8 @@ private:
         std::vector<std::string> targets = {"KSinfo.dat"};
         for (const auto& [path, bytes] : FilesUnder(".")) {
             if (StartsWith(path, "game/")) {
-                const bool inBackup = StartsWith(path, kBackup) ||
-                                      StartsWith(path, kUnfinishedBackup);
+                const bool inBackup =
+                    StartsWith(path, kBackup) || StartsWith(path, kUnfinishedBackup);
                 // A held file keeps the folder it is in from being renamed
                 // on Windows, which the POSIX twin does not know: the
                 // backup's files are only made read-only.
@@ -1051,8 +1092,7 @@ private:
     std::string EarlierVersion()
     {
         if (!GameHoldsOfMod().empty() || IsFolder(kUnfinishedBackup) || Line1() == kActive ||
-            Held("KSinfo.dat") ||
-            IsReadOnlyFile("KSinfo.dat"))
+            Held("KSinfo.dat") || IsReadOnlyFile("KSinfo.dat"))
             return "(the game holds an activation already)";
         for (const char* list : kSoundLists)
             if (const auto bytes = ReadBytes("game/data/sfx/" + std::string(list)))
@@ -1122,8 +1162,8 @@ private:
     {
         bool chose = false;
         for (const std::string& message : shown_) {
-            for (const std::string& lead : {std::string("Left in the backup: \""),
-                                            std::string("File: \"")}) {
+            for (const std::string& lead :
+                 {std::string("Left in the backup: \""), std::string("File: \"")}) {
                 for (std::size_t at = message.find(lead); at != std::string::npos;
                      at = message.find(lead, at + 1)) {
                     const std::size_t start = at + lead.size();
@@ -1133,8 +1173,8 @@ private:
                         continue;
                     path = path.substr(folder_.Path().size());
                     std::replace(path.begin(), path.end(), '\\', '/');
-                    const bool copy = StartsWith(path, kBackup) ||
-                                      StartsWith(path, kUnfinishedBackup);
+                    const bool copy =
+                        StartsWith(path, kBackup) || StartsWith(path, kUnfinishedBackup);
                     const bool conflict =
                         lead != "File: \"" ||
                         message.find("the game has another version") != std::string::npos ||
@@ -1207,13 +1247,13 @@ private:
                 Break("end: game", "after the way back the game has the folder " + folder);
         for (const auto& [name, bytes] : mod_)
             if (ReadBytes(name) != bytes)
-                Break("end: mod folder", "after the way back the mod folder's " + name + " is " +
-                                             (IsFile(name) ? "\"" + *ReadBytes(name) + "\""
-                                                           : "missing") +
-                                             ", not \"" + bytes + "\"");
+                Break("end: mod folder",
+                      "after the way back the mod folder's " + name + " is " +
+                          (IsFile(name) ? "\"" + *ReadBytes(name) + "\"" : "missing") + ", not \"" +
+                          bytes + "\"");
         if (form_ && form_->StatusLabel.Caption() != kUnactive)
-            Break("end: label", "after the way back the window shows \"" +
-                                    form_->StatusLabel.Caption() + "\"");
+            Break("end: label",
+                  "after the way back the window shows \"" + form_->StatusLabel.Caption() + "\"");
     }
 
     Options options_;
@@ -1231,6 +1271,7 @@ private:
     std::set<InGameItem> inGame_;
     std::vector<Cause> causes_;
     std::map<std::string, fs::File> held_;
+    std::string otherDrive_; // where the game is when it moved to another drive
 };
 
 struct Weighted {
@@ -1239,12 +1280,12 @@ struct Weighted {
 };
 
 const Weighted kWeights[] = {
-    {Action::Activate, 14},      {Action::Deactivate, 12},     {Action::Kill, 14},
-    {Action::UnpackVersion, 6},  {Action::UnpackAfresh, 4},    {Action::DeleteModFile, 3},
-    {Action::GameUpdate, 8},     {Action::HoldOpen, 5},        {Action::MakeReadOnly, 5},
-    {Action::DiskFull, 5},       {Action::ChangeLine2, 4},     {Action::Release, 10},
-    {Action::DamageRecord, 3},   {Action::ReadOnlyRecord, 2},  {Action::EarlierVersion, 3},
-    {Action::DeleteBackup, 2},
+    {Action::Activate, 14},     {Action::Deactivate, 12},    {Action::Kill, 14},
+    {Action::UnpackVersion, 6}, {Action::UnpackAfresh, 4},   {Action::DeleteModFile, 3},
+    {Action::GameUpdate, 8},    {Action::HoldOpen, 5},       {Action::MakeReadOnly, 5},
+    {Action::DiskFull, 5},      {Action::ChangeLine2, 4},    {Action::Release, 10},
+    {Action::DamageRecord, 3},  {Action::ReadOnlyRecord, 2}, {Action::EarlierVersion, 3},
+    {Action::DeleteBackup, 2},  {Action::OtherDrive, 2},
 };
 
 } // namespace
@@ -1268,6 +1309,7 @@ const char* ActionName(Action action)
     case Action::ReadOnlyRecord: return "ReadOnlyRecord";
     case Action::EarlierVersion: return "EarlierVersion";
     case Action::DeleteBackup: return "DeleteBackup";
+    case Action::OtherDrive: return "OtherDrive";
     case Action::Count: break;
     }
     return "?";
@@ -1402,8 +1444,8 @@ std::string AsCode(const Story& story)
     std::ostringstream out;
     out << "{";
     for (std::size_t i = 0; i < story.size(); ++i)
-        out << (i ? ", " : "") << "{Action::" << ActionName(story[i].action) << ", "
-            << story[i].a << "u, " << story[i].b << "u}";
+        out << (i ? ", " : "") << "{Action::" << ActionName(story[i].action) << ", " << story[i].a
+            << "u, " << story[i].b << "u}";
     out << "}";
     return out.str();
 }

@@ -23,20 +23,21 @@ namespace ks::test::stories {
 enum class Action {
     Activate,
     Deactivate,
-    Kill,            // Activate or Deactivate ends at a change to disk, or loses power there
-    UnpackVersion,   // the next version of the mod unpacked over the mod folder
-    UnpackAfresh,    // the mod folder emptied and the version unpacked last unpacked again
-    DeleteModFile,   // the player deletes a file of the mod folder
-    GameUpdate,      // a game update or the player changes a file in the game
-    HoldOpen,        // another program holds a file open
-    MakeReadOnly,    // a file made read-only
-    DiskFull,        // the disk is full
-    ChangeLine2,     // line 2 of KSinfo.dat changed
-    Release,         // one of the causes above goes away
-    DamageRecord,    // the record of what went in cut short or garbled
-    ReadOnlyRecord,  // the record made read-only
-    EarlierVersion,  // the mod activated by an earlier version of the program
-    DeleteBackup,    // the player deletes the backup folder
+    Kill,           // Activate or Deactivate ends at a change to disk, or loses power there
+    UnpackVersion,  // the next version of the mod unpacked over the mod folder
+    UnpackAfresh,   // the mod folder emptied and the version unpacked last unpacked again
+    DeleteModFile,  // the player deletes a file of the mod folder
+    GameUpdate,     // a game update or the player changes a file in the game
+    HoldOpen,       // another program holds a file open
+    MakeReadOnly,   // a file made read-only
+    DiskFull,       // the disk is full
+    ChangeLine2,    // line 2 of KSinfo.dat changed
+    Release,        // one of the causes above goes away
+    DamageRecord,   // the record of what went in cut short or garbled
+    ReadOnlyRecord, // the record made read-only
+    EarlierVersion, // the mod activated by an earlier version of the program
+    DeleteBackup,   // the player deletes the backup folder
+    OtherDrive,     // the game moved to another drive (file system) than the mod's
     Count
 };
 
@@ -67,8 +68,8 @@ struct Options {
 Story MakeStory(std::uint64_t seed, const Options& options);
 
 struct Played {
-    std::string failure;  // empty when every promise held
-    std::string category; // the kind of promise broken
+    std::string failure;            // empty when every promise held
+    std::string category;           // the kind of promise broken
     std::vector<std::string> steps; // what each step did, as the player saw it
 };
 

@@ -75,7 +75,6 @@ TEST(StorySweepTest, RandomStoriesKeepEveryPromise)
     EXPECT_EQ(failed, 0u);
 }
 
-
 // Stories the sweep found failing, fixed. Each fails on the program as it
 // is; enable it with the fault's mending.
 class StoryRegressionTest : public ::testing::Test {
@@ -130,8 +129,10 @@ TEST_F(StoryRegressionTest, DISABLED_AStartThatCannotRecordTheGameFolderShowsNoU
 // player's file as the mod's, "already in place", and reports success.
 TEST_F(StoryRegressionTest, DISABLED_AFileChangedInTheGameIsNotTakenForTheModsAfterAKill)
 {
-    ExpectKept({kActivate, {Action::GameUpdate, 3786246589u, 318230207u},
-                Killed(Action::Deactivate, 26, true), kActivate});
+    ExpectKept({kActivate,
+                {Action::GameUpdate, 3786246589u, 318230207u},
+                Killed(Action::Deactivate, 26, true),
+                kActivate});
 }
 
 // A saved copy in the backup folder is read-only (copied off a CD, an
