@@ -225,6 +225,19 @@ void SetReadOnlyFile(const std::string& path, bool readOnly)
                        readOnly ? stdfs::perm_options::remove : stdfs::perm_options::add, error);
 }
 
+// Moves a file as an older program or the player does, onto another file
+// system too (its last-write time kept).
+void MoveFile(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    stdfs::rename(from, to, error);
+    if (!error)
+        return;
+    stdfs::copy_file(from, to);
+    stdfs::last_write_time(to, stdfs::last_write_time(from));
+    stdfs::remove(from);
+}
+
 // The folder a story plays in: on a tmpfs when there is one, so that the
 // program's forcing of files to the disk costs nothing.
 class StoryFolder {
@@ -1071,11 +1084,12 @@ private:
         }
         default: {
             // An entry naming a file outside the game's folders: the mod
-            // folder's own read-me, with its very stamp.
+            // folder's own read-me, with its very stamp, to go back as a
+            // file the mod folder has.
             fs::FileStamp stamp;
             if (fs::StampOf("Readme.txt", stamp) != fs::kErrorSuccess)
                 return "(no read-me to name)";
-            bytes += "moved\t..\\Readme.txt\tReadme.txt\t" + std::to_string(stamp.size) + "\t" +
+            bytes += "moved\t..\\Readme.txt\tKestrane.wav\t" + std::to_string(stamp.size) + "\t" +
                      std::to_string(stamp.lastWrite) + "\r\n";
             what = "the record names ..\\Readme.txt";
             break;
@@ -1108,7 +1122,7 @@ private:
                 if (Held(place))
                     continue;
                 if (!isList && IsFile(place))
-                    stdfs::rename(place, kBackup + file.name);
+                    MoveFile(place, kBackup + file.name);
                 WriteBytes(place, *ReadBytes(file.name));
                 continue;
             }
@@ -1116,7 +1130,7 @@ private:
                 continue;
             stdfs::create_directories(stdfs::path(place).parent_path());
             inGame_.insert({place, file.name, *ReadBytes(file.name)});
-            stdfs::rename(file.name, place);
+            MoveFile(file.name, place);
         }
         const auto lines = LinesOf(*ReadBytes("KSinfo.dat"));
         std::string text = "Active\r\n" + gamePath_ + "\r\n";
