@@ -35,10 +35,23 @@ run_sweeps() {
   grep -E '^(fault|kill-point) sweep:' "$log"
 }
 
+# run_stories BUILD COUNT: random player stories from a fixed range of seeds
+# (scripts/stories.sh runs them for longer, from new seeds).
+run_stories() {
+  local log=$1/stories.log
+  if ! KS_STORIES_SEED=1 KS_STORIES_COUNT=$2 "$1/tests/story_tests" --gtest_filter='StorySweepTest.*' \
+    >"$log" 2>&1; then
+    cat "$log"
+    return 1
+  fi
+  grep -E '^stories:' "$log"
+}
+
 step "Native build and tests"
 configure_and_build native
 ctest --preset native -E 'Sweep'
 run_sweeps build/native
+run_stories build/native 1500
 
 step "Native tests under valgrind memcheck"
 # The sweeps repeat the same commands hundreds of times (in forked children
@@ -53,7 +66,8 @@ step "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_and_build asan
 ctest --preset asan -E 'Sweep'
 (export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  run_sweeps build/asan)
+  run_sweeps build/asan
+  run_stories build/asan 200)
 
 step "Fuzzing KSinfo.dat for a minute (libFuzzer, ASan+UBSan)"
 configure_and_build fuzz

@@ -1,0 +1,1467 @@
+#include "mainunit/Stories.h"
+
+#include "MainUnit.h"
+#include "fs/Faults.h"
+#include "fs/FileSystem.h"
+#include "modinfo/ModInfo.h"
+#include "support/KilledRun.h"
+#include "support/TestFolder.h"
+#include "transfer/Backup.h"
+#include "transfer/SharedState.h"
+#include "ui/headless/HeadlessBackend.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace stdfs = std::filesystem;
+
+namespace ks::test::stories {
+namespace {
+
+const std::string kActivated = "Mod activated succesfully!";
+const std::string kDeactivated = "Mod deactivated!";
+const std::string kAlreadyActive = "Mod is already active!";
+const std::string kNotActive = "Mod is not active!";
+
+const std::string kBackup = "game/data/backup of sfx/";
+const std::string kUnfinishedBackup = "game/data/backup of sfx.tmp/";
+const std::string kRecord = kBackup + "KSActivator.rec";
+
+// The sections' game-side folders, in KSinfo.dat's order, relative to the
+// game folder.
+const char* const kSections[] = {"data/3ddata/buildings/",
+                                 "data/3ddata/textures/",
+                                 "data/3ddata/units/",
+                                 "data/model/",
+                                 "data/sfx/",
+                                 "data/strings/"};
+constexpr int kSoundSection = 4;
+
+struct ModFile {
+    int section; // -1: in the mod folder, not listed
+    std::string name;
+    std::string bytes;
+};
+
+// Three versions of the mod, each small: a file or two per section. Every
+// file the sound section copies is text with CR LF line ends, so that a copy
+// has the very bytes of its source. The second version changes a building
+// and a sound, adds a building and a string file and drops the barracks; the
+// third replaces another of the game's sound lists and none of the first.
+const std::vector<std::vector<ModFile>>& Versions()
+{
+    static const std::vector<std::vector<ModFile>> versions = {
+        {
+            {0, "Palace.xbf", "palace 1\r\n\x01\x02\r\n"},
+            {0, "Barracks.xbf", "barracks 1\r\n"},
+            {1, "Sand.tga", "sand 1\r\n"},
+            {2, "Trike.xbf", "trike 1\r\n"},
+            {3, "Trike.bin", "model 1\r\n"},
+            {4, "GeneralSFX.txt", "mod general 1\r\n"},
+            {4, "Kestrane.wav", "kestrane 1\r\n"},
+            {4, "Spice.wav", "mod spice 1\r\n"},
+            {4, "Worm.wav", "the same worm\r\n"},
+            {5, "Text.uib", "text 1\r\n"},
+            {-1, "Readme.txt", "readme 1\r\n"},
+        },
+        {
+            {0, "Palace.xbf", "palace 2\r\n"},
+            {0, "Harvester.xbf", "harvester 2\r\n"},
+            {1, "Sand.tga", "sand 1\r\n"},
+            {2, "Trike.xbf", "trike 1\r\n"},
+            {3, "Trike.bin", "model 1\r\n"},
+            {4, "GeneralSFX.txt", "mod general 2\r\n"},
+            {4, "Kestrane.wav", "kestrane 2\r\n"},
+            {4, "Spice.wav", "mod spice 1\r\n"},
+            {4, "Worm.wav", "the same worm\r\n"},
+            {5, "Text.uib", "text 1\r\n"},
+            {5, "Help.uib", "help 2\r\n"},
+            {-1, "Readme.txt", "readme 2\r\n"},
+        },
+        {
+            {0, "Palace.xbf", "palace 3\r\n"},
+            {0, "Barracks.xbf", "barracks 3\r\n"},
+            {1, "Sand.tga", "sand 3\r\n"},
+            {2, "Trike.xbf", "trike 1\r\n"},
+            {4, "HarkonnenSFX.txt", "mod harkonnen 3\r\n"},
+            {4, "Kestrane.wav", "kestrane 2\r\n"},
+            {5, "Text.uib", "text 3\r\n"},
+            {-1, "Readme.txt", "readme 3\r\n"},
+        },
+    };
+    return versions;
+}
+
+// The game as installed, relative to the game folder: its four sound lists
+// (the Ordos one in capitals), a sound file of its own that the mod replaces
+// (not text: it must come back byte for byte), one with the mod's very
+// bytes, and a file of its own in two of the mod's folders.
+const std::map<std::string, std::string>& GameAsInstalled()
+{
+    static const std::map<std::string, std::string> files = {
+        {"data/sfx/AtreidesSFX.txt", "atreides 1\r\natreides 2\r\n"},
+        {"data/sfx/GeneralSFX.txt", "general 1\r\n\r\ngeneral 3\r\n"},
+        {"data/sfx/HarkonnenSFX.txt", "harkonnen\r\n"},
+        {"data/sfx/ORDOSSFX.txt", "ordos\r\n"},
+        {"data/sfx/Spice.wav", std::string("RIFF\0\x1a\r\rgame spice\n", 19)},
+        {"data/sfx/Worm.wav", "the same worm\r\n"},
+        {"data/3ddata/buildings/Fort.xbf", "game fort\r\n"},
+        {"data/3ddata/units/Tank.xbf", "game tank\r\n"},
+    };
+    return files;
+}
+
+const char* const kSoundLists[] = {"AtreidesSFX.txt", "GeneralSFX.txt", "HarkonnenSFX.txt",
+                                   "ORDOSSFX.txt"};
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string InfoText(const std::string& state, const std::string& line2, int version)
+{
+    std::string text = state + "\r\n" + line2 + "\r\nKestrane test mod\r\n";
+    static const char* const markers[] = {"<textures>", "<units>", "<model>", "<sfx>", "<strings>"};
+    for (int section = 0; section < 6; ++section) {
+        if (section > 0)
+            text += std::string(markers[section - 1]) + "\r\n";
+        for (const ModFile& file : Versions()[static_cast<std::size_t>(version)])
+            if (file.section == section)
+                text += file.name + "\r\n";
+    }
+    return text;
+}
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += text[i];
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+bool StartsWith(const std::string& text, const std::string& start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// Every file under the working folder (the game's through its link too),
+// relative to it with "/" between names.
+std::map<std::string, std::string> FilesUnder(const std::string& root)
+{
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    if (!stdfs::is_directory(root, error))
+        return files;
+    for (auto it = stdfs::recursive_directory_iterator(
+             root, stdfs::directory_options::follow_directory_symlink, error);
+         !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_directory())
+            continue;
+        std::string name = it->path().lexically_relative(root).generic_string();
+        files[name] = ReadBytes(it->path().string()).value_or("");
+    }
+    return files;
+}
+
+std::set<std::string> FoldersUnder(const std::string& root)
+{
+    std::set<std::string> folders;
+    std::error_code error;
+    for (auto it = stdfs::recursive_directory_iterator(root, error);
+         !error && it != stdfs::recursive_directory_iterator(); it.increment(error))
+        if (it->is_directory())
+            folders.insert(it->path().lexically_relative(root).generic_string());
+    return folders;
+}
+
+void MakeAllWritable(const std::string& root)
+{
+    std::error_code error;
+    for (auto it = stdfs::recursive_directory_iterator(
+             root, stdfs::directory_options::follow_directory_symlink, error);
+         !error && it != stdfs::recursive_directory_iterator(); it.increment(error))
+        stdfs::permissions(it->path(), stdfs::perms::owner_write, stdfs::perm_options::add, error);
+}
+
+bool IsReadOnlyFile(const std::string& path)
+{
+    std::error_code error;
+    const auto status = stdfs::status(path, error);
+    return !error && (status.permissions() & stdfs::perms::owner_write) == stdfs::perms::none;
+}
+
+void SetReadOnlyFile(const std::string& path, bool readOnly)
+{
+    std::error_code error;
+    stdfs::permissions(path, stdfs::perms::owner_write,
+                       readOnly ? stdfs::perm_options::remove : stdfs::perm_options::add, error);
+}
+
+// Moves a file as an older program or the player does, onto another file
+// system too (its last-write time kept).
+void MoveFile(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    stdfs::rename(from, to, error);
+    if (!error)
+        return;
+    stdfs::copy_file(from, to);
+    stdfs::last_write_time(to, stdfs::last_write_time(from));
+    stdfs::remove(from);
+}
+
+// The folder a story plays in: on a tmpfs when there is one, so that the
+// program's forcing of files to the disk costs nothing.
+class StoryFolder {
+public:
+    StoryFolder()
+    {
+        static std::atomic<int> counter{0};
+        previous_ = stdfs::current_path().string();
+        const stdfs::path base = stdfs::is_directory("/dev/shm") ? stdfs::path("/dev/shm")
+                                                                 : stdfs::temp_directory_path();
+        path_ = (base / ("ks-story-" + std::to_string(getpid()) + "-" + std::to_string(++counter)))
+                    .string();
+        stdfs::remove_all(path_);
+        stdfs::create_directories(path_);
+        stdfs::current_path(path_);
+        path_ = stdfs::current_path().string() + "/";
+    }
+    ~StoryFolder()
+    {
+        std::error_code error;
+        stdfs::current_path(previous_, error);
+        MakeAllWritable(path_);
+        stdfs::remove_all(path_, error);
+    }
+    StoryFolder(const StoryFolder&) = delete;
+    StoryFolder& operator=(const StoryFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string previous_;
+    std::string path_;
+};
+
+// The headless boxes, answered as the player of a story answers them: the
+// game folder question with the game folder, an offer to start again as
+// administrator with No, any other question with Yes.
+class StoryBackend : public ui::headless::HeadlessBackend {
+public:
+    StoryBackend(ui::headless::ScriptedDialogs& dialogs, std::string gamePath)
+        : HeadlessBackend(dialogs), dialogs_(dialogs), gamePath_(std::move(gamePath))
+    {
+    }
+    std::string DoInputBox(const std::string& caption, const std::string& prompt,
+                           const std::string& defaultText) override
+    {
+        dialogs_.AnswerInput(gamePath_);
+        return HeadlessBackend::DoInputBox(caption, prompt, defaultText);
+    }
+    bool DoAskYesNo(const std::string& text, ui::BoxIcon icon) override
+    {
+        dialogs_.AnswerQuestion(text.find("administrator") == std::string::npos);
+        return HeadlessBackend::DoAskYesNo(text, icon);
+    }
+
+private:
+    ui::headless::ScriptedDialogs& dialogs_;
+    std::string gamePath_;
+};
+
+// A promise broken: ends the story.
+struct Broken {
+    std::string category;
+    std::string detail;
+};
+
+// A file of the mod that may be in the game, put there by an activation (a
+// move: the mod folder no longer has it).
+struct InGameItem {
+    std::string place; // relative to the working folder: "game/<section folder><name>"
+    std::string name;
+    std::string bytes;
+    bool operator<(const InGameItem& other) const
+    {
+        return std::tie(place, name, bytes) < std::tie(other.place, other.name, other.bytes);
+    }
+};
+
+// A cause that lasts until the player removes it.
+struct Cause {
+    enum class Kind { Held, ReadOnly, DiskFull, Line2 } kind;
+    std::string path;  // the file held or made read-only
+    std::string bytes; // a read-only file's bytes: it may move
+    int n = 0;         // a full disk: the failing write or flush
+    fs::FaultOp op = fs::FaultOp::Write;
+};
+
+class StoryPlayer {
+public:
+    explicit StoryPlayer(const Options& options)
+        : options_(options), gamePath_(folder_.Path() + "game\\"), backend_(dialogs_, gamePath_)
+    {
+        ui::Application.Initialize(backend_);
+        ui::Application.SetTitle(kApplicationTitle);
+        ResetProgram();
+        LayOut();
+    }
+
+    ~StoryPlayer()
+    {
+        fs::DisarmFaults();
+        held_.clear();
+        if (!otherDrive_.empty()) {
+            MakeAllWritable(otherDrive_);
+            std::error_code error;
+            stdfs::remove_all(otherDrive_, error);
+        }
+        MainForm = nullptr;
+        form_.reset();
+        ResetProgram();
+        ui::Application.Terminate();
+    }
+
+    StoryPlayer(const StoryPlayer&) = delete;
+    StoryPlayer& operator=(const StoryPlayer&) = delete;
+
+    Played Run(const Story& story)
+    {
+        Played played;
+        try {
+            for (std::size_t i = 0; i < story.size(); ++i) {
+                std::string what;
+                try {
+                    what = Take(story[i]);
+                } catch (const Broken&) {
+                    played.steps.push_back(std::string(ActionName(story[i].action)) + Shown() +
+                                           " (here)");
+                    throw;
+                }
+                played.steps.push_back(what);
+                CheckNothingLost(what);
+                Reconcile();
+            }
+            Recover(played.steps);
+            CheckEnd();
+        } catch (const Broken& broken) {
+            played.category = broken.category;
+            played.failure = broken.category + ": " + broken.detail;
+        } catch (const std::exception& error) {
+            played.category = "exception";
+            played.failure = std::string("exception: ") + error.what();
+        }
+        return played;
+    }
+
+private:
+    // ---- the world
+
+    void ResetProgram()
+    {
+        InfoFile = TextFile();
+        ErrorText.clear();
+        GamePath.clear();
+        CurrentLine.clear();
+    }
+
+    void LayOut()
+    {
+        for (const auto& [path, bytes] : GameAsInstalled())
+            WriteBytes("game/" + path, bytes);
+        game_ = GameAsInstalled();
+        Unpack(0);
+        WriteBytes("KSinfo.dat", InfoText("Unactive", gamePath_, 0));
+    }
+
+    const std::vector<ModFile>& Listed() const
+    {
+        return Versions()[static_cast<std::size_t>(version_)];
+    }
+
+    static std::string PlaceOf(const ModFile& file)
+    {
+        return "game/" + std::string(kSections[file.section]) + file.name;
+    }
+
+    // Writes the version's files and KSinfo.dat as the archive holds them
+    // (the unpacking tool writes over a file held or read-only only once
+    // the player has closed it or cleared it).
+    void Unpack(int version)
+    {
+        version_ = version;
+        for (const ModFile& file : Listed()) {
+            Free(file.name);
+            WriteBytes(file.name, file.bytes);
+            mod_[file.name] = file.bytes;
+        }
+        Free("KSinfo.dat");
+        WriteBytes("KSinfo.dat", InfoText("Unactive", "[Empty]", version));
+        DropCause(Cause::Kind::Line2);
+    }
+
+    // Closes and clears what the story holds of the file at `path`.
+    void Free(const std::string& path)
+    {
+        for (auto it = causes_.begin(); it != causes_.end();) {
+            if ((it->kind == Cause::Kind::Held || it->kind == Cause::Kind::ReadOnly) &&
+                it->path == path) {
+                if (it->kind == Cause::Kind::Held)
+                    held_.erase(path);
+                it = causes_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        SetReadOnlyFile(path, false);
+    }
+
+    void DropCause(Cause::Kind kind)
+    {
+        causes_.erase(std::remove_if(causes_.begin(), causes_.end(),
+                                     [&](const Cause& cause) { return cause.kind == kind; }),
+                      causes_.end());
+    }
+
+    bool HasCause(Cause::Kind kind) const
+    {
+        return std::any_of(causes_.begin(), causes_.end(),
+                           [&](const Cause& cause) { return cause.kind == kind; });
+    }
+
+    bool Held(const std::string& path) const { return held_.count(path) != 0; }
+
+    // Whether a file at `path` in the game is one of the mod's: the bytes of
+    // a file of some version of the mod of that name and folder, which the
+    // game's own file there does not have.
+    bool IsModsInGame(const std::string& path, const std::string& bytes) const
+    {
+        for (const auto& [own, ownBytes] : game_)
+            if (Lower("game/" + own) == Lower(path) && ownBytes == bytes)
+                return false;
+        for (const auto& version : Versions())
+            for (const ModFile& file : version)
+                if (file.section >= 0 && Lower(PlaceOf(file)) == Lower(path) && file.bytes == bytes)
+                    return true;
+        return false;
+    }
+
+    // What of the mod's the game holds: a backup folder, or a file of the
+    // mod's in one of its folders.
+    std::string GameHoldsOfMod() const
+    {
+        // An unfinished backup holds the game's files only.
+        if (IsFolder(kBackup))
+            return "the backup folder";
+        for (const auto& [path, bytes] : FilesUnder("game"))
+            if (IsModsInGame("game/" + path, bytes))
+                return "game/" + path;
+        return "";
+    }
+
+    // ---- the program
+
+    void StartProgram()
+    {
+        MainForm = nullptr;
+        form_.reset();
+        ResetProgram();
+        dialogs_.Clear();
+        form_ = std::make_unique<TMainForm>();
+        MainForm = form_.get();
+        form_->Activate();
+        shown_ = dialogs_.Messages();
+        CheckLabel("at the start");
+    }
+
+    void ArmDiskFull()
+    {
+        for (const Cause& cause : causes_)
+            if (cause.kind == Cause::Kind::DiskFull)
+                fs::ArmFault(cause.op, cause.n, fs::kErrorDiskFull);
+    }
+
+    void Click(Command command)
+    {
+        dialogs_.Clear();
+        ArmDiskFull();
+        if (command == Command::Activate)
+            form_->InstallButton.Click();
+        else
+            form_->UninstallButton.Click();
+        fs::DisarmFaults();
+        shown_ = dialogs_.Messages();
+    }
+
+    // The mod's files the next Activate may move into the game.
+    void MayGoIn()
+    {
+        for (const ModFile& file : Listed()) {
+            if (file.section < 0 || file.section == kSoundSection)
+                continue;
+            if (const auto bytes = ReadBytes(file.name))
+                inGame_.insert({PlaceOf(file), file.name, *bytes});
+        }
+    }
+
+    std::string Press(Command command)
+    {
+        StartProgram();
+        std::map<std::string, std::optional<std::string>> inModBefore;
+        for (const ModFile& file : Listed())
+            inModBefore[file.name] = ReadBytes(file.name);
+        if (command == Command::Activate)
+            MayGoIn();
+        Click(command);
+        const std::string name = command == Command::Activate ? "Activate" : "Deactivate";
+        CheckReports(name, inModBefore);
+        CheckLabel("after " + name);
+        return name + Shown();
+    }
+
+    std::string Shown() const
+    {
+        std::string text;
+        for (const std::string& message : shown_) {
+            std::string line = message.substr(0, message.find_first_of("\r\n"));
+            if (line.size() > 70)
+                line = line.substr(0, 70) + "...";
+            text += " [" + line + "]";
+        }
+        return text;
+    }
+
+    // ---- the promises
+
+    [[noreturn]] void Break(const std::string& category, const std::string& detail) const
+    {
+        std::string boxes;
+        for (const std::string& message : shown_)
+            boxes += "\n      box: " + message;
+        throw Broken{category, detail + boxes};
+    }
+
+    void CheckLabel(const std::string& when) const
+    {
+        // With line 2 naming no game the window cannot know.
+        if (!form_ || form_->StatusLabel.Caption() != kUnactive || HasCause(Cause::Kind::Line2))
+            return;
+        const std::string holds = GameHoldsOfMod();
+        if (!holds.empty())
+            Break("label",
+                  "the window shows \"Unactive\" " + when + " while the game holds " + holds);
+    }
+
+    std::string Line1() const
+    {
+        const auto lines = LinesOf(ReadBytes("KSinfo.dat").value_or(""));
+        return lines.empty() ? "" : lines[0];
+    }
+
+    void CheckReports(const std::string& command,
+                      const std::map<std::string, std::optional<std::string>>& inModBefore)
+    {
+        for (const std::string& message : shown_) {
+            if (StartsWith(message, kActivated))
+                CheckActivated(inModBefore);
+            else if (StartsWith(message, kDeactivated))
+                CheckDeactivated(message);
+            else if (message == kNotActive) {
+                const std::string holds = GameHoldsOfMod();
+                if (!holds.empty())
+                    Break("false report",
+                          command + " says \"" + kNotActive + "\" while the game holds " + holds);
+            } else if (message == kAlreadyActive) {
+                for (const ModFile& file : Listed())
+                    if (file.section >= 0 && file.section != kSoundSection && IsFile(file.name) &&
+                        !ReadIgnoringCase("game", PlaceOf(file).substr(5)))
+                        Break("false report", command + " says \"" + kAlreadyActive + "\" while " +
+                                                  file.name +
+                                                  " is in the mod folder and not in "
+                                                  "the game");
+            }
+        }
+    }
+
+    void CheckActivated(const std::map<std::string, std::optional<std::string>>& inModBefore)
+    {
+        for (const ModFile& file : Listed()) {
+            if (file.section < 0)
+                continue;
+            const bool sound = file.section == kSoundSection;
+            const auto& before = inModBefore.at(file.name);
+            // A sound file the mod lacks is passed over without a word.
+            if (sound && !before)
+                continue;
+            const auto inGame = ReadIgnoringCase("game", PlaceOf(file).substr(5));
+            // What goes in is what the mod folder had, or, for a file the
+            // player deleted there, an earlier version's, taken out first.
+            if (before ? inGame != *before : !inGame || !IsModsInGame(PlaceOf(file), *inGame))
+                Break("false success", "Activate reported success, and the game's " +
+                                           PlaceOf(file) + " is " +
+                                           (inGame ? "\"" + *inGame + "\"" : "missing"));
+            if (!sound && IsFile(file.name))
+                Break("false success", "Activate reported success, and " + file.name +
+                                           " is still in the mod folder");
+        }
+        if (Line1() != kActive)
+            Break("false success", "Activate reported success, and line 1 is " + Line1());
+    }
+
+    void CheckDeactivated(const std::string& message)
+    {
+        const bool backupStays = message.find("could not be removed yet") != std::string::npos;
+        std::map<std::string, std::string> now;
+        const auto game = FilesUnder("game");
+        for (const auto& [path, bytes] : game) {
+            if (backupStays && StartsWith("game/" + path, kBackup))
+                continue;
+            // Tidying the backup away may fail silently: what is left of it
+            // is a spare copy of a file the game has.
+            if (StartsWith("game/" + path, kUnfinishedBackup)) {
+                const std::string name = path.substr(kUnfinishedBackup.size() - 5);
+                const auto inGame = ReadIgnoringCase("game/data/sfx", name);
+                if (name.find("KSActivator") != std::string::npos || inGame == bytes)
+                    continue;
+            }
+            now[path] = bytes;
+        }
+        if (const std::string diff = Difference(now, game_); !diff.empty())
+            Break("false success",
+                  "Deactivate reported success, and the game is not the game: " + diff);
+        if (!backupStays && IsFolder(kBackup))
+            Break("false success", "Deactivate reported success, and the backup folder is left");
+        if (Line1() == kActive)
+            Break("false success", "Deactivate reported success, and line 1 is Active");
+        for (const auto& [name, bytes] : mod_)
+            if (ReadBytes(name) != bytes)
+                Break("false success",
+                      "Deactivate reported success, and the mod folder lacks " + name);
+    }
+
+    // How `now` differs from `expected`, in a line per file; empty when not.
+    static std::string Difference(const std::map<std::string, std::string>& now,
+                                  const std::map<std::string, std::string>& expected)
+    {
+        std::string diff;
+        std::map<std::string, std::string> want;
+        for (const auto& [path, bytes] : expected)
+            want[Lower(path)] = bytes;
+        std::set<std::string> seen;
+        for (const auto& [path, bytes] : now) {
+            seen.insert(Lower(path));
+            const auto it = want.find(Lower(path));
+            if (it == want.end())
+                diff += "\n      " + path + " is there (\"" + bytes + "\")";
+            else if (it->second != bytes)
+                diff += "\n      " + path + " is \"" + bytes + "\", not \"" + it->second + "\"";
+        }
+        for (const auto& [path, bytes] : expected)
+            if (seen.count(Lower(path)) == 0)
+                diff += "\n      " + path + " is missing";
+        return diff;
+    }
+
+    // Every file's bytes that must still be somewhere: the game's own files,
+    // the mod folder's, and a file of an earlier version in the game whose
+    // name the mod folder no longer has.
+    void CheckNothingLost(const std::string& after) const
+    {
+        std::map<std::string, int> there;
+        for (const auto& [path, bytes] : FilesUnder(".")) {
+            if (path == "KSinfo.dat" || path == "KSInfo2.dat" ||
+                path.find("KSActivator.rec") != std::string::npos)
+                continue;
+            ++there[bytes];
+        }
+        std::map<std::string, std::pair<int, std::string>> needed;
+        const auto need = [&](const std::string& bytes, const std::string& what) {
+            auto& entry = needed[bytes];
+            ++entry.first;
+            entry.second += (entry.second.empty() ? "" : ", ") + what;
+        };
+        for (const auto& [path, bytes] : game_)
+            need(bytes, "the game's " + path);
+        for (const auto& [name, bytes] : mod_)
+            need(bytes, "the mod's " + name);
+        std::set<std::pair<std::string, std::string>> counted;
+        for (const InGameItem& item : inGame_)
+            if (mod_.count(item.name) == 0 && counted.insert({item.name, item.bytes}).second)
+                need(item.bytes, "the mod's " + item.name + " (in " + item.place + ")");
+        for (const auto& [bytes, entry] : needed)
+            if (there[bytes] < entry.first)
+                Break("lost", "after \"" + after + "\": the bytes of " + entry.second + " (\"" +
+                                  bytes +
+                                  "\") are not in the game, the mod folder or "
+                                  "the backup");
+    }
+
+    // The files of the mod that may be in the game, as the folders show
+    // them now: one back in the mod folder belongs to it again.
+    void Reconcile()
+    {
+        for (auto it = inGame_.begin(); it != inGame_.end();) {
+            if (ReadBytes(it->name) == it->bytes) {
+                mod_.emplace(it->name, it->bytes);
+                it = inGame_.erase(it);
+            } else if (ReadIgnoringCase("game", it->place.substr(5)) != it->bytes &&
+                       mod_.count(it->name) != 0) {
+                it = inGame_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // ---- the steps
+
+    std::string Take(const Step& step)
+    {
+        switch (step.action) {
+        case Action::Activate: return Press(Command::Activate);
+        case Action::Deactivate: return Press(Command::Deactivate);
+        case Action::Kill: return Kill(step);
+        case Action::UnpackVersion: {
+            const int next = (version_ + 1) % static_cast<int>(Versions().size());
+            Unpack(next);
+            return "version " + std::to_string(next + 1) + " unpacked over the mod folder";
+        }
+        case Action::UnpackAfresh: return UnpackAfresh();
+        case Action::DeleteModFile: return DeleteModFile(step);
+        case Action::GameUpdate: return GameUpdate(step);
+        case Action::HoldOpen: return HoldOpen(step);
+        case Action::MakeReadOnly: return MakeReadOnly(step);
+        case Action::DiskFull: {
+            Cause cause{Cause::Kind::DiskFull, "", "", static_cast<int>(1 + step.a % 6),
+                        step.b % 2 == 0 ? fs::FaultOp::Write : fs::FaultOp::Flush};
+            DropCause(Cause::Kind::DiskFull);
+            causes_.push_back(cause);
+            return "the disk is full (" + std::string(fs::FaultOpName(cause.op)) + " #" +
+                   std::to_string(cause.n) + " of each command fails)";
+        }
+        case Action::ChangeLine2: return ChangeLine2(step);
+        case Action::Release: return Release(step);
+        case Action::DamageRecord: return DamageRecord(step);
+        case Action::ReadOnlyRecord:
+            if (!IsFile(kRecord))
+                return "(no record to make read-only)";
+            SetReadOnlyFile(kRecord, true);
+            causes_.push_back({Cause::Kind::ReadOnly, kRecord, *ReadBytes(kRecord)});
+            return "the record made read-only";
+        case Action::EarlierVersion: return EarlierVersion();
+        case Action::DeleteBackup: return DeleteBackup();
+        case Action::OtherDrive: return OtherDrive();
+        case Action::Count: break;
+        }
+        return "?";
+    }
+
+    // The game folder moved, whole, onto another file system (stamps kept),
+    // and found by the same path: every move between the mod and the game
+    // is then a copy and a delete.
+    std::string OtherDrive()
+    {
+        if (!otherDrive_.empty() || !held_.empty())
+            return "(the game stays where it is)";
+        const stdfs::path base = stdfs::temp_directory_path();
+        std::error_code error;
+        if (stdfs::status(base).type() != stdfs::file_type::directory ||
+            stdfs::is_symlink("game", error))
+            return "(no other drive)";
+        struct stat here {};
+        struct stat there {};
+        if (stat(".", &here) != 0 || stat(base.c_str(), &there) != 0 || here.st_dev == there.st_dev)
+            return "(no other drive)";
+        otherDrive_ = (base / ("ks-story-game-" + std::to_string(getpid()) + "-" +
+                               std::to_string(reinterpret_cast<std::uintptr_t>(this))))
+                          .string();
+        stdfs::remove_all(otherDrive_, error);
+        stdfs::copy("game", otherDrive_, stdfs::copy_options::recursive);
+        for (auto it = stdfs::recursive_directory_iterator("game");
+             it != stdfs::recursive_directory_iterator(); ++it) {
+            const stdfs::path copy = otherDrive_ / it->path().lexically_relative("game");
+            if (!it->is_directory())
+                stdfs::last_write_time(copy, stdfs::last_write_time(it->path()));
+        }
+        MakeAllWritable("game");
+        stdfs::remove_all("game");
+        stdfs::create_directory_symlink(otherDrive_, "game");
+        return "the game moved to another drive";
+    }
+
+    std::string Kill(const Step& step)
+    {
+        const Command command = step.a % 2 == 0 ? Command::Activate : Command::Deactivate;
+        const int n = static_cast<int>(1 + (step.a / 2) % 48);
+        const fs::KillMode mode = step.b % 2 == 0 ? fs::KillMode::Kill : fs::KillMode::PowerCut;
+        StartProgram();
+        if (command == Command::Activate)
+            MayGoIn();
+        const int exit = RunKilledAt(n, mode, [&] {
+            ArmDiskFull();
+            if (command == Command::Activate)
+                form_->InstallButton.Click();
+            else
+                form_->UninstallButton.Click();
+        });
+        std::string what = std::string(command == Command::Activate ? "Activate" : "Deactivate") +
+                           (mode == fs::KillMode::Kill ? " killed" : " losing power") +
+                           " at change " + std::to_string(n);
+        if (exit == 0)
+            what += " (it finished first)";
+        else if (exit != fs::kKilledExitCode)
+            Break("crash", what + ": the child ended with " + std::to_string(exit));
+        shown_.clear();
+        StartProgram();
+        return what;
+    }
+
+    std::string UnpackAfresh()
+    {
+        for (const auto& entry : stdfs::directory_iterator(".")) {
+            if (entry.path().filename() == "game")
+                continue;
+            const std::string name = entry.path().filename().string();
+            Free(name);
+            MakeAllWritable(entry.path().string());
+            stdfs::remove_all(entry.path());
+        }
+        mod_.clear();
+        Unpack(version_);
+        return "the mod folder emptied and version " + std::to_string(version_ + 1) +
+               " unpacked afresh";
+    }
+
+    std::string DeleteModFile(const Step& step)
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : FilesUnder("."))
+            if (name.find('/') == std::string::npos && name != "KSinfo.dat" && !Held(name))
+                names.push_back(name);
+        if (names.empty())
+            return "(no mod file to delete)";
+        const std::string name = names[step.a % names.size()];
+        Free(name);
+        stdfs::remove(name);
+        mod_.erase(name);
+        return "the player deletes " + name + " from the mod folder";
+    }
+
+    // A file in the game changed by a game update or the player: a sound
+    // list, a file of the mod's in the game, a file of the game's own, or a
+    // new one in a place the mod uses. It is the game's from now on: it
+    // stays. Each change also changes the size, as an edit does.
+    std::string GameUpdate(const Step& step)
+    {
+        std::vector<std::string> targets;
+        const auto usable = [&](const std::string& path) {
+            return !Held(path) && !IsReadOnlyFile(path);
+        };
+        switch (step.a % 4) {
+        case 0:
+            for (const char* list : kSoundLists)
+                targets.push_back("game/data/sfx/" + std::string(list));
+            break;
+        case 1:
+            for (const auto& [path, bytes] : FilesUnder("game"))
+                if (IsModsInGame("game/" + path, bytes))
+                    targets.push_back("game/" + path);
+            break;
+        case 2:
+            for (const auto& [path, bytes] : GameAsInstalled())
+                if (!StartsWith(path, "data/sfx/"))
+                    targets.push_back("game/" + path);
+            break;
+        default:
+            for (const auto& version : Versions())
+                for (const ModFile& file : version)
+                    if (file.section >= 0 && file.section != kSoundSection &&
+                        !ReadIgnoringCase("game", PlaceOf(file).substr(5)))
+                        targets.push_back(PlaceOf(file));
+            break;
+        }
+        targets.erase(std::remove_if(targets.begin(), targets.end(),
+                                     [&](const std::string& path) { return !usable(path); }),
+                      targets.end());
+        if (targets.empty())
+            return "(no game file to update)";
+        std::sort(targets.begin(), targets.end());
+        targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+        std::string path = targets[step.b % targets.size()];
+        // The game's own spelling of the name, where it has the file.
+        for (const auto& [existing, bytes] : FilesUnder("game"))
+            if (Lower("game/" + existing) == Lower(path))
+                path = "game/" + existing;
+        const auto before = ReadBytes(path);
+        const std::string bytes =
+            before.value_or("") + "update " + std::to_string(++updates_) + "\r\n";
+        // A file of the mod's only copy is gone with it.
+        for (auto it = inGame_.begin(); it != inGame_.end();) {
+            if (Lower(it->place) == Lower(path)) {
+                const auto inMod = mod_.find(it->name);
+                if (!IsFile(it->name) && inMod != mod_.end() && inMod->second == it->bytes)
+                    mod_.erase(inMod);
+                it = inGame_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = game_.begin(); it != game_.end();)
+            it = Lower("game/" + it->first) == Lower(path) ? game_.erase(it) : std::next(it);
+        game_[path.substr(5)] = bytes;
+        WriteBytes(path, bytes);
+        return (step.b % 2 == 0 ? "a game update writes " : "the player edits ") + path;
+    }
+
+    // What another program may hold open, or the player make read-only.
+    std::vector<std::string> Targets(bool held) const
+    {
+        std::vector<std::string> targets = {"KSinfo.dat"};
+        for (const auto& [path, bytes] : FilesUnder(".")) {
+            if (StartsWith(path, "game/")) {
+                const bool inBackup =
+                    StartsWith(path, kBackup) || StartsWith(path, kUnfinishedBackup);
+                // A held file keeps the folder it is in from being renamed
+                // on Windows, which the POSIX twin does not know: the
+                // backup's files are only made read-only.
+                if (inBackup && (held || path.find("KSActivator.rec") != std::string::npos))
+                    continue;
+                targets.push_back(path);
+                continue;
+            }
+            if (path == "KSinfo.dat" || path.find('/') != std::string::npos)
+                continue;
+            bool moved = false;
+            for (const ModFile& file : Listed())
+                if (fs::SameFileName(file.name, path) && file.section >= 0 &&
+                    file.section != kSoundSection)
+                    moved = true;
+            if (held && moved && !options_.heldModFile)
+                continue;
+            targets.push_back(path);
+        }
+        return targets;
+    }
+
+    std::string HoldOpen(const Step& step)
+    {
+        const auto targets = Targets(true);
+        const std::string path = targets[step.a % targets.size()];
+        if (Held(path))
+            return "(" + path + " is held already)";
+        fs::File file;
+        if (fs::File::OpenRead(path, file) != fs::kErrorSuccess)
+            return "(" + path + " cannot be opened)";
+        held_.emplace(path, std::move(file));
+        causes_.push_back({Cause::Kind::Held, path, ""});
+        return "another program holds " + path + " open";
+    }
+
+    std::string MakeReadOnly(const Step& step)
+    {
+        const auto targets = Targets(false);
+        const std::string path = targets[step.a % targets.size()];
+        SetReadOnlyFile(path, true);
+        causes_.push_back({Cause::Kind::ReadOnly, path, ReadBytes(path).value_or("")});
+        return path + " made read-only";
+    }
+
+    std::string SetLine2(const std::string& line2)
+    {
+        if (Held("KSinfo.dat") || IsReadOnlyFile("KSinfo.dat") || !IsFile("KSinfo.dat"))
+            return "";
+        auto lines = LinesOf(*ReadBytes("KSinfo.dat"));
+        if (lines.size() < 2)
+            return "";
+        lines[1] = line2;
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\r\n";
+        WriteBytes("KSinfo.dat", text);
+        return line2;
+    }
+
+    std::string ChangeLine2(const Step& step)
+    {
+        std::string line2;
+        switch (step.a % 3) {
+        case 0: line2 = folder_.Path() + "elsewhere\\"; break;
+        case 1: line2 = "[Empty]"; break;
+        default: line2 = folder_.Path() + "GAME"; break; // another spelling, no final backslash
+        }
+        if (SetLine2(line2).empty())
+            return "(KSinfo.dat cannot be edited now)";
+        if (line2 != "[Empty]")
+            causes_.push_back({Cause::Kind::Line2, "", ""});
+        return "line 2 of KSinfo.dat changed to \"" + line2 + "\"";
+    }
+
+    std::string Remove(const Cause& cause)
+    {
+        switch (cause.kind) {
+        case Cause::Kind::Held: held_.erase(cause.path); return cause.path + " closed";
+        case Cause::Kind::ReadOnly:
+            // The file may have been moved since: what has its bytes.
+            for (const auto& [path, bytes] : FilesUnder("."))
+                if (bytes == cause.bytes)
+                    SetReadOnlyFile(path, false);
+            SetReadOnlyFile(cause.path, false);
+            return cause.path + " writable again";
+        case Cause::Kind::DiskFull: return "disk space freed";
+        case Cause::Kind::Line2:
+            if (SetLine2(gamePath_).empty())
+                return "";
+            return "line 2 of KSinfo.dat set back";
+        }
+        return "?";
+    }
+
+    std::string Release(const Step& step)
+    {
+        if (causes_.empty())
+            return "(nothing to put right)";
+        const std::size_t at = step.a % causes_.size();
+        const Cause cause = causes_[at];
+        const std::string what = Remove(cause);
+        if (what.empty())
+            return "(KSinfo.dat cannot be edited now)";
+        causes_.erase(causes_.begin() + static_cast<std::ptrdiff_t>(at));
+        return what;
+    }
+
+    std::string DamageRecord(const Step& step)
+    {
+        const auto record = ReadBytes(kRecord);
+        if (!record || IsReadOnlyFile(kRecord))
+            return "(no record to damage)";
+        std::string bytes = *record;
+        std::string what;
+        auto lines = LinesOf(bytes);
+        switch (step.a % 3) {
+        case 0:
+            bytes = bytes.substr(0, 1 + step.b % std::max<std::size_t>(bytes.size() - 1, 1));
+            what = "the record cut short after " + std::to_string(bytes.size()) + " bytes";
+            break;
+        case 1: {
+            if (lines.size() < 2)
+                return "(the record has no entry to garble)";
+            const std::size_t at = 1 + step.b % (lines.size() - 1);
+            lines[at] = "#" + lines[at].substr(lines[at].size() / 2);
+            bytes.clear();
+            for (const std::string& line : lines)
+                bytes += line + "\r\n";
+            what = "line " + std::to_string(at + 1) + " of the record garbled";
+            break;
+        }
+        default: {
+            // An entry naming a file outside the game's folders: the mod
+            // folder's own read-me, with its very stamp, to go back as a
+            // file the mod folder has.
+            fs::FileStamp stamp;
+            if (fs::StampOf("Readme.txt", stamp) != fs::kErrorSuccess)
+                return "(no read-me to name)";
+            bytes += "moved\t..\\Readme.txt\tKestrane.wav\t" + std::to_string(stamp.size) + "\t" +
+                     std::to_string(stamp.lastWrite) + "\r\n";
+            what = "the record names ..\\Readme.txt";
+            break;
+        }
+        }
+        WriteBytes(kRecord, bytes);
+        return what;
+    }
+
+    // The mod activated by a version of the program from before the record:
+    // the four lists and the game's sound files the mod replaces saved in
+    // the backup folder, no record, the mod's files moved in, its sounds
+    // copied over, line 1 "Active".
+    std::string EarlierVersion()
+    {
+        if (!GameHoldsOfMod().empty() || IsFolder(kUnfinishedBackup) || Line1() == kActive ||
+            Held("KSinfo.dat") || IsReadOnlyFile("KSinfo.dat"))
+            return "(the game holds an activation already)";
+        for (const char* list : kSoundLists)
+            if (const auto bytes = ReadBytes("game/data/sfx/" + std::string(list)))
+                WriteBytes(kBackup + list, *bytes);
+        for (const ModFile& file : Listed()) {
+            if (file.section < 0 || !IsFile(file.name) || Held(file.name))
+                continue;
+            const std::string place = PlaceOf(file);
+            if (file.section == kSoundSection) {
+                const bool isList = std::any_of(
+                    std::begin(kSoundLists), std::end(kSoundLists),
+                    [&](const char* list) { return fs::SameFileName(list, file.name); });
+                if (Held(place))
+                    continue;
+                if (!isList && IsFile(place))
+                    MoveFile(place, kBackup + file.name);
+                WriteBytes(place, *ReadBytes(file.name));
+                continue;
+            }
+            if (ReadIgnoringCase("game", place.substr(5)) || Held(file.name))
+                continue;
+            stdfs::create_directories(stdfs::path(place).parent_path());
+            inGame_.insert({place, file.name, *ReadBytes(file.name)});
+            MoveFile(file.name, place);
+        }
+        const auto lines = LinesOf(*ReadBytes("KSinfo.dat"));
+        std::string text = "Active\r\n" + gamePath_ + "\r\n";
+        for (std::size_t i = 2; i < lines.size(); ++i)
+            text += lines[i] + "\r\n";
+        WriteBytes("KSinfo.dat", text);
+        return "an earlier version of the program activated the mod";
+    }
+
+    // The player deletes the backup folder: the game's files saved only
+    // there are gone with it. A copy of the mod's in their place is the
+    // mod's, to be taken out; one changed since is the game's.
+    std::string DeleteBackup()
+    {
+        if (!IsFolder(kBackup))
+            return "(no backup folder)";
+        for (const auto& [name, bytes] : FilesUnder(kBackup)) {
+            if (name.find("KSActivator") != std::string::npos)
+                continue;
+            const std::string game = "data/sfx/" + name;
+            const auto inGame = ReadIgnoringCase("game", game);
+            if (inGame == bytes)
+                continue;
+            for (auto it = game_.begin(); it != game_.end();)
+                it = Lower(it->first) == Lower(game) ? game_.erase(it) : std::next(it);
+            if (inGame && !IsModsInGame("game/" + game, *inGame))
+                game_[game] = *inGame;
+        }
+        for (auto it = causes_.begin(); it != causes_.end();)
+            it = StartsWith(it->path, kBackup) ? causes_.erase(it) : std::next(it);
+        MakeAllWritable(kBackup);
+        stdfs::remove_all(kBackup);
+        return "the player deletes the backup folder";
+    }
+
+    // ---- the way back
+
+    // Resolves what the boxes ask the player to choose: a game file changed
+    // while the mod was active is kept as the game has it, so the saved copy
+    // named goes; a record the program cannot read goes too (the backup is
+    // then as an earlier version made it).
+    bool Choose()
+    {
+        bool chose = false;
+        for (const std::string& message : shown_) {
+            for (const std::string& lead :
+                 {std::string("Left in the backup: \""), std::string("File: \"")}) {
+                for (std::size_t at = message.find(lead); at != std::string::npos;
+                     at = message.find(lead, at + 1)) {
+                    const std::size_t start = at + lead.size();
+                    const std::size_t end = message.find('"', start);
+                    std::string path = message.substr(start, end - start);
+                    if (!StartsWith(path, folder_.Path()))
+                        continue;
+                    path = path.substr(folder_.Path().size());
+                    std::replace(path.begin(), path.end(), '\\', '/');
+                    const bool copy =
+                        StartsWith(path, kBackup) || StartsWith(path, kUnfinishedBackup);
+                    const bool conflict =
+                        lead != "File: \"" ||
+                        message.find("the game has another version") != std::string::npos ||
+                        path.find("KSActivator.rec") != std::string::npos;
+                    if (copy && conflict && IsFile(path)) {
+                        SetReadOnlyFile(path, false);
+                        stdfs::remove(path);
+                        chose = true;
+                    }
+                }
+            }
+        }
+        return chose;
+    }
+
+    bool AsksFor(const std::string& button) const
+    {
+        return std::any_of(shown_.begin(), shown_.end(), [&](const std::string& message) {
+            return message.find("press " + button) != std::string::npos ||
+                   message.find("Press " + button) != std::string::npos;
+        });
+    }
+
+    void Recover(std::vector<std::string>& steps)
+    {
+        std::string what = "the player puts things right:";
+        // Line 2 last: KSinfo.dat may be held or read-only until then.
+        std::stable_partition(causes_.begin(), causes_.end(),
+                              [](const Cause& cause) { return cause.kind != Cause::Kind::Line2; });
+        for (const Cause& cause : std::vector<Cause>(causes_))
+            what += " " + Remove(cause) + ";";
+        causes_.clear();
+        held_.clear();
+        MakeAllWritable(".");
+        steps.push_back(what);
+        CheckNothingLost(what);
+        if (Choose())
+            steps.push_back("the player keeps the game's version of what the boxes name");
+        if (AsksFor("Activate") && !AsksFor("Deactivate")) {
+            steps.push_back(Press(Command::Activate));
+            CheckNothingLost(steps.back());
+            Reconcile();
+        }
+        for (int round = 0; round < 4; ++round) {
+            steps.push_back(Press(Command::Deactivate));
+            CheckNothingLost(steps.back());
+            Reconcile();
+            const bool chose = Choose();
+            if (chose)
+                steps.push_back("the player keeps the game's version of what the boxes name");
+            if (!chose && !AsksFor("Deactivate") && form_->StatusLabel.Caption() != kActive)
+                break;
+        }
+    }
+
+    void CheckEnd()
+    {
+        std::map<std::string, std::string> now;
+        for (const auto& [path, bytes] : FilesUnder("game"))
+            now[path] = bytes;
+        if (const std::string diff = Difference(now, game_); !diff.empty())
+            Break("end: game", "after the way back the game is not the model's game:" + diff);
+        std::set<std::string> folders;
+        for (const auto& [path, bytes] : game_)
+            for (auto parent = stdfs::path(path).parent_path(); !parent.empty();
+                 parent = parent.parent_path())
+                folders.insert(Lower(parent.generic_string()));
+        for (const std::string& folder : FoldersUnder("game"))
+            if (folders.count(Lower(folder)) == 0)
+                Break("end: game", "after the way back the game has the folder " + folder);
+        for (const auto& [name, bytes] : mod_)
+            if (ReadBytes(name) != bytes)
+                Break("end: mod folder",
+                      "after the way back the mod folder's " + name + " is " +
+                          (IsFile(name) ? "\"" + *ReadBytes(name) + "\"" : "missing") + ", not \"" +
+                          bytes + "\"");
+        if (form_ && form_->StatusLabel.Caption() != kUnactive)
+            Break("end: label",
+                  "after the way back the window shows \"" + form_->StatusLabel.Caption() + "\"");
+    }
+
+    Options options_;
+    StoryFolder folder_;
+    std::string gamePath_;
+    ui::headless::ScriptedDialogs dialogs_;
+    StoryBackend backend_;
+    std::unique_ptr<TMainForm> form_;
+    std::vector<std::string> shown_;
+
+    int version_ = 0;
+    int updates_ = 0;
+    std::map<std::string, std::string> game_; // the game's own files, relative to the game folder
+    std::map<std::string, std::string> mod_;  // what the mod folder must hold
+    std::set<InGameItem> inGame_;
+    std::vector<Cause> causes_;
+    std::map<std::string, fs::File> held_;
+    std::string otherDrive_; // where the game is when it moved to another drive
+};
+
+struct Weighted {
+    Action action;
+    int weight;
+};
+
+const Weighted kWeights[] = {
+    {Action::Activate, 14},     {Action::Deactivate, 12},    {Action::Kill, 14},
+    {Action::UnpackVersion, 6}, {Action::UnpackAfresh, 4},   {Action::DeleteModFile, 3},
+    {Action::GameUpdate, 8},    {Action::HoldOpen, 5},       {Action::MakeReadOnly, 5},
+    {Action::DiskFull, 5},      {Action::ChangeLine2, 4},    {Action::Release, 10},
+    {Action::DamageRecord, 3},  {Action::ReadOnlyRecord, 2}, {Action::EarlierVersion, 3},
+    {Action::DeleteBackup, 2},  {Action::OtherDrive, 2},
+};
+
+} // namespace
+
+const char* ActionName(Action action)
+{
+    switch (action) {
+    case Action::Activate: return "Activate";
+    case Action::Deactivate: return "Deactivate";
+    case Action::Kill: return "Kill";
+    case Action::UnpackVersion: return "UnpackVersion";
+    case Action::UnpackAfresh: return "UnpackAfresh";
+    case Action::DeleteModFile: return "DeleteModFile";
+    case Action::GameUpdate: return "GameUpdate";
+    case Action::HoldOpen: return "HoldOpen";
+    case Action::MakeReadOnly: return "MakeReadOnly";
+    case Action::DiskFull: return "DiskFull";
+    case Action::ChangeLine2: return "ChangeLine2";
+    case Action::Release: return "Release";
+    case Action::DamageRecord: return "DamageRecord";
+    case Action::ReadOnlyRecord: return "ReadOnlyRecord";
+    case Action::EarlierVersion: return "EarlierVersion";
+    case Action::DeleteBackup: return "DeleteBackup";
+    case Action::OtherDrive: return "OtherDrive";
+    case Action::Count: break;
+    }
+    return "?";
+}
+
+Options Options::FromEnvironment()
+{
+    Options options;
+    const char* without = std::getenv("KS_STORIES_WITHOUT");
+    const std::string list = without ? without : "";
+    const auto has = [&](const std::string& name) {
+        return list.find(name) != std::string::npos || list.find("known") != std::string::npos;
+    };
+    options.damagedRecord = !has("damaged-record");
+    options.readOnlyRecord = !has("read-only-record");
+    options.earlierVersion = !has("earlier-version");
+    options.heldModFile = !has("held-mod-file");
+    options.backupDeleted = !has("backup-deleted");
+    return options;
+}
+
+bool Options::Allows(Action action) const
+{
+    switch (action) {
+    case Action::DamageRecord: return damagedRecord;
+    case Action::ReadOnlyRecord: return readOnlyRecord;
+    case Action::EarlierVersion: return earlierVersion;
+    case Action::DeleteBackup: return backupDeleted;
+    default: return true;
+    }
+}
+
+Story MakeStory(std::uint64_t seed, const Options& options)
+{
+    std::mt19937_64 random(seed);
+    int total = 0;
+    for (const Weighted& weighted : kWeights)
+        if (options.Allows(weighted.action))
+            total += weighted.weight;
+    const auto steps = 1 + static_cast<int>(random() % 12);
+    Story story;
+    for (int i = 0; i < steps; ++i) {
+        auto pick = static_cast<int>(random() % static_cast<std::uint64_t>(total));
+        Action action = Action::Activate;
+        for (const Weighted& weighted : kWeights) {
+            if (!options.Allows(weighted.action))
+                continue;
+            if (pick < weighted.weight) {
+                action = weighted.action;
+                break;
+            }
+            pick -= weighted.weight;
+        }
+        story.push_back({action, static_cast<std::uint32_t>(random() >> 32),
+                         static_cast<std::uint32_t>(random() >> 32)});
+    }
+    return story;
+}
+
+Played Play(const Story& story, const Options& options)
+{
+    StoryPlayer player(options);
+    return player.Run(story);
+}
+
+std::string Signature(const std::string& failure)
+{
+    std::string line = failure.substr(0, failure.find('\n'));
+    std::string signature;
+    bool quoted = false;
+    std::string word;
+    const auto flush = [&] {
+        const bool path = word.find_first_of("/\\.") != std::string::npos && word.size() > 1;
+        signature += path ? "*" : word;
+        word.clear();
+    };
+    for (char c : line) {
+        if (c == '"') {
+            flush();
+            quoted = !quoted;
+            if (!quoted)
+                signature += "\"\"";
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (c == ' ') {
+            flush();
+            signature += c;
+        } else {
+            word += c >= '0' && c <= '9' ? '#' : c;
+        }
+    }
+    flush();
+    return signature;
+}
+
+Story Shrink(const Story& story, const Options& options, const std::string& signature)
+{
+    const auto fails = [&](const Story& candidate) {
+        return Signature(Play(candidate, options).failure) == signature;
+    };
+    Story current = story;
+    std::size_t chunks = 2;
+    while (current.size() >= 2) {
+        const std::size_t size = current.size();
+        chunks = std::min(chunks, size);
+        bool reduced = false;
+        for (std::size_t i = 0; i < chunks && !reduced; ++i) {
+            const std::size_t begin = size * i / chunks;
+            const std::size_t end = size * (i + 1) / chunks;
+            Story without(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(begin));
+            without.insert(without.end(), current.begin() + static_cast<std::ptrdiff_t>(end),
+                           current.end());
+            if (!without.empty() && fails(without)) {
+                current = without;
+                chunks = std::max<std::size_t>(chunks - 1, 2);
+                reduced = true;
+            }
+        }
+        if (reduced)
+            continue;
+        if (chunks >= size)
+            break;
+        chunks = std::min(chunks * 2, size);
+    }
+    return current;
+}
+
+std::string AsCode(const Story& story)
+{
+    std::ostringstream out;
+    out << "{";
+    for (std::size_t i = 0; i < story.size(); ++i)
+        out << (i ? ", " : "") << "{Action::" << ActionName(story[i].action) << ", " << story[i].a
+            << "u, " << story[i].b << "u}";
+    out << "}";
+    return out.str();
+}
+
+} // namespace ks::test::stories

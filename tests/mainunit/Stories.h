@@ -1,0 +1,93 @@
+#pragma once
+
+// Random player stories: a mod and a game laid out small, then up to twelve
+// steps a player, the game or the machine takes (the two buttons, a kill or
+// a power cut in the middle of either, a new version of the mod unpacked, a
+// game update, a file held open or made read-only for a while, a full disk,
+// ...), played against a model of what the game and the mod folder must
+// hold. After every step nothing may be lost, no report may say "done"
+// while the folders say otherwise, and the window may not say "Unactive"
+// while the game holds anything of the mod. Each story ends with the
+// player's way back (the cause removed, the button the window asks for,
+// then Deactivate), after which the game must be the model's game and the
+// mod folder must hold the version unpacked last.
+//
+// Native only: a kill runs the command in a forked child.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ks::test::stories {
+
+enum class Action {
+    Activate,
+    Deactivate,
+    Kill,           // Activate or Deactivate ends at a change to disk, or loses power there
+    UnpackVersion,  // the next version of the mod unpacked over the mod folder
+    UnpackAfresh,   // the mod folder emptied and the version unpacked last unpacked again
+    DeleteModFile,  // the player deletes a file of the mod folder
+    GameUpdate,     // a game update or the player changes a file in the game
+    HoldOpen,       // another program holds a file open
+    MakeReadOnly,   // a file made read-only
+    DiskFull,       // the disk is full
+    ChangeLine2,    // line 2 of KSinfo.dat changed
+    Release,        // one of the causes above goes away
+    DamageRecord,   // the record of what went in cut short or garbled
+    ReadOnlyRecord, // the record made read-only
+    EarlierVersion, // the mod activated by an earlier version of the program
+    DeleteBackup,   // the player deletes the backup folder
+    OtherDrive,     // the game moved to another drive (file system) than the mod's
+    Count
+};
+
+struct Step {
+    Action action;
+    std::uint32_t a; // which target, variant, kill point, ...: each action takes what it needs
+    std::uint32_t b;
+};
+using Story = std::vector<Step>;
+
+// Which actions stories may take. The last five stand for faults known and
+// being mended; switched off, the stories look for the others.
+struct Options {
+    bool damagedRecord = true;
+    bool readOnlyRecord = true;
+    bool earlierVersion = true;
+    bool heldModFile = true; // a file of the mod folder held open at Activate
+    bool backupDeleted = true;
+
+    // From KS_STORIES_WITHOUT: a comma-separated list of "damaged-record",
+    // "read-only-record", "earlier-version", "held-mod-file",
+    // "backup-deleted", or "known" for all of them.
+    static Options FromEnvironment();
+    bool Allows(Action action) const;
+};
+
+// The story of `seed`: from 1 to 12 steps.
+Story MakeStory(std::uint64_t seed, const Options& options);
+
+struct Played {
+    std::string failure;            // empty when every promise held
+    std::string category;           // the kind of promise broken
+    std::vector<std::string> steps; // what each step did, as the player saw it
+};
+
+// Plays `story` in a fresh folder (the working folder for its length) and
+// ends it with the player's way back.
+Played Play(const Story& story, const Options& options);
+
+// A failure without its particulars (numbers, quoted texts, paths): two
+// failures with one signature are taken for one fault.
+std::string Signature(const std::string& failure);
+
+// The shortest story found that still fails with the same signature (delta
+// debugging over its steps).
+Story Shrink(const Story& story, const Options& options, const std::string& signature);
+
+// A story as C++ source, to paste into a fixed test.
+std::string AsCode(const Story& story);
+
+const char* ActionName(Action action);
+
+} // namespace ks::test::stories

@@ -1,0 +1,148 @@
+// Random player stories against a model of what the game and the mod folder
+// must hold (mainunit/Stories.h). The sweep plays a fixed range of seeds, or
+// as many as fit in a time: KS_STORIES_SEED (the first seed, 1 by default),
+// KS_STORIES_COUNT (how many, 2000 by default) or KS_STORIES_SECONDS (for
+// how long: then the count is no limit), KS_STORIES_WITHOUT (actions left
+// out, see Options). A failing story is printed with its seed, shrunk to the
+// shortest story that still fails in the same way, and as code for a fixed
+// test below.
+
+#include "mainunit/Stories.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace ks::test::stories {
+namespace {
+
+std::uint64_t FromEnvironment(const char* name, std::uint64_t otherwise)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::strtoull(value, nullptr, 10) : otherwise;
+}
+
+void Print(const char* heading, const Played& played)
+{
+    std::cout << "  " << heading << ":\n";
+    for (std::size_t i = 0; i < played.steps.size(); ++i)
+        std::cout << "    " << i + 1 << ". " << played.steps[i] << "\n";
+    std::cout << "    => " << played.failure << "\n";
+}
+
+TEST(StorySweepTest, RandomStoriesKeepEveryPromise)
+{
+    const Options options = Options::FromEnvironment();
+    const std::uint64_t first = FromEnvironment("KS_STORIES_SEED", 1);
+    const std::uint64_t seconds = FromEnvironment("KS_STORIES_SECONDS", 0);
+    const std::uint64_t count = FromEnvironment("KS_STORIES_COUNT", seconds ? 0 : 2000);
+    // Shrinking replays a story many times: only the first story of each
+    // kind of failure is shrunk, and only so many kinds.
+    const std::uint64_t shrinkAtMost = FromEnvironment("KS_STORIES_SHRINK", 10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::uint64_t played = 0;
+    std::uint64_t failed = 0;
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> kinds; // times, first seed
+    for (std::uint64_t seed = first;; ++seed) {
+        if (count ? played >= count : std::chrono::steady_clock::now() >= end)
+            break;
+        const Story story = MakeStory(seed, options);
+        const Played outcome = Play(story, options);
+        ++played;
+        if (outcome.failure.empty())
+            continue;
+        ++failed;
+        const std::string signature = Signature(outcome.failure);
+        auto& kind = kinds[signature];
+        if (kind.first++ > 0)
+            continue;
+        kind.second = seed;
+        std::cout << "story " << seed << " failed: " << signature << "\n";
+        if (kinds.size() > shrinkAtMost)
+            continue;
+        Print("as played", outcome);
+        const Story shrunk = Shrink(story, options, signature);
+        Print("shrunk", Play(shrunk, options));
+        std::cout << "    as code: " << AsCode(shrunk) << "\n";
+    }
+    for (const auto& [signature, kind] : kinds)
+        std::cout << "  " << kind.first << " failed (first seed " << kind.second
+                  << "): " << signature << "\n";
+    std::cout << "stories: " << played << " played, " << failed << " failed" << std::endl;
+    EXPECT_EQ(failed, 0u);
+}
+
+// Stories the sweep found failing, fixed. Each fails on the program as it
+// is; enable it with the fault's mending.
+class StoryRegressionTest : public ::testing::Test {
+protected:
+    static void ExpectKept(const Story& story)
+    {
+        const Played played = Play(story, Options());
+        std::string steps;
+        for (std::size_t i = 0; i < played.steps.size(); ++i)
+            steps += "\n  " + std::to_string(i + 1) + ". " + played.steps[i];
+        EXPECT_EQ(played.failure, "") << steps;
+    }
+};
+
+// A kill's step: Activate or Deactivate ends at change `n`, or loses power
+// there.
+Step Killed(Action command, int n, bool powerCut)
+{
+    const auto odd = command == Action::Deactivate ? 1u : 0u;
+    return {Action::Kill, static_cast<std::uint32_t>(2 * (n - 1)) + odd, powerCut ? 1u : 0u};
+}
+
+const Step kActivate{Action::Activate, 0, 0};
+const Step kDeactivate{Action::Deactivate, 0, 0};
+
+// The disk fills up while Activate copies the mod's sounds: the backup is
+// complete and the mod's files are in the game, and the window still says
+// "Unactive" (the next start says "Active").
+TEST_F(StoryRegressionTest, DISABLED_AnActivationStoppedPartWayShowsActive)
+{
+    ExpectKept({{Action::DiskFull, 5, 1}, kActivate});
+}
+
+// Deactivate dies after moving the mod's files back, before it records
+// "Unactive": Activate answers "Mod is already active!" while the files
+// are in the mod folder.
+TEST_F(StoryRegressionTest, DISABLED_ActivateAfterAnInterruptedDeactivateActivates)
+{
+    ExpectKept({kActivate, Killed(Action::Deactivate, 22, true), kActivate});
+}
+
+// A new version unpacked over the active mod, KSinfo.dat read-only: the
+// game folder answer cannot be recorded, and the window shows line 1's
+// "Unactive" while the game holds the earlier activation.
+TEST_F(StoryRegressionTest, DISABLED_AStartThatCannotRecordTheGameFolderShowsNoUnactive)
+{
+    ExpectKept({kActivate, {Action::UnpackVersion, 0, 0}, {Action::MakeReadOnly, 0, 0}, kActivate});
+}
+
+// The player edits a file the mod put into the game; Deactivate leaves it
+// there and dies while it tidies the backup away. Activate then counts the
+// player's file as the mod's, "already in place", and reports success.
+TEST_F(StoryRegressionTest, DISABLED_AFileChangedInTheGameIsNotTakenForTheModsAfterAKill)
+{
+    ExpectKept({kActivate,
+                {Action::GameUpdate, 3786246589u, 318230207u},
+                Killed(Action::Deactivate, 26, true),
+                kActivate});
+}
+
+// A saved copy in the backup folder is read-only (copied off a CD, an
+// antivirus restore) and the game updated that list meanwhile: Deactivate
+// says "Mod deactivated!" and leaves the stale copy in "data\backup of
+// sfx.tmp", which the next command takes for an interrupted run's.
+TEST_F(StoryRegressionTest, DISABLED_AReadOnlySavedCopyIsTakenAwayWithTheBackup)
+{
+    ExpectKept({kActivate, {Action::MakeReadOnly, 15, 0}, {Action::GameUpdate, 0, 3}, kDeactivate});
+}
+
+} // namespace
+} // namespace ks::test::stories
