@@ -120,6 +120,31 @@ void TakeActivationOut(const std::optional<Record>& record)
     RestoreSoundLists(record);
 }
 
+// Whether the game holds moved files of the mod's that no backup folder
+// accounts for (the player deleted it); false where that cannot be told.
+bool GameHoldsModFilesWithoutBackup()
+{
+    if (GamePath.empty() || GameHoldsActivation())
+        return false;
+    try {
+        return FindModFilesInGame(ReadListedFiles()).HoldsMovedFiles(ReadIsModActive());
+    } catch (const fs::EInOutError&) {
+        return false;
+    }
+}
+
+// Whether the mod folder holds every file the move sections list: then
+// none of them is anywhere else.
+bool ModFolderHoldsEveryListedFile()
+{
+    const ListedFiles listed = ReadListedFiles();
+    for (std::size_t section = 0; section < listed.size(); ++section)
+        for (const std::string& entry : listed[section])
+            if (section != kSoundSection && NamesAFile(entry) && !fs::FileExists(entry))
+                return false;
+    return true;
+}
+
 // A command that did its work: with files it reports (not moved, or left
 // where they are) it did not do all of it.
 CommandResult DoneResult()
@@ -176,8 +201,8 @@ void TMainForm::FormActivate()
         // The game holds an activation "KSinfo.dat" does not show (a new
         // version of the mod was unpacked over it, say): the mod is active
         // for the player.
-        if (!active && GameHoldsActivation())
-            StatusLabel.SetCaption(kActive);
+        if (!active)
+            ShowState();
     } catch (fs::EInOutError& error) {
         error.AddNote("Close this window, put that right and start KSActivator.exe again: until "
                       "then Activate and Deactivate cannot find the game.");
@@ -200,6 +225,18 @@ void TMainForm::UninstallButtonClick()
     Run(Command::Deactivate);
 }
 
+void TMainForm::ShowState()
+{
+    bool active = false;
+    try {
+        active = ReadIsModActive();
+    } catch (const fs::EInOutError&) {
+    }
+    if (!active)
+        active = GameHoldsActivation() || GameHoldsModFilesWithoutBackup();
+    StatusLabel.SetCaption(active ? kActive : kUnactive);
+}
+
 void TMainForm::Run(Command command)
 {
     CommandOutcome outcome;
@@ -212,6 +249,9 @@ void TMainForm::Run(Command command)
     } catch (fs::EInOutError& error) {
         if (lastResult_ == CommandResult::Refused && OfferedAdministrator(error, command))
             return;
+        // Stopped part-way: the window shows what the game holds now.
+        if (lastResult_ == CommandResult::StoppedPartWay)
+            ShowState();
         throw;
     }
 }
@@ -246,9 +286,20 @@ CommandResult TMainForm::ActivateMod()
     StartCommand();
     if (!GameFolderIsThere())
         return CommandResult::Refused;
-    if (ReadIsModActive()) {
+    // A deactivation that stopped part-way may have taken files out
+    // already: the mod is active only while all of it is in.
+    if (ReadIsModActive() && ActivationIsWhole()) {
         ui::ShowMessage("Mod is already active!");
         return CommandResult::NothingToDo;
+    }
+    if (GameHoldsModFilesWithoutBackup()) {
+        ui::ShowMessage("The game folder \"" + GamePath +
+                        "\" holds files of the mod's from an earlier activation whose backup "
+                        "folder \"" +
+                        kBackupFolder +
+                        "\" is gone. Nothing was changed.\n\rPress Deactivate first to take "
+                        "them out, then Activate.");
+        return CommandResult::Refused;
     }
     const ListedFiles listed = ReadListedFiles();
     // An activation the game still holds (of an earlier version of the mod,
@@ -318,14 +369,15 @@ CommandResult TMainForm::DeactivateWithoutBackup(const ModFilesInGame& found)
         return CommandResult::StoppedPartWay;
     }
     std::string lost;
-    for (const std::string& list : found.listsLost)
+    for (const std::string& list : found.soundsLost)
         lost += "\n\r" + list;
     StatusLabel.SetCaption(kUnactive);
     Report("Mod deactivated!",
            gone + " The mod's files that were the same as the mod folder's were taken out." +
                (lost.empty() ? ""
-                             : "\n\rThe game's own versions of these sound lists were saved in "
-                               "that folder and could not be put back:" +
+                             : "\n\rThe game's own versions of these sound files (its sound "
+                               "lists, and any other it had) were saved in that folder and "
+                               "could not be put back:" +
                                    lost +
                                    "\n\rRepair or reinstall the game to get them back (for a "
                                    "game from a store: verify its files)."));
@@ -340,15 +392,26 @@ CommandResult TMainForm::DeactivateMod()
     // An activation that stopped part-way is undone too: its backup folder
     // tells that it was started.
     if (!ActivationNotUndone()) {
-        if (!ReadIsModActive()) {
-            ui::ShowMessage("Mod is not active!");
-            return CommandResult::NothingToDo;
-        }
         // The backup folder was deleted while the mod's files are in the
         // game: what is provably the mod's goes.
         const ModFilesInGame found = FindModFilesInGame(ReadListedFiles());
-        if (found.HoldsMovedFiles())
+        const bool active = ReadIsModActive();
+        if (found.HoldsMovedFiles(active))
             return DeactivateWithoutBackup(found);
+        if (!active) {
+            ui::ShowMessage("Mod is not active!");
+            return CommandResult::NothingToDo;
+        }
+        // Nothing of the mod's is in the game, nor anywhere but in the mod
+        // folder (its backup folder was deleted after the files came out):
+        // only the state is left to record.
+        if (!found.HoldsListCopies() && ModFolderHoldsEveryListedFile()) {
+            CheckBeforeTakingOut(found);
+            SetInfoValue(kStatusKey, kUnactive);
+            StatusLabel.SetCaption(kUnactive);
+            Report("Mod deactivated!");
+            return DoneResult();
+        }
         // Another game folder on line 2, say: the files are where the mod
         // was activated, and this game is left alone.
         ui::ShowMessage(

@@ -51,6 +51,8 @@ private:
     void Run(Command command);
     CommandResult ActivateMod();
     CommandResult DeactivateMod();
+    // Shows on StatusLabel whether the game holds the mod now.
+    void ShowState();
     CommandResult DeactivateWithoutBackup(const ModFilesInGame& found);
     bool OfferedAdministrator(const fs::EInOutError& error, Command command);
 

@@ -308,6 +308,18 @@ bool ActivationNotUndone()
     return BackupFolderExists() || SavedIn(kUnfinishedBackupFolder).has_value();
 }
 
+bool ActivationIsWhole()
+{
+    if (SavedIn(kUnfinishedBackupFolder))
+        return false;
+    const auto record = ReadRecord();
+    if (!record)
+        return true;
+    return std::none_of(record->begin(), record->end(), [](const RecordedFile& file) {
+        return StandingOf(file) == InGame::Absent;
+    });
+}
+
 bool GameHoldsActivation()
 {
     return !GamePath.empty() && (fs::FolderExists(GamePath + kBackupFolder) ||
@@ -370,7 +382,7 @@ void RestoreSoundLists(const std::optional<Record>& record)
         // update made of it: it stays as the game has it, and the copy saved
         // before the update is no longer the game's.
         if (record && RecordedCopyOf(name, *record) == nullptr) {
-            fs::BestEffort(fs::DeleteOneFile(path));
+            DeleteOwnFile(path);
             continue;
         }
         // Neither the mod's copy nor the game's file: changed since the

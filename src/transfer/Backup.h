@@ -87,6 +87,12 @@ void FinishUnfinishedBackup();
 // unfinished one, is in the game folder.
 bool ActivationNotUndone();
 
+// Whether the whole of an activation is in the game: no run was
+// interrupted, and every file the record holds is in the game (as the
+// program put it, or changed since). True where nothing tells otherwise
+// (no backup folder, or one without a record).
+bool ActivationIsWhole();
+
 // The same for the window to show, asking nothing that could fail: false
 // without a game folder.
 bool GameHoldsActivation();

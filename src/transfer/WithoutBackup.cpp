@@ -7,11 +7,20 @@
 #include "transfer/Outcome.h"
 #include "transfer/SharedState.h"
 
+#include <algorithm>
+
 namespace ks {
 
-bool ModFilesInGame::HoldsMovedFiles() const
+bool ModFilesInGame::HoldsListCopies() const
 {
-    if (!onlyInGame.empty())
+    return std::any_of(soundsLost.begin(), soundsLost.end(), [](const std::string& path) {
+        return IsSoundList(path.substr(GamePath.size() + std::string(kSoundFolder).size()));
+    });
+}
+
+bool ModFilesInGame::HoldsMovedFiles(bool active) const
+{
+    if (active && !onlyInGame.empty())
         return true;
     const std::string sounds = GamePath + kSoundFolder;
     for (const std::string& path : same)
@@ -34,8 +43,7 @@ ModFilesInGame FindModFilesInGame(const ListedFiles& listed)
                 if (!SameAsTextCopy(entry, game))
                     continue;
                 found.same.push_back(game);
-                if (IsSoundList(entry))
-                    found.listsLost.push_back(game);
+                found.soundsLost.push_back(game);
             } else if (!fs::FileExists(entry)) {
                 found.onlyInGame.push_back({game, entry});
             } else if (SameBytes(entry, game)) {

@@ -17,9 +17,10 @@ struct ModFilesInGame {
     // Game files whose bytes are those of the mod folder's file of their
     // name (for a sound file, of its copy): the mod's, so they go.
     std::vector<std::string> same;
-    // Of those, the game's sound lists: the game's own versions were in the
-    // backup folder and cannot be put back.
-    std::vector<std::string> listsLost;
+    // Of those, the sound files: the game's own versions, where it had any
+    // (its sound lists, always), were in the backup folder and cannot be
+    // put back.
+    std::vector<std::string> soundsLost;
     // Listed files of the move sections that the game holds and the mod
     // folder lacks: the mod's, or the game's own; the player decides.
     struct Lone {
@@ -28,9 +29,15 @@ struct ModFilesInGame {
     };
     std::vector<Lone> onlyInGame;
 
-    // Whether the game holds a moved file of the mod's: a sound file alone
-    // proves nothing (the game may have its own with the same bytes).
-    bool HoldsMovedFiles() const;
+    // Whether the game holds a moved file of the mod's: one with the mod
+    // folder's bytes, or, while "KSinfo.dat" says the mod is active
+    // (`active`), a listed one the mod folder lacks (otherwise that is the
+    // game's own file of a name the mod lists and does not have). A sound
+    // file alone proves nothing: the game may have its own with the same
+    // bytes.
+    bool HoldsMovedFiles(bool active) const;
+    // Whether one of the game's sound lists is the mod's copy.
+    bool HoldsListCopies() const;
 };
 
 // What the game holds of the files "KSinfo.dat" lists (`listed`).

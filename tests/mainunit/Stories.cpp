@@ -572,8 +572,10 @@ private:
 
     void CheckLabel(const std::string& when) const
     {
-        // With line 2 naming no game the window cannot know.
-        if (!form_ || form_->StatusLabel.Caption() != kUnactive || HasCause(Cause::Kind::Line2))
+        // With line 2 naming no game, or no game folder known (the start
+        // could not record the answer), the window cannot know.
+        if (!form_ || form_->StatusLabel.Caption() != kUnactive || HasCause(Cause::Kind::Line2) ||
+            GamePath.empty())
             return;
         const std::string holds = GameHoldsOfMod();
         if (!holds.empty())

@@ -103,7 +103,7 @@ const Step kDeactivate{Action::Deactivate, 0, 0};
 // The disk fills up while Activate copies the mod's sounds: the backup is
 // complete and the mod's files are in the game, and the window still says
 // "Unactive" (the next start says "Active").
-TEST_F(StoryRegressionTest, DISABLED_AnActivationStoppedPartWayShowsActive)
+TEST_F(StoryRegressionTest, AnActivationStoppedPartWayShowsActive)
 {
     ExpectKept({{Action::DiskFull, 5, 1}, kActivate});
 }
@@ -111,15 +111,16 @@ TEST_F(StoryRegressionTest, DISABLED_AnActivationStoppedPartWayShowsActive)
 // Deactivate dies after moving the mod's files back, before it records
 // "Unactive": Activate answers "Mod is already active!" while the files
 // are in the mod folder.
-TEST_F(StoryRegressionTest, DISABLED_ActivateAfterAnInterruptedDeactivateActivates)
+TEST_F(StoryRegressionTest, ActivateAfterAnInterruptedDeactivateActivates)
 {
     ExpectKept({kActivate, Killed(Action::Deactivate, 22, true), kActivate});
 }
 
 // A new version unpacked over the active mod, KSinfo.dat read-only: the
-// game folder answer cannot be recorded, and the window shows line 1's
-// "Unactive" while the game holds the earlier activation.
-TEST_F(StoryRegressionTest, DISABLED_AStartThatCannotRecordTheGameFolderShowsNoUnactive)
+// game folder answer cannot be recorded, the start says so and that the
+// commands cannot find the game; the window cannot tell what the game holds
+// then, and the way back (KSinfo.dat writable again, a new start) finishes.
+TEST_F(StoryRegressionTest, AStartThatCannotRecordTheGameFolderIsFinishedByTheWayBack)
 {
     ExpectKept({kActivate, {Action::UnpackVersion, 0, 0}, {Action::MakeReadOnly, 0, 0}, kActivate});
 }
@@ -127,7 +128,7 @@ TEST_F(StoryRegressionTest, DISABLED_AStartThatCannotRecordTheGameFolderShowsNoU
 // The player edits a file the mod put into the game; Deactivate leaves it
 // there and dies while it tidies the backup away. Activate then counts the
 // player's file as the mod's, "already in place", and reports success.
-TEST_F(StoryRegressionTest, DISABLED_AFileChangedInTheGameIsNotTakenForTheModsAfterAKill)
+TEST_F(StoryRegressionTest, AFileChangedInTheGameIsNotTakenForTheModsAfterAKill)
 {
     ExpectKept({kActivate,
                 {Action::GameUpdate, 3786246589u, 318230207u},
@@ -139,7 +140,7 @@ TEST_F(StoryRegressionTest, DISABLED_AFileChangedInTheGameIsNotTakenForTheModsAf
 // antivirus restore) and the game updated that list meanwhile: Deactivate
 // says "Mod deactivated!" and leaves the stale copy in "data\backup of
 // sfx.tmp", which the next command takes for an interrupted run's.
-TEST_F(StoryRegressionTest, DISABLED_AReadOnlySavedCopyIsTakenAwayWithTheBackup)
+TEST_F(StoryRegressionTest, AReadOnlySavedCopyIsTakenAwayWithTheBackup)
 {
     ExpectKept({kActivate, {Action::MakeReadOnly, 15, 0}, {Action::GameUpdate, 0, 3}, kDeactivate});
 }
