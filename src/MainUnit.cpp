@@ -72,6 +72,9 @@ void Report(const std::string& success, const std::string& more = "")
 void StartCommand()
 {
     fs::BestEffort(fs::DeleteOneFile(kInfoTempFileName));
+    // So does a partial sound copy an interrupted Activate left in the game.
+    if (!GamePath.empty() && fs::FileExists(GamePath + kSoundFolder + kPartialName))
+        fs::BestEffort(fs::DeleteOneFile(GamePath + kSoundFolder + kPartialName));
     ErrorText.clear();
 }
 

@@ -313,11 +313,19 @@ bool ActivationIsWhole()
     if (SavedIn(kUnfinishedBackupFolder))
         return false;
     const auto record = ReadRecord();
-    if (!record)
-        return true;
-    return std::none_of(record->begin(), record->end(), [](const RecordedFile& file) {
-        return StandingOf(file) == InGame::Absent;
-    });
+    if (record)
+        return std::none_of(record->begin(), record->end(), [](const RecordedFile& file) {
+            return StandingOf(file) == InGame::Absent;
+        });
+    // An older version's backup: a listed file back in the mod folder and
+    // not in the game was taken out already.
+    const ListedFiles listed = ReadListedFiles();
+    for (std::size_t section = 0; section < listed.size(); ++section)
+        for (const std::string& entry : listed[section])
+            if (section != kSoundSection && NamesAFile(entry) && fs::FileExists(entry) &&
+                !fs::FileExists(GamePath + kSectionFolders[section] + entry))
+                return false;
+    return true;
 }
 
 bool GameHoldsActivation()

@@ -89,8 +89,9 @@ bool ActivationNotUndone();
 
 // Whether the whole of an activation is in the game: no run was
 // interrupted, and every file the record holds is in the game (as the
-// program put it, or changed since). True where nothing tells otherwise
-// (no backup folder, or one without a record).
+// program put it, or changed since); for a backup without a record, no
+// listed file is in the mod folder instead of the game. True where nothing
+// tells otherwise (no backup folder).
 bool ActivationIsWhole();
 
 // The same for the window to show, asking nothing that could fail: false

@@ -370,6 +370,7 @@ public:
                 played.steps.push_back(what);
                 CheckNothingLost(what);
                 Reconcile();
+                Adopt();
             }
             Recover(played.steps);
             CheckEnd();
@@ -740,6 +741,108 @@ private:
                 it = inGame_.erase(it);
             } else {
                 ++it;
+            }
+        }
+    }
+
+    // Without a record (an earlier version's backup, the backup folder
+    // deleted, a damaged record deleted) the program knows a file in the
+    // game for the mod's only by "KSinfo.dat" and the mod folder: a listed
+    // file whose name the mod folder lacks (with a backup folder, or while
+    // line 1 says "Active"), or one with the mod folder's very bytes. What
+    // it cannot know (a file a newer version no longer lists or has changed,
+    // a file a game update changed) is the game's from then on, in the
+    // model too.
+    void Adopt()
+    {
+        const bool backup = IsFolder(kBackup);
+        if ((backup && IsFile(kRecord)) || (!backup && IsFolder(kUnfinishedBackup)))
+            return;
+        const bool active = Line1() == kActive;
+        // Whether the program takes the listed `file`, in the game as
+        // `bytes`, for the mod's.
+        // A listed file the mod folder lacks proves an activation only with
+        // a backup folder or while line 1 says "Active"; once one is proven,
+        // the player is asked about every such file (and answers Yes).
+        const auto proves = [&](const ModFile& file, const std::string& bytes) {
+            const auto inMod = ReadBytes(file.name);
+            return inMod == bytes ||
+                   (!inMod && file.section != kSoundSection && (backup || active));
+        };
+        const auto takes = [&](const ModFile& file, const std::string& bytes) {
+            const auto inMod = ReadBytes(file.name);
+            return inMod == bytes || (!inMod && file.section != kSoundSection);
+        };
+        const auto inGameOf = [](const ModFile& file) {
+            return ReadIgnoringCase("game", PlaceOf(file).substr(5));
+        };
+        // Without a backup folder a moved file is the proof that the game
+        // holds an activation; a sound file alone is none.
+        bool proof = backup;
+        for (const ModFile& file : Listed())
+            if (file.section >= 0 && file.section != kSoundSection)
+                if (const auto bytes = inGameOf(file); bytes && proves(file, *bytes))
+                    proof = true;
+        for (const ModFile& file : Listed()) {
+            if (file.section < 0 || file.section == kSoundSection || IsFile(file.name))
+                continue;
+            // A file a game update changed goes back into the mod folder
+            // with the mod's files.
+            const std::string path = PlaceOf(file).substr(5);
+            for (auto it = game_.begin(); it != game_.end(); ++it)
+                if (Lower(it->first) == Lower(path) && proof && takes(file, it->second)) {
+                    mod_[file.name] = it->second;
+                    game_.erase(it);
+                    break;
+                }
+        }
+        // A sound file with the mod folder's very bytes is taken out as the
+        // mod's copy, the game's own, if it had one, gone with the backup.
+        if (!backup && proof)
+            for (const ModFile& file : Listed())
+                if (file.section == kSoundSection)
+                    for (auto it = game_.begin(); it != game_.end(); ++it)
+                        if (Lower("game/" + it->first) == Lower(PlaceOf(file)) &&
+                            ReadBytes(file.name) == it->second) {
+                            game_.erase(it);
+                            break;
+                        }
+        for (const auto& [path, bytes] : FilesUnder("game")) {
+            const std::string place = "game/" + path;
+            const bool wasAdopted = adopted_.count(path) != 0 && adopted_.at(path) == bytes;
+            if (StartsWith(place, kBackup) || (!wasAdopted && !IsModsInGame(place, bytes)))
+                continue;
+            // The restore decides about a file the backup holds a copy of.
+            if (backup && StartsWith(path, "data/sfx/") &&
+                ReadIgnoringCase(kBackup, path.substr(9)))
+                continue;
+            bool known = false;
+            for (const ModFile& file : Listed())
+                if (file.section >= 0 && Lower(PlaceOf(file)) == Lower(place))
+                    known = proof && takes(file, bytes);
+            const auto adopted = adopted_.find(path);
+            if (known) {
+                // Known again (the version it came with unpacked anew).
+                if (adopted != adopted_.end() && adopted->second == bytes) {
+                    game_.erase(path);
+                    adopted_.erase(adopted);
+                }
+                continue;
+            }
+            // The game's for as long as it cannot be known; the mod folder no
+            // longer expects it.
+            game_[path] = bytes;
+            adopted_[path] = bytes;
+            for (auto it = inGame_.begin(); it != inGame_.end();) {
+                if (Lower(it->place) == Lower(place)) {
+                    const auto inMod = mod_.find(it->name);
+                    if (inMod != mod_.end() && inMod->second == it->bytes &&
+                        ReadBytes(it->name) != it->bytes)
+                        mod_.erase(inMod);
+                    it = inGame_.erase(it);
+                } else {
+                    ++it;
+                }
             }
         }
     }
@@ -1154,7 +1257,10 @@ private:
                 continue;
             const std::string game = "data/sfx/" + name;
             const auto inGame = ReadIgnoringCase("game", game);
-            if (inGame == bytes)
+            // The game's own file as it was saved; unless the mod folder has
+            // the very same bytes: without the backup the program takes that
+            // one for the mod's copy.
+            if (inGame == bytes && ReadIgnoringCase(".", name) != bytes)
                 continue;
             for (auto it = game_.begin(); it != game_.end();)
                 it = Lower(it->first) == Lower(game) ? game_.erase(it) : std::next(it);
@@ -1165,6 +1271,7 @@ private:
             it = StartsWith(it->path, kBackup) ? causes_.erase(it) : std::next(it);
         MakeAllWritable(kBackup);
         stdfs::remove_all(kBackup);
+        backupDeleted_ = true;
         return "the player deletes the backup folder";
     }
 
@@ -1199,11 +1306,30 @@ private:
                         SetReadOnlyFile(path, false);
                         stdfs::remove(path);
                         chose = true;
+                        KeepAsTheGames(path);
                     }
                 }
             }
         }
         return chose;
+    }
+
+    // The saved copy at `path` deleted: the game's file it was saved from is
+    // the one the game has now, even where that has the bytes of a copy of
+    // the mod's (an earlier version's, which no record names).
+    void KeepAsTheGames(const std::string& path)
+    {
+        if (!StartsWith(path, kBackup))
+            return;
+        const std::string name = path.substr(kBackup.size());
+        const std::string game = "data/sfx/" + name;
+        const auto inGame = ReadIgnoringCase("game/data/sfx", name);
+        if (!inGame || !IsModsInGame("game/" + game, *inGame))
+            return;
+        for (auto it = game_.begin(); it != game_.end();)
+            it = Lower(it->first) == Lower(game) ? game_.erase(it) : std::next(it);
+        game_[game] = *inGame;
+        adopted_[game] = *inGame;
     }
 
     bool AsksFor(const std::string& button) const
@@ -1229,6 +1355,7 @@ private:
         CheckNothingLost(what);
         if (Choose())
             steps.push_back("the player keeps the game's version of what the boxes name");
+        Adopt();
         if (AsksFor("Activate") && !AsksFor("Deactivate")) {
             steps.push_back(Press(Command::Activate));
             CheckNothingLost(steps.back());
@@ -1239,6 +1366,7 @@ private:
             CheckNothingLost(steps.back());
             Reconcile();
             const bool chose = Choose();
+            Adopt();
             if (chose)
                 steps.push_back("the player keeps the game's version of what the boxes name");
             if (!chose && !AsksFor("Deactivate") && form_->StatusLabel.Caption() != kActive)
@@ -1259,7 +1387,11 @@ private:
                  parent = parent.parent_path())
                 folders.insert(Lower(parent.generic_string()));
         for (const std::string& folder : FoldersUnder("game"))
-            if (folders.count(Lower(folder)) == 0)
+            // An activation interrupted before it moved a file made the
+            // game-side folders; with its backup folder deleted nothing tells
+            // that they are the mod's.
+            if (folders.count(Lower(folder)) == 0 &&
+                !(backupDeleted_ && FilesUnder("game/" + folder).empty()))
                 Break("end: game", "after the way back the game has the folder " + folder);
         for (const auto& [name, bytes] : mod_)
             if (ReadBytes(name) != bytes)
@@ -1282,6 +1414,8 @@ private:
 
     int version_ = 0;
     int updates_ = 0;
+    bool backupDeleted_ = false;
+    std::map<std::string, std::string> adopted_; // files of the mod's the program cannot know
     std::map<std::string, std::string> game_; // the game's own files, relative to the game folder
     std::map<std::string, std::string> mod_;  // what the mod folder must hold
     std::set<InGameItem> inGame_;
