@@ -4,6 +4,7 @@
 #include "fs/Paths.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/ModInfo.h"
+#include "modinfo/TextEncoding.h"
 #include "transfer/Backup.h"
 #include "transfer/Checks.h"
 #include "transfer/Outcome.h"
@@ -25,7 +26,7 @@ void AddErrorEntry(const std::string& entry, const std::string& why = "File not 
 {
     ErrorText += "Could not move: \"";
     ErrorText += entry;
-    ErrorText += "\". " + why + "\n\r";
+    ErrorText += "\". " + (HoldsNoAnsiForm(entry) ? kNoAnsiFormReason : why) + "\n\r";
 }
 
 // Why the move of `source` failed with `error`, in the player's words. A file
@@ -193,7 +194,7 @@ void TakeBackToMod(const RecordedFile& file)
 
 void OpenInfoFile()
 {
-    InfoFile.Reset(kInfoFileName);
+    InfoFile.ResetDecoded(kInfoFileName);
     for (int i = 0; i < kHeaderLines; ++i)
         InfoFile.ReadLine(CurrentLine);
 }
@@ -204,7 +205,7 @@ ListedFiles ReadListedFiles()
 {
     ListedFiles listed;
     TextFile info;
-    if (!info.ResetIfExists(kInfoFileName))
+    if (!info.ResetDecodedIfExists(kInfoFileName))
         return listed;
     std::string line;
     for (int i = 0; i < kHeaderLines; ++i)
