@@ -1015,7 +1015,7 @@ scenario_command-line-switches() {
   )
   local run problem
   {
-    printf 'start /?\nexpect-message %s\nok\nexpect-exit 0\n' "$help"
+    printf 'start /?\nexpect-message %s\nshot help\nok\nexpect-exit 0\n' "$help"
     for run in "${invalid[@]}"; do
       problem=${run#*|}
       echo "start ${run%%|*}"
@@ -1152,6 +1152,45 @@ EOF
   same_tree "$case_dir/orig/mod" "$mod"
   same_tree "$case_dir/orig/game" "$game"
   same_tree "$case_dir/elsewhere-orig" "$elsewhere"
+}
+
+# ---- KSinfo.dat saved as "Unicode" ---------------------------------------------
+
+# KSinfo.dat saved by Notepad as "Unicode" (UTF-16 with its mark), listing
+# one more building whose name the ANSI code page lacks: line 2 "[Empty]"
+# asks for the game folder, Activate moves every other file and reports that
+# one with the reason, showing the character as "?", and the file stays
+# UTF-16 with "Active" on line 1.
+scenario_info-file-in-unicode() {
+  lay_out '[Empty]'
+  local info=$mod/KSinfo.dat
+  {
+    printf '\xff\xfe'
+    { head -n 3 "$info"; printf '\xce\xa9mega.xbf\r\n'; tail -n +4 "$info"; } | iconv -f UTF-8 -t UTF-16LE
+  } >"$info.new"
+  mv "$info.new" "$info"
+  drive activate <<EOF
+start
+expect-input
+type $(esc "$game_w")
+ok
+expect-label StatusLabel Unactive
+click Activate
+expect-message ${report_header}Could not move: \"?mega.xbf\". Its name has a character (shown as \"?\") that this program cannot use in a file name on this Windows: give the file a name without it, in the mod folder and in \"KSinfo.dat\".\r\n
+shot report
+ok
+close
+expect-exit 0
+EOF
+  [ "$(head -c 2 "$info" | od -An -tx1 | tr -d ' ')" = fffe ] || fail "KSinfo.dat lost its mark"
+  local lines
+  lines=$(tail -c +3 "$info" | iconv -f UTF-16LE -t UTF-8 | head -n 4 | tr -d '\r' | tr '\n' '|')
+  [ "$lines" = "Active|$game_w|Kestrane mod file list|$(printf '\xce\xa9')mega.xbf|" ] ||
+    fail "KSinfo.dat after Activate: $lines"
+  echo "ok   KSinfo.dat stays UTF-16, line 1 Active, line 2 the game folder"
+  for name in "${KS_BUILDINGS[@]}"; do
+    [ -f "$game/data/3ddata/buildings/$name" ] || fail "$name not in the game"
+  done
 }
 
 # ---- a newer version of the mod unpacked over an active one -----------------
