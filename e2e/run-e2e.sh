@@ -175,14 +175,20 @@ join_or_start() {
 esc() { ks_driver_text "$1"; }
 
 # drive NAME: runs the driver with the steps read from standard input against
-# the program started in $mod. Screenshots asked for by a "shot" step are
-# saved as $shots/<scenario>-<shot>.png.
+# the program, which lies in $mod as a player has it (the program works in its
+# own folder) and is started there, or in $start_in when that is set.
+# Screenshots asked for by a "shot" step are saved as
+# $shots/<scenario>-<shot>.png. The program's file is in $mod only while the
+# driver runs, so that the checks of the folders afterwards do not see it.
 drive() {
-  local steps=$case_dir/$1.steps
+  local steps=$case_dir/$1.steps status=0
   cat >"$steps"
   echo "--- driver: $1"
-  ks_drive "$driver" "$program" "${mod_w:-$mod}" "$steps" "$case_dir" "$shots/$scenario-" ||
-    fail "the driver reported a failure (steps: $steps)"
+  cp "$program" "$mod/KSActivator.exe"
+  ks_drive "$driver" "$mod/KSActivator.exe" "${start_in:-${mod_w:-$mod}}" "$steps" "$case_dir" \
+    "$shots/$scenario-" || status=$?
+  rm -f "$mod/KSActivator.exe"
+  [ "$status" = 0 ] || fail "the driver reported a failure (steps: $steps)"
 }
 
 # ---- checks on disk ----------------------------------------------------------
@@ -998,7 +1004,7 @@ scenario_command-line() {
 scenario_command-line-switches() {
   lay_out
   local help
-  help="KSActivator.exe switches the Kestrane mod on and off. Start it in the mod's folder:\r\n\r\nKSActivator.exe\tthe window with its two buttons\r\nKSActivator.exe /activate\twhat the Activate button does\r\nKSActivator.exe /deactivate\twhat the Deactivate button does\r\nAdd /quiet to show no box and ask nothing (the game folder must have been chosen once).\r\n\r\nExit code: 0 done, 1 nothing to do (already active, or not active), 2 refused or stopped part-way."
+  help="KSActivator.exe switches the Kestrane mod on and off. It works in its own folder, the mod's, wherever it is started from:\r\n\r\nKSActivator.exe\tthe window with its two buttons\r\nKSActivator.exe /activate\twhat the Activate button does\r\nKSActivator.exe /deactivate\twhat the Deactivate button does\r\nAdd /quiet to show no box and ask nothing (the game folder must have been chosen once).\r\n\r\nExit code: 0 done, 1 nothing to do (already active, or not active), 2 refused or stopped part-way."
   # A command line not understood, and what its box says before the list of
   # switches (nothing: no box, it is quiet).
   local invalid=(
@@ -1009,7 +1015,7 @@ scenario_command-line-switches() {
   )
   local run problem
   {
-    printf 'start /?\nexpect-message %s\nok\nexpect-exit 0\n' "$help"
+    printf 'start /?\nexpect-message %s\nshot help\nok\nexpect-exit 0\n' "$help"
     for run in "${invalid[@]}"; do
       problem=${run#*|}
       echo "start ${run%%|*}"
@@ -1111,6 +1117,80 @@ ok
 expect-exit 0
 EOF
   expect_folders_activated "$case_dir/orig"
+}
+
+# ---- started in another folder ------------------------------------------------
+
+# A shortcut's "Start in", a launcher or a scheduled task starts the program
+# in another folder, here one with a KSinfo.dat of its own: the program works
+# in its own folder, the mod folder, all the same, the window and the command
+# line alike, and the other folder stays as it was.
+scenario_started-elsewhere() {
+  lay_out
+  local elsewhere=$case_dir/elsewhere start_in
+  rm -rf "$elsewhere" "$case_dir/elsewhere-orig" "$case_dir/activated"
+  mkdir -p "$elsewhere"
+  ks_info_text Active '[Empty]' >"$elsewhere/KSinfo.dat"
+  cp -a "$elsewhere" "$case_dir/elsewhere-orig"
+  start_in=$(ks_windows_path "$elsewhere")
+  drive activate <<EOF
+start
+expect-label StatusLabel Unactive
+click Activate
+expect-message Mod activated succesfully!
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOF
+  cp -a "$case_dir/orig" "$case_dir/activated"
+  expect_folders_activated "$case_dir/activated"
+  drive deactivate-quiet <<EOF
+start /deactivate /quiet
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+  same_tree "$case_dir/elsewhere-orig" "$elsewhere"
+}
+
+# ---- KSinfo.dat saved as "Unicode" ---------------------------------------------
+
+# KSinfo.dat saved by Notepad as "Unicode" (UTF-16 with its mark), listing
+# one more building whose name the ANSI code page lacks: line 2 "[Empty]"
+# asks for the game folder, Activate moves every other file and reports that
+# one with the reason, showing the character as "?", and the file stays
+# UTF-16 with "Active" on line 1.
+scenario_info-file-in-unicode() {
+  lay_out '[Empty]'
+  local info=$mod/KSinfo.dat
+  {
+    printf '\xff\xfe'
+    { head -n 3 "$info"; printf '\xce\xa9mega.xbf\r\n'; tail -n +4 "$info"; } | iconv -f UTF-8 -t UTF-16LE
+  } >"$info.new"
+  mv "$info.new" "$info"
+  drive activate <<EOF
+start
+expect-input
+type $(esc "$game_w")
+ok
+expect-label StatusLabel Unactive
+click Activate
+expect-message ${report_header}Could not move: \"?mega.xbf\". Its name has a character (shown as \"?\") that this program cannot use in a file name on this Windows: give the file a name without it, in the mod folder and in \"KSinfo.dat\".\r\n
+shot report
+ok
+close
+expect-exit 0
+EOF
+  [ "$(head -c 2 "$info" | od -An -tx1 | tr -d ' ')" = fffe ] || fail "KSinfo.dat lost its mark"
+  local lines
+  lines=$(tail -c +3 "$info" | iconv -f UTF-16LE -t UTF-8 | head -n 4 | tr -d '\r' | tr '\n' '|')
+  [ "$lines" = "Active|$game_w|Kestrane mod file list|$(printf '\xce\xa9')mega.xbf|" ] ||
+    fail "KSinfo.dat after Activate: $lines"
+  echo "ok   KSinfo.dat stays UTF-16, line 1 Active, line 2 the game folder"
+  for name in "${KS_BUILDINGS[@]}"; do
+    [ -f "$game/data/3ddata/buildings/$name" ] || fail "$name not in the game"
+  done
 }
 
 # ---- a newer version of the mod unpacked over an active one -----------------

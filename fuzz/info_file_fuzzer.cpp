@@ -55,35 +55,64 @@ const std::string kSentinel = "outside the mod and the game\r\n";
 }
 
 // The lines of a text file by the program's rules, written independently
-// of it: LF or CR LF ends a line, a lone CR is dropped, a byte 26 where a line
-// begins ends the file.
-std::vector<std::string> Lines(const std::string& bytes)
+// of it: LF or CR LF ends a line, a lone CR is dropped, the character 26 ends
+// the file. `unit` bytes make one character (2 in UTF-16, whose byte order
+// `bigEndian` gives); each line as the file holds it.
+std::vector<std::string> Lines(const std::string& bytes, std::size_t unit = 1,
+                               bool bigEndian = false)
 {
+    const auto is = [&](std::size_t i, char c) {
+        if (unit == 1)
+            return bytes[i] == c;
+        return bigEndian ? bytes[i] == '\0' && bytes[i + 1] == c
+                         : bytes[i] == c && bytes[i + 1] == '\0';
+    };
+    const std::size_t end = bytes.size() / unit * unit;
     std::vector<std::string> lines;
     std::size_t i = 0;
-    while (i < bytes.size() && bytes[i] != '\x1a') {
+    while (i < end && !is(i, '\x1a')) {
         std::string line;
-        while (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\x1a') {
-            if (bytes[i] != '\r')
-                line += bytes[i];
-            ++i;
+        while (i < end && !is(i, '\n') && !is(i, '\x1a')) {
+            if (!is(i, '\r'))
+                line += bytes.substr(i, unit);
+            i += unit;
         }
-        if (i < bytes.size() && bytes[i] == '\n')
-            ++i;
+        if (i < end && is(i, '\n'))
+            i += unit;
         lines.push_back(line);
     }
     return lines;
 }
 
-// KSinfo.dat after a rewrite of line 1 with `state`.
+// KSinfo.dat after a rewrite of line 1 with `state`, in the encoding the
+// file came in: a byte-order mark tells UTF-8 or UTF-16, each kept; without
+// one (ANSI, UTF-8) the state, in ASCII, has the same bytes either way.
 std::string WithState(const std::string& bytes, const std::string& state)
 {
-    std::vector<std::string> lines = Lines(bytes);
+    std::string mark;
+    std::size_t unit = 1;
+    bool bigEndian = false;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        mark = bytes.substr(0, 3);
+    } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        mark = bytes.substr(0, 2);
+        unit = 2;
+        bigEndian = bytes[0] == '\xFE';
+    }
+    const auto encoded = [&](const std::string& ascii) {
+        std::string text;
+        for (const char c : ascii)
+            text += unit == 1   ? std::string{c}
+                    : bigEndian ? std::string{'\0', c}
+                                : std::string{c, '\0'};
+        return text;
+    };
+    std::vector<std::string> lines = Lines(bytes.substr(mark.size()), unit, bigEndian);
     lines.resize(std::max<std::size_t>(lines.size(), 2));
-    lines[0] = state;
-    std::string text;
+    lines[0] = encoded(state);
+    std::string text = mark;
     for (const auto& line : lines)
-        text += line + "\r\n";
+        text += line + encoded("\r\n");
     return text;
 }
 

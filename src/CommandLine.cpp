@@ -109,8 +109,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 
 std::string CommandLineHelp()
 {
-    return "KSActivator.exe switches the Kestrane mod on and off. Start it in the mod's "
-           "folder:\n\r\n\r"
+    return "KSActivator.exe switches the Kestrane mod on and off. It works in its own folder, "
+           "the mod's, wherever it is started from:\n\r\n\r"
            "KSActivator.exe\tthe window with its two buttons\n\r"
            "KSActivator.exe /activate\twhat the Activate button does\n\r"
            "KSActivator.exe /deactivate\twhat the Deactivate button does\n\r"

@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "MainUnit.h"
+#include "fs/Paths.h"
 #include "ui/win32/Win32Backend.h"
 
 #include <string>
@@ -11,6 +12,10 @@
 int main(int argc, char** argv)
 {
     using ks::ui::Application;
+    // The mod folder is the program's own, whatever folder a shortcut, a
+    // launcher or a scheduled task started it in. Where that folder cannot
+    // be worked in, the program stays where it was started, as it always did.
+    ks::fs::WorkInProgramFolder();
     Application.Initialize(ks::ui::win32::NativeBackend());
     Application.SetTitle(ks::kApplicationTitle);
     const std::vector<std::string> arguments(argv + 1, argv + argc);

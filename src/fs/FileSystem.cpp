@@ -20,6 +20,13 @@ std::string ParentOf(const std::string& path)
 
 } // namespace
 
+std::string PathFromStartingFolder(const std::string& path)
+{
+    const bool relative =
+        !path.empty() && !IsDelimiter(path[0]) && path.find(':') == std::string::npos;
+    return relative ? StartingFolder() + path : path;
+}
+
 bool SameFileName(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -54,7 +54,7 @@ bool IsModActive()
 bool ReadIsModActive()
 {
     TextFile info;
-    info.Reset(kInfoFileName);
+    info.ResetDecoded(kInfoFileName);
     const std::string state = info.ReadLine();
     info.Close();
     return state == kActive;
@@ -63,7 +63,7 @@ bool ReadIsModActive()
 bool GamePathRecorded()
 {
     TextFile info;
-    info.Reset(kGamePathInfoFileName);
+    info.ResetDecoded(kGamePathInfoFileName);
     info.ReadLine();
     const bool recorded = info.ReadLine() != kEmptyGamePath;
     info.Close();
@@ -73,7 +73,7 @@ bool GamePathRecorded()
 std::string GetGamePath()
 {
     TextFile info;
-    info.Reset(kGamePathInfoFileName);
+    info.ResetDecoded(kGamePathInfoFileName);
     info.ReadLine();
     const std::string gamePath = info.ReadLine();
     info.Close();
@@ -97,7 +97,7 @@ void SetInfoValue(const std::string& key, const std::string& value)
     // The current file is the only source: a temporary copy found lying
     // around is a leftover of an interrupted run, not the state.
     TextFile source;
-    source.Reset(kInfoFileName);
+    source.ResetDecoded(kInfoFileName);
     // Refused before anything is written, so that nothing changes at all.
     if (fs::IsReadOnly(kInfoFileName))
         fs::RaiseInOutError(fs::kErrorAccessDenied, kInfoFileName);
@@ -105,23 +105,22 @@ void SetInfoValue(const std::string& key, const std::string& value)
     // Declared before the copy's file, so that the copy is closed by the time
     // it is removed.
     fs::TemporaryFile temporaryCopy(kInfoTempFileName);
+    // In the encoding the file came in: every line but the one rewritten
+    // keeps its characters, those the ANSI code page lacks included.
     TextFile copy;
-    copy.Rewrite(kInfoTempFileName);
+    copy.Rewrite(kInfoTempFileName, source.Encoding());
 
     if (key == kStatusKey) {
         copy.WriteLine(value);
         source.ReadLine();
-        copy.WriteLine(source.ReadLine());
+        source.CopyLineTo(copy);
     } else if (key == kGamePathKey) {
-        copy.WriteLine(source.ReadLine());
+        source.CopyLineTo(copy);
         copy.WriteLine(value);
         source.ReadLine();
     }
-    std::string line;
-    while (!source.Eof()) {
-        source.ReadLine(line);
-        copy.WriteLine(line);
-    }
+    while (!source.Eof())
+        source.CopyLineTo(copy);
 
     // On the disk before it takes the file's place: a crash then leaves the
     // old content or the new, never a part of either.

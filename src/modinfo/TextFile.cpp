@@ -27,6 +27,7 @@ TextFile::TextFile() = default;
 TextFile::TextFile(TextFile&& other) noexcept
     : file_(std::move(other.file_)), path_(std::move(other.path_)), writing_(other.writing_),
       atEnd_(other.atEnd_), comparing_(other.comparing_), differs_(other.differs_),
+      encoding_(other.encoding_), decoded_(std::move(other.decoded_)),
       buffer_(std::move(other.buffer_)), begin_(other.begin_), end_(other.end_)
 {
     other.ClearState();
@@ -41,6 +42,8 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept
         atEnd_ = other.atEnd_;
         comparing_ = other.comparing_;
         differs_ = other.differs_;
+        encoding_ = other.encoding_;
+        decoded_ = std::move(other.decoded_);
         buffer_ = std::move(other.buffer_);
         begin_ = other.begin_;
         end_ = other.end_;
@@ -82,6 +85,48 @@ bool TextFile::ResetIfExists(const std::string& path)
     fs::RaiseInOutError(error, path);
 }
 
+void TextFile::Decode()
+{
+    std::string bytes;
+    for (;;) {
+        if (!FillBuffer())
+            break;
+        bytes.append(buffer_.get(), end_);
+    }
+    begin_ = 0;
+    end_ = 0;
+    decoded_ = std::make_unique<DecodedText>(std::move(bytes));
+}
+
+void TextFile::ResetDecoded(const std::string& path)
+{
+    Reset(path);
+    Decode();
+}
+
+bool TextFile::ResetDecodedIfExists(const std::string& path)
+{
+    if (!ResetIfExists(path))
+        return false;
+    Decode();
+    return true;
+}
+
+void TextFile::Rewrite(const std::string& path, TextEncoding encoding)
+{
+    Rewrite(path);
+    encoding_ = encoding;
+    const std::string_view mark = ByteOrderMark(encoding);
+    Put(mark.data(), mark.size());
+}
+
+TextEncoding TextFile::Encoding() const noexcept
+{
+    if (decoded_)
+        return decoded_->Encoding();
+    return writing_ ? encoding_ : TextEncoding::Ansi;
+}
+
 void TextFile::Rewrite(const std::string& path)
 {
     file_ = fs::File();
@@ -102,6 +147,8 @@ bool TextFile::IsOpen() const noexcept
 bool TextFile::Eof()
 {
     RequireReading();
+    if (decoded_)
+        return decoded_->AtEnd();
     if (begin_ == end_ && !FillBuffer())
         return true;
     return buffer_[begin_] == kCtrlZ;
@@ -117,6 +164,10 @@ std::string TextFile::ReadLine()
 void TextFile::ReadLine(std::string& line)
 {
     RequireReading();
+    if (decoded_) {
+        decoded_->ReadLine(line);
+        return;
+    }
     line.clear();
     for (;;) {
         if (begin_ == end_ && !FillBuffer())
@@ -141,9 +192,29 @@ void TextFile::ReadLine(std::string& line)
     }
 }
 
+void TextFile::CopyLineTo(TextFile& target)
+{
+    RequireReading();
+    target.RequireWriting();
+    if (!decoded_ || target.encoding_ != decoded_->Encoding()) {
+        target.WriteLine(ReadLine());
+        return;
+    }
+    std::string line;
+    decoded_->ReadRawLine(line);
+    target.Put(line.data(), line.size());
+    const std::string lineBreak = Encoded("\r\n", target.encoding_);
+    target.Put(lineBreak.data(), lineBreak.size());
+}
+
 void TextFile::WriteLine(const std::string& line)
 {
     RequireWriting();
+    if (encoding_ != TextEncoding::Ansi) {
+        const std::string encoded = Encoded(line + "\r\n", encoding_);
+        Put(encoded.data(), encoded.size());
+        return;
+    }
     Put(line.data(), line.size());
     Put("\r\n", 2);
 }
@@ -314,6 +385,8 @@ bool TextFile::ComparedWhole()
 void TextFile::ClearState() noexcept
 {
     writing_ = false;
+    encoding_ = TextEncoding::Ansi;
+    decoded_.reset();
     atEnd_ = false;
     comparing_ = false;
     differs_ = false;

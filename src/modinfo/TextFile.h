@@ -9,10 +9,13 @@
 // - reading at the end gives an empty line and is no error;
 // - opening for writing creates the file or empties it.
 // Every failure raises EInOutError at once, naming the file. Bytes pass
-// through unchanged: no code-page conversion.
+// through unchanged: no code-page conversion. Only a file opened with
+// ResetDecoded, and one written with Rewrite in another encoding, is
+// converted (modinfo/TextEncoding.h): KSinfo.dat, which players edit.
 
 #include "fs/Errors.h"
 #include "fs/FileSystem.h"
+#include "modinfo/TextEncoding.h"
 
 #include <cstddef>
 #include <memory>
@@ -35,15 +38,37 @@ public:
     // The same, but answers false, raising nothing, when there is no such
     // file (a folder of that name counts as none).
     bool ResetIfExists(const std::string& path);
+    // Opens an existing file for reading as the text it is, in whichever
+    // encoding an editor saved it (TextEncoding.h): its lines are read in
+    // the ANSI code page, a character that has no form there as
+    // fs::kNoAnsiForm. The file is read whole here, and held open until
+    // Close.
+    void ResetDecoded(const std::string& path);
+    // The same, but answers false, raising nothing, when there is no such
+    // file.
+    bool ResetDecodedIfExists(const std::string& path);
     // Creates the file, or empties it, for writing.
     void Rewrite(const std::string& path);
+    // The same, for lines written in `encoding`: the file starts with its
+    // byte-order mark, and each line given in the ANSI code page, its line
+    // break included, is turned into that encoding.
+    void Rewrite(const std::string& path, TextEncoding encoding);
 
     bool IsOpen() const noexcept;
+    // The encoding of the file being read (ANSI unless it was opened with
+    // ResetDecoded) or written.
+    TextEncoding Encoding() const noexcept;
 
     // Reading.
     bool Eof();
     std::string ReadLine();
     void ReadLine(std::string& line);
+
+    // Copies the next line (an empty one at the end) to `target` as this
+    // file holds it: a line of a file opened with ResetDecoded, written to
+    // one rewritten in the same encoding, keeps every character, whether the
+    // ANSI code page has it or not.
+    void CopyLineTo(TextFile& target);
 
     // Writing.
     void WriteLine(const std::string& line);
@@ -55,6 +80,8 @@ public:
 
 private:
     [[nodiscard]] fs::ErrorCode OpenForReading(const std::string& path);
+    // Reads the open file whole, to be read as the text it is.
+    void Decode();
     friend bool CopyText(const std::string& source, const std::string& target, bool toDisk);
     friend bool SameAsTextCopy(const std::string& source, const std::string& copy);
 
@@ -84,7 +111,9 @@ private:
     bool writing_ = false;
     bool atEnd_ = false; // reading: the file gave no more bytes
     bool comparing_ = false;
-    bool differs_ = false; // comparing: a byte put did not match
+    bool differs_ = false;                       // comparing: a byte put did not match
+    TextEncoding encoding_ = TextEncoding::Ansi; // writing: the lines' encoding
+    std::unique_ptr<DecodedText> decoded_;       // reading with ResetDecoded
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0; // reading: next unread byte; writing: unused
     std::size_t end_ = 0;   // reading: end of valid data; writing: bytes held

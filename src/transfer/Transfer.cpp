@@ -4,6 +4,7 @@
 #include "fs/Paths.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/ModInfo.h"
+#include "modinfo/TextEncoding.h"
 #include "transfer/Backup.h"
 #include "transfer/Checks.h"
 #include "transfer/Outcome.h"
@@ -25,7 +26,7 @@ void AddErrorEntry(const std::string& entry, const std::string& why = "File not 
 {
     ErrorText += "Could not move: \"";
     ErrorText += entry;
-    ErrorText += "\". " + why + "\n\r";
+    ErrorText += "\". " + (HoldsNoAnsiForm(entry) ? kNoAnsiFormReason : why) + "\n\r";
 }
 
 std::string FolderOf(const std::string& path)
@@ -197,7 +198,7 @@ void RemovePartialCopies(const Record& record)
 
 void OpenInfoFile()
 {
-    InfoFile.Reset(kInfoFileName);
+    InfoFile.ResetDecoded(kInfoFileName);
     for (int i = 0; i < kHeaderLines; ++i)
         InfoFile.ReadLine(CurrentLine);
 }
@@ -208,7 +209,7 @@ ListedFiles ReadListedFiles()
 {
     ListedFiles listed;
     TextFile info;
-    if (!info.ResetIfExists(kInfoFileName))
+    if (!info.ResetDecodedIfExists(kInfoFileName))
         return listed;
     std::string line;
     for (int i = 0; i < kHeaderLines; ++i)

@@ -4,6 +4,7 @@
 
 #include "fs/Faults.h"
 #include "fs/FileSystem.h"
+#include "fs/Paths.h"
 #include "support/FaultSweep.h"
 #include "support/OtherFileSystem.h"
 #include "support/TestFolder.h"
@@ -156,6 +157,26 @@ TEST_F(FileSystemContract, RelativePathsFollowTheWorkingFolder)
     EXPECT_EQ(CreateFolder("New"), kErrorSuccess);
     stdfs::current_path(folder_.Path());
     EXPECT_EQ(Tree(), "One/=\nThree/=\nThree/New/=\nThree/There.txt=3\n");
+}
+
+// Started in another folder, the program works in its own: there, a relative
+// name finds the program's file; the folder it was started in stays known,
+// for paths given on the command line.
+TEST_F(FileSystemContract, TheProgramWorksInItsOwnFolderWhereverItWasStarted)
+{
+    MakeFolder("Started in");
+    stdfs::current_path("Started in");
+    const std::string started = folder_.Path() + "Started in" + (folder_.Path().back());
+    EXPECT_EQ(StartingFolder(), started);
+
+    ASSERT_TRUE(WorkInProgramFolder());
+    EXPECT_TRUE(FileExists("fs_tests") || FileExists("fs_tests.exe"));
+    EXPECT_FALSE(FileExists("Started in") || FolderExists("Started in"));
+    EXPECT_EQ(StartingFolder(), started);
+    EXPECT_EQ(PathFromStartingFolder("Game\\Emperor"), started + "Game\\Emperor");
+    for (const std::string absolute : {"C:\\Games\\Emperor", "\\Games", "/games", "D:Emperor"})
+        EXPECT_EQ(PathFromStartingFolder(absolute), absolute);
+    EXPECT_EQ(PathFromStartingFolder(""), "");
 }
 
 // Onto another file system a move copies: the file arrives with its bytes,

@@ -60,11 +60,12 @@ TEST_F(BoxesTest, ALongReportOpensInTheReportBoxWhole)
     }
 }
 
-// A KSinfo.dat saved as UTF-16 puts a NUL byte after every character of the
-// game folder: the refusal shows each as "?", and the whole line.
-TEST_F(BoxesTest, ARefusalShowsTheNulBytesOfAnInfoFileSavedAsUtf16)
+// A KSinfo.dat saved as UTF-16 without a byte-order mark is read by the
+// byte, so a NUL byte follows every character of the game folder: the
+// refusal shows each as "?", and the whole line.
+TEST_F(BoxesTest, ARefusalShowsTheNulBytesOfAnInfoFileSavedAsUtf16WithoutAMark)
 {
-    std::string utf16 = "\xFF\xFE";
+    std::string utf16;
     for (const char c : std::string("Unactive\r\nC:\\G\\\r\n"))
         utf16 += std::string{c, '\0'};
     WriteBytes("KSinfo.dat", utf16);

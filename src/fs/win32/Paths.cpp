@@ -1,9 +1,26 @@
 #include "fs/Paths.h"
 
+#include <vector>
 #include <windows.h>
 
 namespace ks::fs {
 namespace {
+
+// Set once the program has moved to its own folder.
+std::string startingFolder;
+
+std::string WorkingFolder()
+{
+    const DWORD needed = GetCurrentDirectoryA(0, nullptr);
+    std::string folder(needed, '\0');
+    const DWORD length = needed == 0 ? 0 : GetCurrentDirectoryA(needed, folder.data());
+    if (length == 0 || length >= needed)
+        return "";
+    folder.resize(length);
+    if (!IsDelimiter(folder.back()))
+        folder += '\\';
+    return folder;
+}
 
 // Resolved by the system: nothing when it cannot be.
 bool ResolvedBySystem(const std::string& path, std::string& full)
@@ -37,17 +54,42 @@ std::string FullPathName(const std::string& path)
     // Too long for the system: a relative path is joined to the working
     // folder here, as the system would join it.
     const bool absolute = IsDelimiter(path[0]) || (path.size() >= 2 && path[1] == ':');
-    const DWORD needed = absolute ? 0 : GetCurrentDirectoryA(0, nullptr);
-    if (needed == 0)
-        return path;
-    std::string folder(needed, '\0');
-    const DWORD length = GetCurrentDirectoryA(needed, folder.data());
-    if (length == 0 || length >= needed)
-        return path;
-    folder.resize(length);
-    if (!IsDelimiter(folder.back()))
-        folder += '\\';
-    return folder + path;
+    const std::string folder = absolute ? "" : WorkingFolder();
+    return folder.empty() ? path : folder + path;
+}
+
+bool WorkInProgramFolder()
+{
+    // In UTF-16: a folder whose name has no form in the ANSI code page is a
+    // working folder all the same, and relative ANSI paths work in it.
+    std::vector<wchar_t> program(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (length == 0)
+            return false;
+        if (length < program.size())
+            break;
+        if (program.size() >= 32768)
+            return false;
+        program.resize(program.size() * 2);
+    }
+    std::wstring folder(program.data());
+    const std::size_t last = folder.find_last_of(L"\\/");
+    if (last == std::wstring::npos)
+        return false;
+    // "C:\" keeps its delimiter: "C:" alone would be that drive's working folder.
+    folder.resize(last + 1);
+    const std::string started = WorkingFolder();
+    if (!SetCurrentDirectoryW(folder.c_str()))
+        return false;
+    startingFolder = started;
+    return true;
+}
+
+std::string StartingFolder()
+{
+    return startingFolder.empty() ? WorkingFolder() : startingFolder;
 }
 
 } // namespace ks::fs
