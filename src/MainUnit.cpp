@@ -1,6 +1,8 @@
 #include "MainUnit.h"
 
 #include "fs/FileSystem.h"
+#include "modinfo/GameFinder.h"
+#include "modinfo/GameFolder.h"
 #include "modinfo/ModInfo.h"
 #include "transfer/Backup.h"
 #include "transfer/Checks.h"
@@ -98,10 +100,21 @@ bool GameFolderIsThere()
     const std::string soundFolder = GamePath + kSoundFolder;
     if (!GamePath.empty() && fs::FolderExists(soundFolder))
         return true;
-    ui::ShowMessage("Could not find the game folder \"" + soundFolder +
-                    "\". Nothing was changed.\n\rTo choose the game folder again, put \"" +
-                    kEmptyGamePath + "\" on line 2 of \"" + kInfoFileName +
-                    "\" and start this program again.");
+    std::string text =
+        "Could not find the game folder \"" + soundFolder + "\". Nothing was changed.";
+    // An activation still in that folder is the game's files, saved: the
+    // game must come back there before anything else.
+    if (GameHoldsActivation())
+        text += "\n\rThe mod was activated in \"" + GamePath +
+                "\" and its backup of the game's files is still there: put the game back where it "
+                "was (its data\\sfx\\ folder with the game's sound lists, in \"" +
+                GamePath +
+                "\") and press Deactivate. Then the game can move: this program asks for its new "
+                "folder at the next start.";
+    else
+        text += "\n\rTo choose the game folder again, start this program again: it asks where "
+                "the game is.";
+    ui::ShowMessage(text);
     return false;
 }
 
@@ -164,7 +177,13 @@ void TMainForm::FormActivate()
     try {
         const bool active = IsModActive();
         StatusLabel.SetCaption(active ? kActive : kUnactive);
+        const bool recorded = GamePathRecorded();
         GamePath = GetGamePath();
+        // A recorded folder that does not hold the game (moved, installed
+        // elsewhere, a wrong answer) is asked again; not while an activation
+        // is still in it, which only that folder can take back out.
+        if (recorded && !HoldsGame(GamePath) && !GameHoldsActivation())
+            GamePath = AskGamePathAgain(GamePath);
         // The game holds an activation "KSinfo.dat" does not show (a new
         // version of the mod was unpacked over it, say): the mod is active
         // for the player.
