@@ -125,6 +125,10 @@ ErrorCode ListFolders(const std::string& folder, std::vector<std::string>& names
     names.clear();
     if (const ErrorCode fault = CheckFault(FaultOp::Exists))
         return fault;
+    if (const ErrorCode error = PathError(folder, kMaxPath))
+        return error;
+    if (!IsSet(AttributesOf(folder), FILE_ATTRIBUTE_DIRECTORY))
+        return kErrorPathNotFound;
     std::string pattern = folder;
     if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/')
         pattern += '\\';
@@ -133,10 +137,8 @@ ErrorCode ListFolders(const std::string& folder, std::vector<std::string>& names
         return error;
     WIN32_FIND_DATAA found{};
     const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        const ErrorCode error = LastError();
-        return error == kErrorFileNotFound ? kErrorPathNotFound : error;
-    }
+    if (search == INVALID_HANDLE_VALUE)
+        return LastError();
     do {
         const std::string name = found.cFileName;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != "." && name != "..")

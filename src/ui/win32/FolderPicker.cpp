@@ -120,7 +120,7 @@ std::optional<std::string> PickWithFolderBrowser(HWND owner, const std::string& 
     browse.hwndOwner = owner;
     browse.pszDisplayName = name;
     browse.lpszTitle = "Choose the folder the game is installed in.";
-    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
     browse.lpfn = BrowserMessage;
     browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
     LPITEMIDLIST chosen = SHBrowseForFolderA(&browse);
