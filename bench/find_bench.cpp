@@ -54,8 +54,12 @@ void LayOutMachine(const stdfs::path& root, std::vector<stdfs::path>& parents,
          {ks::fs::RegistryRoot::LocalMachine, ks::fs::RegistryRoot::LocalMachine32,
           ks::fs::RegistryRoot::CurrentUser})
         for (int i = 0; i < 400; ++i) {
+            // Every program in a folder of its own.
+            const int program = static_cast<int>(view) * 400 + i;
             const stdfs::path location =
-                root / "c/Program Files" / ("Program " + std::to_string(i % 300));
+                root / std::string(1, "cdef"[program % 4]) /
+                (program % 8 < 4 ? "Program Files" : "Program Files (x86)") /
+                ("Program " + std::to_string(program / 8 % 300));
             installed.push_back(location);
             const std::string key =
                 std::string(ks::kUninstallKey) + "\\{" + std::to_string(i) + "}";

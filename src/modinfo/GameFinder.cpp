@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 namespace ks {
 namespace {
@@ -67,8 +68,13 @@ std::string ProgramPath(const std::string& value)
     return comma == std::string::npos ? path : path.substr(0, comma);
 }
 
-// The folder an installed program's entry points at that holds the game.
-std::optional<std::string> GameOfEntry(fs::RegistryRoot root, const std::string& key)
+std::string Key(const std::string& folder);
+
+// The folder an installed program's entry points at that holds the game. A
+// folder already looked at (`looked`, by Key) is not looked at again: many
+// entries name the same folders.
+std::optional<std::string> GameOfEntry(fs::RegistryRoot root, const std::string& key,
+                                       std::set<std::string>& looked)
 {
     std::vector<std::string> candidates;
     if (auto location = fs::RegistryString(root, key, "InstallLocation"))
@@ -77,7 +83,7 @@ std::optional<std::string> GameOfEntry(fs::RegistryRoot root, const std::string&
         if (auto program = fs::RegistryString(root, key, value))
             candidates.push_back(FolderOf(ProgramPath(*program)));
     for (const std::string& candidate : candidates)
-        if (HoldsGame(candidate))
+        if (looked.insert(Key(candidate)).second && HoldsGame(candidate))
             return candidate;
     return std::nullopt;
 }
@@ -140,11 +146,12 @@ std::vector<std::string> FindGames(const std::string& modFolder)
         found.push_back(*around);
         return found;
     }
+    std::set<std::string> looked;
     for (const fs::RegistryRoot root :
          {fs::RegistryRoot::LocalMachine, fs::RegistryRoot::LocalMachine32,
           fs::RegistryRoot::CurrentUser})
         for (const std::string& entry : fs::RegistrySubKeys(root, kUninstallKey))
-            if (auto game = GameOfEntry(root, std::string(kUninstallKey) + "\\" + entry))
+            if (auto game = GameOfEntry(root, std::string(kUninstallKey) + "\\" + entry, looked))
                 AddFound(found, *game);
     for (const std::string& drive : fs::FixedDrives())
         for (const char* usual : kUsualGameFolders) {
