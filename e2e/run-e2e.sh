@@ -602,7 +602,7 @@ expect-message $(game_folder_message "C:\\data\\sfx\\")
 ok
 expect-label StatusLabel Unactive
 click Deactivate
-expect-message Mod is not active!
+expect-message $(game_folder_message "C:\\data\\sfx\\")
 ok
 close
 expect-exit 0
