@@ -36,7 +36,17 @@
 //   expect-box              any box of the program; print its text
 //   hold PATH               open the file PATH as another program would, sharing nothing
 //   release                 close the file held
-//   expect-input            the game-folder input box is open with its prompt, "C:\" selected
+//   expect-input [TEXT]     the game-folder input box is open with its prompt, TEXT
+//                           ("C:\" by default) in the field and all of it selected, and
+//                           its "Browse…" button
+//   expect-input-after LINE the same box asked again: LINE is its prompt's first line
+//                           (the field is not looked at)
+//   expect-field TEXT       the input box's edit field holds TEXT, all of it selected
+//   expect-box-focus TEXT   the control of the input box captioned TEXT (without the
+//                           access key's "&") has the keyboard focus
+//   expect-picker           the system's folder picker is open over the input box; print
+//                           its caption
+//   type-keys TEXT          type TEXT on the keyboard, one character after the other
 //   type TEXT               replace the text in the input box's edit field
 //   expect-question TEXT    a Yes/No box (title caption, error icon) shows TEXT
 //   ok | cancel | yes | no  press that button of the open box and wait until it is gone
@@ -188,6 +198,17 @@ std::string TextOf(HWND window)
         throw StepFailed("window does not answer WM_GETTEXT");
     text.resize(std::min<std::size_t>(copied, length));
     return text;
+}
+
+// The window's text in UTF-8: a caption that holds more than the code page
+// ("Browse…").
+std::string WideTextOf(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    char narrow[1024] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+    return narrow;
 }
 
 DWORD_PTR Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
@@ -411,7 +432,11 @@ private:
     void ScrollReportToEnd();
     void ExpectBox();
     void Hold(const std::string& path);
-    void ExpectInput();
+    void ExpectInput(const std::string& field, const std::string& firstLine);
+    HWND InputEdit();
+    void ExpectField(const std::string& text);
+    void ExpectBoxFocus(const std::string& caption);
+    void ExpectPicker();
     void Type(const std::string& text);
     void Press(int id);
     void ExpectNoBox();
@@ -800,34 +825,118 @@ void Session::Hold(const std::string& path)
         throw StepFailed("cannot hold " + path + ", error " + std::to_string(GetLastError()));
 }
 
-void Session::ExpectInput()
+constexpr const char* kBrowseCaption = "&Browse\xE2\x80\xA6"; // "&Browse…" in UTF-8
+
+// `firstLine` empty: the question as first asked, with `field` in the edit
+// field; otherwise the question asked again, `firstLine` above the prompt.
+void Session::ExpectInput(const std::string& field, const std::string& firstLine)
 {
     box_ = WaitForBox("input box");
     const std::string caption = TextOf(box_);
     if (caption != kInputCaption)
         throw StepFailed("the open box is captioned " + Shown(caption));
+    const std::string prompt = firstLine.empty() ? kInputPrompt : firstLine + "\r\n" + kInputPrompt;
     HWND edit = nullptr;
     bool promptShown = false;
+    HWND browse = nullptr;
     for (HWND child : ChildrenOf(box_)) {
         if (lstrcmpiA(ClassOf(child).c_str(), "Edit") == 0)
             edit = child;
-        else if (TextOf(child) == kInputPrompt)
+        else if (TextOf(child) == prompt)
             promptShown = true;
+        else if (lstrcmpiA(ClassOf(child).c_str(), "Button") == 0 &&
+                 WideTextOf(child) == kBrowseCaption)
+            browse = child;
     }
     if (!promptShown)
-        throw StepFailed("the input box does not show the prompt " + Shown(kInputPrompt));
+        throw StepFailed("the input box does not show the prompt " + Shown(prompt));
     if (!edit)
         throw StepFailed("the input box has no edit field");
-    const std::string value = TextOf(edit);
-    if (value != kInputDefault)
-        throw StepFailed("the edit field holds " + Shown(value));
-    const DWORD_PTR selection = Send(edit, EM_GETSEL);
-    if (LOWORD(selection) != 0 || HIWORD(selection) != 3)
-        throw StepFailed("the default text is not selected");
+    if (!browse || (GetWindowLongA(browse, GWL_STYLE) & WS_TABSTOP) == 0 ||
+        !IsWindowVisible(browse))
+        throw StepFailed("the input box has no \"Browse...\" button the keyboard reaches");
     if (Send(edit, EM_GETLIMITTEXT) != 255)
         throw StepFailed("the edit field does not stop at 255 characters");
     if (TextOf(BoxChild(IDOK)) != "OK" || TextOf(BoxChild(IDCANCEL)) != "Cancel")
         throw StepFailed("the input box's buttons are not \"OK\" and \"Cancel\"");
+    if (firstLine.empty())
+        ExpectField(field);
+}
+
+HWND Session::InputEdit()
+{
+    for (HWND child : ChildrenOf(box_ ? box_ : WaitForBox("input box")))
+        if (lstrcmpiA(ClassOf(child).c_str(), "Edit") == 0)
+            return child;
+    throw StepFailed("the open box has no edit field");
+}
+
+void Session::ExpectField(const std::string& text)
+{
+    HWND edit = InputEdit();
+    std::string value;
+    DWORD_PTR selection = 0;
+    // The field may be filled a moment after a picker closes.
+    WaitFor([&] {
+        value = TextOf(edit);
+        selection = Send(edit, EM_GETSEL);
+        return value == text && LOWORD(selection) == 0 && HIWORD(selection) == text.size();
+    });
+    if (value != text)
+        throw StepFailed("the edit field holds " + Shown(value) + ", expected " + Shown(text));
+    if (LOWORD(selection) != 0 || HIWORD(selection) != text.size())
+        throw StepFailed("the text in the edit field is not all selected");
+}
+
+void Session::ExpectBoxFocus(const std::string& caption)
+{
+    HWND box = box_ ? box_ : WaitForBox("input box");
+    const DWORD thread = GetWindowThreadProcessId(box, nullptr);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const auto focusCaption = [&] {
+        return info.hwndFocus ? WithoutAccessKey(WideTextOf(info.hwndFocus)) : std::string();
+    };
+    if (!WaitFor([&] {
+            return GetGUIThreadInfo(thread, &info) && info.hwndFocus &&
+                   GetParent(info.hwndFocus) == box && focusCaption() == caption;
+        }))
+        throw StepFailed("the focus is on " +
+                         (info.hwndFocus ? Shown(focusCaption()) : std::string("nothing")) +
+                         ", expected " + Shown(caption));
+}
+
+// The picker is a window of the program's other than the input box, owned
+// by it.
+void Session::ExpectPicker()
+{
+    HWND box = box_ ? box_ : WaitForBox("input box");
+    HWND picker = nullptr;
+    if (!WaitFor([&] {
+            for (HWND window : TopWindows())
+                if (window != box && GetWindow(window, GW_OWNER) == box)
+                    picker = window;
+            return picker != nullptr;
+        }))
+        throw StepFailed("no folder picker opened over the input box");
+    Say("     folder picker " + Shown(WideTextOf(picker)) + " (" + ClassOf(picker) + ")");
+}
+
+// Types each character as the keyboard would give it.
+void TypeKeys(const std::string& text)
+{
+    for (const char c : text) {
+        for (const bool release : {false, true}) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = static_cast<unsigned char>(c);
+            input.ki.dwFlags = KEYEVENTF_UNICODE | (release ? KEYEVENTF_KEYUP : 0);
+            if (SendInput(1, &input, sizeof input) != 1)
+                throw StepFailed("SendInput failed, error " + std::to_string(GetLastError()));
+        }
+        Sleep(15);
+    }
+    Sleep(100);
 }
 
 void Session::Type(const std::string& text)
@@ -1156,7 +1265,17 @@ void Session::Run(const std::string& command, const std::string& argument)
             CloseHandle(held_);
         held_ = INVALID_HANDLE_VALUE;
     } else if (command == "expect-input")
-        ExpectInput();
+        ExpectInput(argument.empty() ? kInputDefault : Unescaped(argument), "");
+    else if (command == "expect-input-after")
+        ExpectInput("", Unescaped(argument));
+    else if (command == "expect-field")
+        ExpectField(Unescaped(argument));
+    else if (command == "expect-box-focus")
+        ExpectBoxFocus(Unescaped(argument));
+    else if (command == "expect-picker")
+        ExpectPicker();
+    else if (command == "type-keys")
+        TypeKeys(Unescaped(argument));
     else if (command == "type")
         Type(Unescaped(argument));
     else if (command == "ok")

@@ -336,8 +336,14 @@ EOF
 report_header='The following errors occured: \r\n'
 missing_entry() { printf 'Could not move: \\"%s\\". File not found!\\r\\n' "$1"; }
 game_folder_message() {
-  printf 'Could not find the game folder \\"%s\\". Nothing was changed.\\r\\nTo choose the game folder again, put \\"[Empty]\\" on line 2 of \\"KSinfo.dat\\" and start this program again.' \
+  printf 'Could not find the game folder \\"%s\\". Nothing was changed.\\r\\nTo choose the game folder again, start this program again: it asks where the game is.' \
     "$(esc "$1")"
+}
+# The first line of the question asked again for an answer that is not the
+# game, and for a recorded folder that is not (asked_again_line FOLDER).
+not_the_game="This folder does not hold the game: it has no data\\sfx\\ with the game's sound lists. Choose the folder the game is installed in, the one that holds its data folder."
+asked_again_line() {
+  printf 'The game folder recorded in "KSinfo.dat", "%s", does not hold the game (it has no data\\sfx\\ with the game'"'"'s sound lists): choose it again.' "$1"
 }
 
 # First start with no game folder recorded: the input box asks, the typed
@@ -584,34 +590,30 @@ EOF
   same_tree "$case_dir/orig/game" "$game"
 }
 
-# A recorded game folder that is not there: both commands say which folder
-# they looked for and change nothing (nor create the folder).
+# A recorded game folder that is not there: asked again at the start, saying
+# why; cancelled, "C:\" is recorded, and both commands say which folder they
+# looked for and change nothing (nor create the folder).
 scenario_guard-no-game-folder() {
   local missing=$case_dir/no-such-game/
   local missing_w
   missing_w=$(ks_windows_path "$missing")
   lay_out "$missing_w"
-  drive activate <<EOF
+  drive commands <<EOF
 start
+expect-input-after $(esc "$(asked_again_line "$missing_w")")
+shot asked-again
+cancel
 click Activate
-expect-message $(game_folder_message "${missing_w}data\\sfx\\")
+expect-message $(game_folder_message "C:\\data\\sfx\\")
 ok
 expect-label StatusLabel Unactive
-close
-expect-exit 0
-EOF
-  same_tree "$case_dir/orig/mod" "$mod"
-  set_state "$mod" Active
-  set_state "$case_dir/orig/mod" Active
-  drive deactivate <<EOF
-start
 click Deactivate
-expect-message $(game_folder_message "${missing_w}data\\sfx\\")
+expect-message $(game_folder_message "C:\\data\\sfx\\")
 ok
-expect-label StatusLabel Active
 close
 expect-exit 0
 EOF
+  set_game_line "$case_dir/orig/mod" "C:\\"
   same_tree "$case_dir/orig/mod" "$mod"
   same_tree "$case_dir/orig/game" "$game"
   [ ! -e "$missing" ] || fail "the missing game folder was created"
@@ -1004,7 +1006,7 @@ scenario_command-line() {
 scenario_command-line-switches() {
   lay_out
   local help
-  help="KSActivator.exe switches the Kestrane mod on and off. It works in its own folder, the mod's, wherever it is started from:\r\n\r\nKSActivator.exe\tthe window with its two buttons\r\nKSActivator.exe /activate\twhat the Activate button does\r\nKSActivator.exe /deactivate\twhat the Deactivate button does\r\nAdd /quiet to show no box and ask nothing (the game folder must have been chosen once).\r\n\r\nExit code: 0 done, 1 nothing to do (already active, or not active), 2 refused or stopped part-way."
+  help="KSActivator.exe switches the Kestrane mod on and off. It works in its own folder, the mod's, wherever it is started from:\r\n\r\nKSActivator.exe\tthe window with its two buttons\r\nKSActivator.exe /activate\twhat the Activate button does\r\nKSActivator.exe /deactivate\twhat the Deactivate button does\r\nKSActivator.exe /gamefolder \\\"PATH\\\"\trecords PATH as the game folder, if it holds the game; put it before /activate or /deactivate to do both\r\nAdd /quiet to show no box and ask nothing (the game folder must have been chosen once, or be the one game found).\r\n\r\nExit code: 0 done, 1 nothing to do (already active, or not active), 2 refused or stopped part-way, 3 done but files could not be moved (the report lists them)."
   # A command line not understood, and what its box says before the list of
   # switches (nothing: no box, it is quiet).
   local invalid=(
@@ -1191,6 +1193,148 @@ EOF
   for name in "${KS_BUILDINGS[@]}"; do
     [ -f "$game/data/3ddata/buildings/$name" ] || fail "$name not in the game"
   done
+}
+
+# ---- finding the game --------------------------------------------------------
+# The game where players have it: under C:\Program Files (x86)\Westwood\ (one
+# level deeper than the usual folders are looked into), known to Windows' list
+# of installed programs through an Uninstall entry of the 32-bit view. Both
+# are the prefix's, shared with other scenarios: they go when this one ends.
+
+uninstall_key='HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\KSActivator-e2e-Emperor'
+installed_game=''
+remove_installed_game() {
+  wine reg delete "$uninstall_key" /f </dev/null >/dev/null 2>&1 || true
+  if [ -n "$installed_game" ]; then
+    rm -rf "$installed_game"
+  fi
+  return 0
+}
+
+scenario_find-game() {
+  installed_game=$WINEPREFIX/drive_c/Program\ Files\ \(x86\)/Westwood
+  trap 'remove_installed_game; stop_own' EXIT
+  remove_installed_game
+  game=$installed_game/Emperor
+  game_w="C:\\Program Files (x86)\\Westwood\\Emperor\\"
+  local above_w='C:\Program Files (x86)\Westwood'
+  lay_out '[Empty]'
+  wine reg add "$uninstall_key" /v DisplayName /t REG_SZ /d 'Emperor' /f </dev/null >/dev/null 2>&1 ||
+    fail "could not write the Uninstall entry"
+  wine reg add "$uninstall_key" /v InstallLocation /t REG_SZ /d "${game_w%\\}" /f \
+    </dev/null >/dev/null 2>&1 || fail "could not write the Uninstall entry"
+
+  # Found through the installed programs: the question opens with it, whole
+  # and selected; OK records it.
+  drive found <<EOF
+start
+expect-input $(esc "$game_w")
+shot found
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  set_game_line "$case_dir/orig/mod" "$game_w"
+  same_tree "$case_dir/orig/mod" "$mod"
+
+  # Nothing found without the entry: "C:\" as ever. The keyboard reaches
+  # "Browse..." (Tab, Alt+B); the folder picker opens and the folder typed
+  # into it and chosen with Enter fills the field; Esc in the picker keeps
+  # the field.
+  wine reg delete "$uninstall_key" /f </dev/null >/dev/null 2>&1 || fail "could not remove the Uninstall entry"
+  set_game_line "$mod" '[Empty]'
+  drive browse <<EOF
+start
+expect-input
+key tab
+expect-box-focus Browse…
+shot browse-focus
+key space
+expect-picker
+shot picker
+type-keys $(esc "${game_w%\\}")
+key enter
+expect-field $(esc "$game_w")
+shot picked
+key alt+b
+expect-picker
+key esc
+expect-field $(esc "$game_w")
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+
+  # A wrong answer, the folder above the game: asked again at once, saying
+  # why, the answer kept to put right.
+  set_game_line "$mod" '[Empty]'
+  drive wrong-answer <<EOF
+start
+expect-input
+type $(esc "$above_w")
+ok
+expect-input-after $(esc "$not_the_game")
+expect-field $(esc "$above_w\\")
+shot asked-again
+type $(esc "$game_w")
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+
+  # The mod unpacked inside the game: found there; Cancel records what the
+  # box offered.
+  mod=$game/Mods/Kestrane
+  mod_w="${game_w}Mods\\Kestrane"
+  ks_lay_out_mod_folder "$mod" '[Empty]' Unactive
+  drive inside <<EOF
+start
+expect-input $(esc "$game_w")
+cancel
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  [ "$(sed -n 2p "$mod/KSinfo.dat" | tr -d '\r')" = "$game_w" ] || fail "the game found was not recorded"
+  echo "ok   the game found around the mod folder is recorded"
+
+  # The game moved since it was recorded: asked again, saying why, with the
+  # game found in the field.
+  local old_w="C:\\Old\\Emperor\\"
+  set_game_line "$mod" "$old_w"
+  drive moved <<EOF
+start
+expect-input-after $(esc "$(asked_again_line "$old_w")")
+expect-field $(esc "$game_w")
+shot moved
+ok
+close
+expect-exit 0
+EOF
+  [ "$(sed -n 2p "$mod/KSinfo.dat" | tr -d '\r')" = "$game_w" ] || fail "the game was not recorded again"
+
+  # From the command line: refused with the reason, nothing written; then
+  # recorded.
+  set_game_line "$mod" '[Empty]'
+  drive game-folder-switch <<EOF
+start /gamefolder "$above_w"
+expect-message The game folder was not recorded. \"$(esc "$above_w\\")\": $(esc "$not_the_game") Nothing was changed.
+ok
+expect-exit 2
+start /gamefolder "$above_w" /activate /quiet
+expect-exit 2
+start /gamefolder "${game_w%\\}"
+expect-message The game folder \"$(esc "$game_w")\" is recorded.
+ok
+expect-exit 0
+EOF
+  [ "$(sed -n 2p "$mod/KSinfo.dat" | tr -d '\r')" = "$game_w" ] || fail "/gamefolder recorded nothing"
+  echo "ok   /gamefolder records the game only"
 }
 
 # ---- a newer version of the mod unpacked over an active one -----------------

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "modinfo/GameFolder.h"
 #include "modinfo/ModInfo.h"
 #include "transfer/SharedState.h"
 #include "ui/Dialogs.h"
@@ -52,15 +53,35 @@ int ExitCodeOf(CommandResult result)
     return kExitNotDone;
 }
 
+// "/gamefolder PATH": records PATH when it holds the game; otherwise says why
+// (not quiet) and records nothing. False when it was not recorded.
+bool RecordGameFolderOf(const CommandLine& line)
+{
+    bool recorded = false;
+    ui::Application.HandleEvent([&] {
+        const std::string problem = RecordGameFolder(*line.gameFolder);
+        if (!problem.empty()) {
+            ui::ShowMessage("The game folder was not recorded. " + problem +
+                            " Nothing was changed.");
+            return;
+        }
+        recorded = true;
+    });
+    return recorded;
+}
+
 int RunCommand(const CommandLine& line)
 {
     using ui::Application;
     ui::Dialogs().SetQuiet(line.quiet);
+    if (line.gameFolder && !RecordGameFolderOf(line))
+        return kExitNotDone;
     bool prepared = false;
     Application.HandleEvent([&] {
         Application.CreateForm(MainForm);
-        // Quiet, nothing is asked: a game folder not recorded yet refuses.
-        if (line.quiet && !GamePathRecorded())
+        // Quiet, nothing is asked: a game folder not recorded yet is the
+        // one game found by itself, or a refusal.
+        if (line.quiet && !GamePathRecorded() && !RecordFoundGame())
             return;
         MainForm->FormActivate();
         prepared = true;
@@ -82,13 +103,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine line;
     bool commandGiven = false;
-    for (const std::string& argument : arguments) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
         if (IsSwitch(argument, "?")) {
             line.kind = CommandLine::Kind::Help;
             return line;
         }
         if (IsSwitch(argument, "quiet")) {
             line.quiet = true;
+            continue;
+        }
+        if (IsSwitch(argument, "gamefolder")) {
+            if (at + 1 == arguments.size())
+                return Invalid(arguments, "\"/gamefolder\" needs the game folder after it.");
+            if (line.gameFolder)
+                return Invalid(arguments, "\"/gamefolder\" can be given once only.");
+            line.gameFolder = arguments[++at];
             continue;
         }
         const bool activate = IsSwitch(argument, "activate");
@@ -102,8 +132,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (commandGiven)
         line.kind = CommandLine::Kind::Command;
+    else if (line.gameFolder)
+        line.kind = CommandLine::Kind::GameFolder;
     else if (line.quiet)
-        return Invalid(arguments, "\"/quiet\" goes with \"/activate\" or \"/deactivate\".");
+        return Invalid(arguments, "\"/quiet\" goes with \"/activate\", \"/deactivate\" or "
+                                  "\"/gamefolder\".");
     return line;
 }
 
@@ -114,8 +147,10 @@ std::string CommandLineHelp()
            "KSActivator.exe\tthe window with its two buttons\n\r"
            "KSActivator.exe /activate\twhat the Activate button does\n\r"
            "KSActivator.exe /deactivate\twhat the Deactivate button does\n\r"
+           "KSActivator.exe /gamefolder \"PATH\"\trecords PATH as the game folder, if it holds "
+           "the game; put it before /activate or /deactivate to do both\n\r"
            "Add /quiet to show no box and ask nothing (the game folder must have been "
-           "chosen once).\n\r\n\r"
+           "chosen once, or be the one game found).\n\r\n\r"
            "Exit code: 0 done, 1 nothing to do (already active, or not active), 2 refused or "
            "stopped part-way, 3 done but files could not be moved (the report lists them).";
 }
@@ -142,6 +177,13 @@ int RunProgram(const CommandLine& line)
         ui::Dialogs().SetQuiet(line.quiet);
         ui::ShowMessage(line.problem + " Nothing was changed.\n\r\n\r" + CommandLineHelp());
         return kExitNotDone;
+    case CommandLine::Kind::GameFolder:
+        ui::Dialogs().SetQuiet(line.quiet);
+        if (!RecordGameFolderOf(line))
+            return kExitNotDone;
+        ui::ShowMessage("The game folder \"" + WithFinalBackslash(CleanedAnswer(*line.gameFolder)) +
+                        "\" is recorded.");
+        return kExitDone;
     case CommandLine::Kind::Command: return RunCommand(line);
     }
     return kExitNotDone;

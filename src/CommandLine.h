@@ -3,11 +3,14 @@
 // The program's command line. Without arguments the program is its window.
 // "/activate" or "/deactivate" runs that command as its button does, with the
 // same boxes, and ends when the last one is closed; "/quiet" added shows no
-// box and asks nothing. "/?" lists the switches. Switches may also start
+// box and asks nothing. "/gamefolder PATH" records PATH as the game folder
+// when it holds the game, alone or before the command. "/?" lists the
+// switches. Switches may also start
 // with "-", and their letter case does not matter.
 
 #include "MainUnit.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,15 +18,17 @@ namespace ks {
 
 struct CommandLine {
     enum class Kind {
-        Window,  // no arguments
-        Command, // "/activate" or "/deactivate", maybe "/quiet"
-        Help,    // "/?"
-        Invalid, // anything else: nothing is done, and the program says why
+        Window,     // no arguments
+        Command,    // "/activate" or "/deactivate", maybe "/quiet" and "/gamefolder"
+        GameFolder, // "/gamefolder PATH" alone, maybe "/quiet"
+        Help,       // "/?"
+        Invalid,    // anything else: nothing is done, and the program says why
     };
     Kind kind = Kind::Window;
     Command command = Command::Activate;
     bool quiet = false;
-    std::string problem; // for Invalid: what is wrong, for the player
+    std::optional<std::string> gameFolder; // "/gamefolder PATH": PATH
+    std::string problem;                   // for Invalid: what is wrong, for the player
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -1,6 +1,8 @@
 #include "MainUnit.h"
 
 #include "fs/FileSystem.h"
+#include "modinfo/GameFinder.h"
+#include "modinfo/GameFolder.h"
 #include "modinfo/ModInfo.h"
 #include "transfer/Backup.h"
 #include "transfer/Checks.h"
@@ -102,10 +104,21 @@ bool GameFolderIsThere()
     const std::string soundFolder = GamePath + kSoundFolder;
     if (!GamePath.empty() && fs::FolderExists(soundFolder))
         return true;
-    ui::ShowMessage("Could not find the game folder \"" + soundFolder +
-                    "\". Nothing was changed.\n\rTo choose the game folder again, put \"" +
-                    kEmptyGamePath + "\" on line 2 of \"" + kInfoFileName +
-                    "\" and start this program again.");
+    std::string text =
+        "Could not find the game folder \"" + soundFolder + "\". Nothing was changed.";
+    // An activation still in that folder is the game's files, saved: the
+    // game must come back there before anything else.
+    if (GameHoldsActivation())
+        text += "\n\rThe mod was activated in \"" + GamePath +
+                "\" and its backup of the game's files is still there: put the game back where it "
+                "was (its data\\sfx\\ folder with the game's sound lists, in \"" +
+                GamePath +
+                "\") and press Deactivate. Then the game can move: this program asks for its new "
+                "folder at the next start.";
+    else
+        text += "\n\rTo choose the game folder again, start this program again: it asks where "
+                "the game is.";
+    ui::ShowMessage(text);
     return false;
 }
 
@@ -200,7 +213,13 @@ void TMainForm::FormActivate()
     try {
         const bool active = IsModActive();
         StatusLabel.SetCaption(active ? kActive : kUnactive);
+        const bool recorded = GamePathRecorded();
         GamePath = GetGamePath();
+        // A recorded folder that does not hold the game (moved, installed
+        // elsewhere, a wrong answer) is asked again; not while an activation
+        // is still in it, which only that folder can take back out.
+        if (recorded && !HoldsGame(GamePath) && !GameHoldsActivation())
+            GamePath = AskGamePathAgain(GamePath);
         // The game holds an activation "KSinfo.dat" does not show (a new
         // version of the mod was unpacked over it, say): the mod is active
         // for the player.
@@ -371,19 +390,27 @@ CommandResult TMainForm::DeactivateWithoutBackup(const ModFilesInGame& found)
         Report("", "The mod is not fully deactivated yet. " + again);
         return CommandResult::StoppedPartWay;
     }
-    std::string lost;
-    for (const std::string& list : found.soundsLost)
-        lost += "\n\r" + list;
+    const auto lines = [](const std::vector<std::string>& paths) {
+        std::string text;
+        for (const std::string& path : paths)
+            text += "\n\r" + path;
+        return text;
+    };
+    std::string more =
+        gone + " The mod's files that were the same as the mod folder's were taken out.";
+    if (!found.soundsLost.empty())
+        more += "\n\rThe game's own versions of these sound files, where it had any, were saved in "
+                "that folder and could not be put back:" +
+                lines(found.soundsLost);
+    if (!found.listsKept.empty())
+        more += "\n\rThe game's own versions of these sound lists were saved there too: the game "
+                "keeps the mod's versions, which it needs to run." +
+                lines(found.listsKept);
+    if (!found.soundsLost.empty() || !found.listsKept.empty())
+        more += "\n\rRepair or reinstall the game to get its own files back (for a game from a "
+                "store: verify its files).";
     StatusLabel.SetCaption(kUnactive);
-    Report("Mod deactivated!",
-           gone + " The mod's files that were the same as the mod folder's were taken out." +
-               (lost.empty() ? ""
-                             : "\n\rThe game's own versions of these sound files (its sound "
-                               "lists, and any other it had) were saved in that folder and "
-                               "could not be put back:" +
-                                   lost +
-                                   "\n\rRepair or reinstall the game to get them back (for a "
-                                   "game from a store: verify its files)."));
+    Report("Mod deactivated!", more);
     return DoneResult();
 }
 
@@ -408,7 +435,7 @@ CommandResult TMainForm::DeactivateMod()
         // Nothing of the mod's is in the game, nor anywhere but in the mod
         // folder (its backup folder was deleted after the files came out):
         // only the state is left to record.
-        if (!found.HoldsListCopies() && ModFolderHoldsEveryListedFile()) {
+        if (found.listsKept.empty() && ModFolderHoldsEveryListedFile()) {
             CheckBeforeTakingOut(found);
             SetInfoValue(kStatusKey, kUnactive);
             StatusLabel.SetCaption(kUnactive);

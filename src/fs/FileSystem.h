@@ -46,6 +46,10 @@ bool FileExists(const std::string& path);
 // True only for an existing folder.
 bool FolderExists(const std::string& path);
 
+// The names of the folders directly in `folder` (no deeper), spelt as on disk
+// and sorted. kErrorPathNotFound when there is no such folder.
+[[nodiscard]] ErrorCode ListFolders(const std::string& folder, std::vector<std::string>& names);
+
 // A file the layer writes before it is whole goes under this name in the
 // folder it is meant for: a move onto another file system writes its copy
 // here, and so do the program's own copies (transfer/Backup.h). One short

@@ -2,6 +2,7 @@
 
 #include "fs/FileSystem.h"
 #include "fs/Paths.h"
+#include "modinfo/GameFolder.h"
 #include "modinfo/TextFile.h"
 #include "ui/Dialogs.h"
 
@@ -18,27 +19,6 @@ constexpr const char* kGamePathInfoFileName = "KSInfo.dat";
 constexpr const char* kMissingInfoMessage =
     "Could not find: \"KSinfo.dat\", extract it from the Kestrane mod zip-file, and put it in "
     "the same folder as this \"KSActivator.exe\".";
-
-constexpr const char* kGamePathCaption = "Emperor folder?";
-constexpr const char* kGamePathPrompt =
-    "Please fill in the full directory where Emperor is located (for example: \"C:\\Program "
-    "Files\\Emperor\\\") end with a \"\\\". This is only asked once";
-constexpr const char* kGamePathDefault = "C:\\";
-
-// Explorer's "Copy as path" puts the folder in double quotes, and a pasted
-// answer often carries blanks at either end: as typed, it would name no
-// folder at all.
-std::string CleanedAnswer(const std::string& answer)
-{
-    constexpr const char* kBlanks = " \t";
-    const std::size_t first = answer.find_first_not_of(kBlanks);
-    if (first == std::string::npos)
-        return "";
-    std::string cleaned = answer.substr(first, answer.find_last_not_of(kBlanks) - first + 1);
-    if (cleaned.size() >= 2 && cleaned.front() == '"' && cleaned.back() == '"')
-        cleaned = cleaned.substr(1, cleaned.size() - 2);
-    return cleaned;
-}
 
 } // namespace
 
@@ -79,17 +59,7 @@ std::string GetGamePath()
     info.Close();
     if (gamePath != kEmptyGamePath)
         return WithFinalBackslash(gamePath);
-
-    const std::string answer = WithFinalBackslash(
-        CleanedAnswer(ui::InputBox(kGamePathCaption, kGamePathPrompt, kGamePathDefault)));
-    try {
-        SetInfoValue(kGamePathKey, answer);
-    } catch (fs::EInOutError& error) {
-        error.AddNote("The game folder you gave was not recorded: it is asked for again at the "
-                      "next start.");
-        throw;
-    }
-    return answer;
+    return AskGamePath();
 }
 
 void SetInfoValue(const std::string& key, const std::string& value)

@@ -24,10 +24,9 @@ bool IsModActive();
 // be read (a missing file included).
 bool ReadIsModActive();
 
-// The game folder recorded on line 2. When it is "[Empty]", asks the user in
-// the input box and records the answer, without the blanks at either end and
-// one pair of enclosing double quotes. A game folder without its final
-// backslash gets one.
+// The game folder recorded on line 2. When it is "[Empty]", asks the user
+// (AskGamePath, GameFolder.h) and records the answer. A game folder without
+// its final backslash gets one.
 std::string GetGamePath();
 
 // Whether line 2 records a game folder (it is not "[Empty]"), so that

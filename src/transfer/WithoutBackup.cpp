@@ -7,16 +7,7 @@
 #include "transfer/Outcome.h"
 #include "transfer/SharedState.h"
 
-#include <algorithm>
-
 namespace ks {
-
-bool ModFilesInGame::HoldsListCopies() const
-{
-    return std::any_of(soundsLost.begin(), soundsLost.end(), [](const std::string& path) {
-        return IsSoundList(path.substr(GamePath.size() + std::string(kSoundFolder).size()));
-    });
-}
 
 bool ModFilesInGame::HoldsMovedFiles(bool active) const
 {
@@ -42,6 +33,10 @@ ModFilesInGame FindModFilesInGame(const ListedFiles& listed)
             if (section == kSoundSection) {
                 if (!SameAsTextCopy(entry, game))
                     continue;
+                if (IsSoundList(entry)) {
+                    found.listsKept.push_back(game);
+                    continue;
+                }
                 found.same.push_back(game);
                 found.soundsLost.push_back(game);
             } else if (!fs::FileExists(entry)) {

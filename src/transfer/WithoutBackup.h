@@ -17,10 +17,13 @@ struct ModFilesInGame {
     // Game files whose bytes are those of the mod folder's file of their
     // name (for a sound file, of its copy): the mod's, so they go.
     std::vector<std::string> same;
-    // Of those, the sound files: the game's own versions, where it had any
-    // (its sound lists, always), were in the backup folder and cannot be
-    // put back.
+    // Of those, the sound files: the game's own versions, where it had
+    // any, were in the backup folder and cannot be put back.
     std::vector<std::string> soundsLost;
+    // The game's sound lists that are the mod's copies: the game's own were
+    // in the backup folder. They stay, since the game needs its four lists
+    // (and a game folder without them is no game folder to this program).
+    std::vector<std::string> listsKept;
     // Listed files of the move sections that the game holds and the mod
     // folder lacks: the mod's, or the game's own; the player decides.
     struct Lone {
@@ -36,8 +39,6 @@ struct ModFilesInGame {
     // file alone proves nothing: the game may have its own with the same
     // bytes.
     bool HoldsMovedFiles(bool active) const;
-    // Whether one of the game's sound lists is the mod's copy.
-    bool HoldsListCopies() const;
 };
 
 // What the game holds of the files "KSinfo.dat" lists (`listed`).

@@ -26,6 +26,14 @@ std::string DialogHost::InputBox(const std::string& caption, const std::string& 
     return DoInputBox(VisibleText(caption), VisibleText(prompt), VisibleText(defaultText));
 }
 
+std::optional<std::string> DialogHost::AskFolder(const std::string& caption,
+                                                 const std::string& prompt, const std::string& text)
+{
+    if (quiet_)
+        return std::nullopt;
+    return DoAskFolder(VisibleText(caption), VisibleText(prompt), VisibleText(text));
+}
+
 void DialogHost::ShowError(const std::string& text)
 {
     ShowFitting(text, BoxIcon::Error);

@@ -9,6 +9,7 @@
 
 #include "fs/Errors.h"
 
+#include <optional>
 #include <string>
 
 namespace ks::ui {
@@ -37,6 +38,13 @@ public:
     std::string InputBox(const std::string& caption, const std::string& prompt,
                          const std::string& defaultText);
 
+    // The input box for a folder: as InputBox, with a "Browse…" button (Alt+B)
+    // that opens the system's folder picker at the field's folder; the folder
+    // picked fills the field. "OK" gives the field's text; "Cancel", Esc and
+    // the close box give nothing, and so does a quiet host.
+    std::optional<std::string> AskFolder(const std::string& caption, const std::string& prompt,
+                                         const std::string& text);
+
     // The error box: the text as given (the caller adds the full stop), the
     // application title as caption, the error icon and one "OK" button. It
     // is the message box or the report box by the same rule as a report, so
@@ -62,6 +70,8 @@ protected:
     virtual void DoShowReport(const std::string& text, BoxIcon icon) = 0;
     virtual std::string DoInputBox(const std::string& caption, const std::string& prompt,
                                    const std::string& defaultText) = 0;
+    virtual std::optional<std::string>
+    DoAskFolder(const std::string& caption, const std::string& prompt, const std::string& text) = 0;
     // Whether the plain message box with this text fits on the screen.
     virtual bool MessageFitsOnScreen(const std::string& text) = 0;
     virtual bool DoAskYesNo(const std::string& text, BoxIcon icon) = 0;

@@ -861,6 +861,27 @@ TEST_F(FileSystemContract, FitsPathLimitAgreesWithTheOperations)
     EXPECT_TRUE(FitsPathLimit(name(248)));
 }
 
+// The look for the game lists the folders one level inside the usual game
+// folders.
+TEST_F(FileSystemContract, ListFoldersNamesTheFoldersOneLevelInside)
+{
+    MakeFolder("Games/Emperor/data");
+    MakeFolder("Games/a b");
+    MakeFolder("Games/Zeta");
+    WriteBytes("Games/readme.txt", "not a folder");
+    std::vector<std::string> names = {"stale"};
+    EXPECT_EQ(ListFolders("GAMES", names), kErrorSuccess);
+    EXPECT_EQ(names, (std::vector<std::string>{"Emperor", "Zeta", "a b"}));
+    EXPECT_EQ(ListFolders("games\\", names), kErrorSuccess);
+    EXPECT_EQ(names.size(), 3u);
+
+    EXPECT_EQ(ListFolders("missing", names), kErrorPathNotFound);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(ListFolders("Games\\readme.txt", names), kErrorPathNotFound);
+    EXPECT_EQ(ListFolders("Games\\Zeta", names), kErrorSuccess);
+    EXPECT_TRUE(names.empty());
+}
+
 TEST_F(FileSystemContract, ListFilesNamesEveryFileUnderAFolder)
 {
     WriteBytes("saved/b.wav", "b");

@@ -62,21 +62,21 @@ TEST_F(BoxesTest, ALongReportOpensInTheReportBoxWhole)
 
 // A KSinfo.dat saved as UTF-16 without a byte-order mark is read by the
 // byte, so a NUL byte follows every character of the game folder: the
-// refusal shows each as "?", and the whole line.
+// question asked again shows each as "?", and the whole line.
 TEST_F(BoxesTest, ARefusalShowsTheNulBytesOfAnInfoFileSavedAsUtf16WithoutAMark)
 {
     std::string utf16;
     for (const char c : std::string("Unactive\r\nC:\\G\\\r\n"))
         utf16 += std::string{c, '\0'};
     WriteBytes("KSinfo.dat", utf16);
-    TMainForm& form = StartProgram();
-    form.InstallButton.Click();
+    // The recorded folder is not the game: the question says which it is.
+    dialogs_.CancelInput();
+    StartProgram();
 
-    EXPECT_EQ(Messages(), std::vector<std::string>{
-                              "Could not find the game folder \"?C?:?\\?G?\\??\\data\\sfx\\\". "
-                              "Nothing was changed.\n\rTo choose the game folder again, put "
-                              "\"[Empty]\" on line 2 of \"KSinfo.dat\" and start this program "
-                              "again."});
+    ASSERT_FALSE(dialogs_.Shown().empty());
+    EXPECT_NE(dialogs_.Shown()[0].text.find("\"?C?:?\\?G?\\??\\\", does not hold the game"),
+              std::string::npos)
+        << dialogs_.Shown()[0].text;
 }
 
 // The first start cannot record the answer: the box says which file, what
@@ -117,9 +117,11 @@ TEST_F(BoxesTest, EveryErrorBoxNamesItsFile)
                 const std::string empty = "[Empty]";
                 LayOut("Unactive", step == Step::Start ? &empty : nullptr);
                 dialogs_.Clear();
-                if (step == Step::Start)
-                    dialogs_.AnswerInput("C:\\Games\\Emperor\\");
-                else
+                if (step == Step::Start) {
+                    // A failing look at the answer has it asked again.
+                    dialogs_.AnswerInput(gamePath_);
+                    dialogs_.CancelInput();
+                } else
                     StartProgram();
                 if (step == Step::Deactivate)
                     form_->InstallButton.Click();

@@ -50,7 +50,23 @@ TEST(CommandLineParseTest, EachFormIsKnownAndAnythingElseIsRefused)
          Kind::Invalid,
          Command::Activate,
          true,
-         "\"/quiet\" goes with \"/activate\" or \"/deactivate\"."},
+         "\"/quiet\" goes with \"/activate\", \"/deactivate\" or \"/gamefolder\"."},
+        {{"/gamefolder", "D:\\Emperor", "/quiet"}, Kind::GameFolder, Command::Activate, true, ""},
+        {{"-GameFolder", "D:\\Emperor", "/deactivate"},
+         Kind::Command,
+         Command::Deactivate,
+         false,
+         ""},
+        {{"/activate", "/gamefolder"},
+         Kind::Invalid,
+         Command::Activate,
+         false,
+         "\"/gamefolder\" needs the game folder after it."},
+        {{"/gamefolder", "C:\\", "/gamefolder", "D:\\"},
+         Kind::Invalid,
+         Command::Activate,
+         false,
+         "\"/gamefolder\" can be given once only."},
     };
     for (const Case& c : cases) {
         const CommandLine line = ParseCommandLine(c.arguments);
@@ -62,6 +78,8 @@ TEST(CommandLineParseTest, EachFormIsKnownAndAnythingElseIsRefused)
         EXPECT_EQ(line.quiet, c.quiet);
         EXPECT_EQ(line.problem, c.problem);
     }
+    EXPECT_EQ(ParseCommandLine({"/activate", "/gamefolder", "D:\\My Games\\Emperor"}).gameFolder,
+              "D:\\My Games\\Emperor");
 }
 
 class CommandLineTest : public ModFixture {

@@ -178,15 +178,19 @@ TEST_F(GameStatesTest, ABackupFolderDeletedByThePlayerIsNoDeadEnd)
         EXPECT_NE(question.text.find(gamePath_ + "data\\3ddata\\buildings\\Palace.xbf"),
                   std::string::npos);
         const std::string report = dialogs_.Shown()[1].text;
-        EXPECT_NE(
-            report.find("could not be put back:\n\r" + gamePath_ + "data\\sfx\\GeneralSFX.txt"),
-            std::string::npos)
+        EXPECT_NE(report.find("could not be put back:\n\r" + gamePath_ + "data\\sfx\\Kestrane.wav"),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find("keeps the mod's versions, which it needs to run.\n\r" + gamePath_ +
+                              "data\\sfx\\GeneralSFX.txt"),
+                  std::string::npos)
             << report;
         EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Unactive"));
         EXPECT_EQ(form_->StatusLabel.Caption(), "Unactive");
-        // The mod's sound copies are out; the game's other files stay.
+        // The mod's sound copies are out but for the list the game needs;
+        // the game's other files stay.
         EXPECT_FALSE(IsFile("game/data/sfx/Kestrane.wav"));
-        EXPECT_FALSE(IsFile("game/data/sfx/GeneralSFX.txt"));
+        EXPECT_EQ(ReadBytes("game/data/sfx/GeneralSFX.txt"), ReadBytes("GeneralSFX.txt"));
         EXPECT_EQ(ReadBytes("game/data/sfx/AtreidesSFX.txt"),
                   GameSoundLists().at("AtreidesSFX.txt"));
         for (const auto& file : ModFiles()) {

@@ -184,16 +184,18 @@ TEST_F(MainUnitTest, NoTransferWithoutTheGameSoundFolder)
     const std::string cases[] = {"", elsewhere};
     for (const auto& gameLine : cases) {
         LayOut("Unactive", &gameLine);
-        const std::string before = Snapshot(".");
+        // Not the game: asked again at the start, and cancelled.
+        dialogs_.CancelInput();
         TMainForm& form = StartProgram();
+        ASSERT_EQ(GamePath, "C:\\");
+        const std::string before = Snapshot(".");
         dialogs_.Clear();
         form.InstallButton.Click();
         form.UninstallButton.Click();
 
-        const std::string text = "Could not find the game folder \"" + gameLine +
-                                 "data\\sfx\\\". Nothing was changed.\n\rTo choose the game "
-                                 "folder again, put \"[Empty]\" on line 2 of \"KSinfo.dat\" "
-                                 "and start this program again.";
+        const std::string text = "Could not find the game folder \"C:\\data\\sfx\\\". Nothing was "
+                                 "changed.\n\rTo choose the game folder again, start this program "
+                                 "again: it asks where the game is.";
         EXPECT_EQ(Messages(), (Strings{text, text}));
         EXPECT_EQ(Snapshot("."), before);
     }
@@ -343,6 +345,8 @@ TEST_F(MainUnitTest, PathsTooLongForTheBackupStopActivationUpFront)
     WriteBytes("KSinfo.dat", info);
     WriteBytes("GeneralSFX.txt", "mod general\r\n");
     WriteBytes(padding + "/data/sfx/GeneralSFX.txt", "game general\r\n");
+    for (const char* list : {"AtreidesSFX.txt", "HarkonnenSFX.txt", "ORDOSSFX.txt"})
+        WriteBytes(padding + "/data/sfx/" + list, "game list\r\n");
     ASSERT_TRUE(fs::FitsPathLimit(gamePath_ + "data\\sfx\\GeneralSFX.txt"));
     const std::string before = Snapshot(".");
     TMainForm& form = StartProgram();

@@ -287,6 +287,17 @@ public:
         dialogs_.AnswerInput(gamePath_);
         return HeadlessBackend::DoInputBox(caption, prompt, defaultText);
     }
+    std::optional<std::string> DoAskFolder(const std::string& caption, const std::string& prompt,
+                                           const std::string& text) override
+    {
+        // Asked again, the game folder is not the game any more (it lost a
+        // sound list): the player gives up, as Cancel does.
+        if (prompt.find("This folder does not hold the game") == std::string::npos)
+            dialogs_.AnswerInput(gamePath_);
+        else
+            dialogs_.CancelInput();
+        return HeadlessBackend::DoAskFolder(caption, prompt, text);
+    }
     bool DoAskYesNo(const std::string& text, ui::BoxIcon icon) override
     {
         dialogs_.AnswerQuestion(text.find("administrator") == std::string::npos);
@@ -745,6 +756,12 @@ private:
         }
     }
 
+    static bool IsList(const std::string& name)
+    {
+        return std::any_of(std::begin(kSoundLists), std::end(kSoundLists),
+                           [&](const char* list) { return fs::SameFileName(list, name); });
+    }
+
     // Without a record (an earlier version's backup, the backup folder
     // deleted, a damaged record deleted) the program knows a file in the
     // game for the mod's only by "KSinfo.dat" and the mod folder: a listed
@@ -800,7 +817,7 @@ private:
         // mod's copy, the game's own, if it had one, gone with the backup.
         if (!backup && proof)
             for (const ModFile& file : Listed())
-                if (file.section == kSoundSection)
+                if (file.section == kSoundSection && !IsList(file.name))
                     for (auto it = game_.begin(); it != game_.end(); ++it)
                         if (Lower("game/" + it->first) == Lower(PlaceOf(file)) &&
                             ReadBytes(file.name) == it->second) {
@@ -820,6 +837,10 @@ private:
             for (const ModFile& file : Listed())
                 if (file.section >= 0 && Lower(PlaceOf(file)) == Lower(place))
                     known = proof && takes(file, bytes);
+            // Without a backup folder the mod's copy of a sound list stays:
+            // the game needs its four lists.
+            if (!backup && StartsWith(path, "data/sfx/") && IsList(path.substr(9)))
+                known = false;
             const auto adopted = adopted_.find(path);
             if (known) {
                 // Known again (the version it came with unpacked anew).

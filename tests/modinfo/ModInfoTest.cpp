@@ -96,27 +96,21 @@ TEST_F(ModInfoTest, RecordedGamePathIsReadWithItsFinalSeparator)
     EXPECT_EQ(Folder(), "KSinfo.dat");
 }
 
+// The answer is recorded cleaned, with its final separator, and read back
+// without asking (GameFolderTest checks the answers themselves).
 TEST_F(ModInfoTest, EmptyGamePathIsAskedForOnceAndRecorded)
 {
+    for (const char* list :
+         {"AtreidesSFX.txt", "GeneralSFX.txt", "HarkonnenSFX.txt", "ORDOSSFX.txt"})
+        WriteBytes("Emperor/data/sfx/" + std::string(list), "x\r\n");
+    const std::string game = folder_.Path() + "Emperor";
     struct Case {
         std::optional<std::string> answer; // nothing: "Cancel"
         std::string recorded;
     };
     const std::vector<Case> cases = {
-        {"D:\\Emperor\\", "D:\\Emperor\\"},
-        {"D:\\Emperor", "D:\\Emperor\\"},
-        {"/games/emperor/", "/games/emperor/"},
+        {" \"" + game + "\" ", game + "\\"},
         {std::nullopt, "C:\\"},
-        {"", ""},
-        // As pasted: Explorer's "Copy as path" quotes the folder, and blanks
-        // come along at either end.
-        {"\"D:\\Games\\Emperor\"", "D:\\Games\\Emperor\\"},
-        {"  \"D:\\Emperor\\\"\t ", "D:\\Emperor\\"},
-        {" D:\\Emperor ", "D:\\Emperor\\"},
-        {"\"\"D:\\Emperor\"\"", "\"D:\\Emperor\"\\"}, // one pair only
-        {"\"D:\\Emperor", "\"D:\\Emperor\\"},         // no pair
-        {"\"\"", ""},
-        {"   ", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recorded);
@@ -136,22 +130,11 @@ TEST_F(ModInfoTest, EmptyGamePathIsAskedForOnceAndRecorded)
         EXPECT_EQ(question.defaultText, "C:\\");
         EXPECT_EQ(ReadBytes("KSinfo.dat"),
                   "Active\r\n" + c.recorded + "\r\nline 3\r\nb1.bmp\r\n<textures>\r\n");
-        EXPECT_EQ(Folder(), "KSinfo.dat");
+        EXPECT_EQ(Folder(), "Emperor KSinfo.dat");
         // Asked once: the next call reads the answer back.
         EXPECT_EQ(GetGamePath(), c.recorded);
         EXPECT_EQ(dialogs_.Shown().size(), 1u);
     }
-}
-
-TEST_F(ModInfoTest, AnAnswerOfEmptyMarkerIsAskedAgain)
-{
-    WriteBytes("KSinfo.dat", "Unactive\r\n[Empty]\r\n");
-    dialogs_.AnswerInput("[Empty]");
-    EXPECT_EQ(GetGamePath(), "[Empty]");
-    EXPECT_EQ(ReadBytes("KSinfo.dat"), "Unactive\r\n[Empty]\r\n");
-    dialogs_.AnswerInput("E:\\Emperor");
-    EXPECT_EQ(GetGamePath(), "E:\\Emperor\\");
-    EXPECT_EQ(dialogs_.Shown().size(), 2u);
 }
 
 TEST_F(ModInfoTest, SetInfoValueReplacesOneLine)
@@ -206,7 +189,7 @@ TEST_F(ModInfoTest, ReadOnlyFileIsNotRewritten)
     EXPECT_TRUE(fs::IsReadOnly("KSinfo.dat"));
 
     // The answer is lost with the failed recording, and asked for again.
-    dialogs_.AnswerInput("D:\\Emperor\\");
+    dialogs_.CancelInput();
     EXPECT_EQ(IoErrorOf([] { GetGamePath(); }), "File access denied");
     EXPECT_EQ(ReadBytes("KSinfo.dat"), bytes);
     EXPECT_EQ(Folder(), "KSinfo.dat");

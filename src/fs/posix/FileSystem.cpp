@@ -344,6 +344,37 @@ bool FolderExists(const std::string& path)
     return Locate(path, kMaxPath, where) == kErrorSuccess && where.IsFolder();
 }
 
+ErrorCode ListFolders(const std::string& folder, std::vector<std::string>& names)
+{
+    names.clear();
+    if (const ErrorCode fault = BeginOperation(FaultOp::Exists))
+        return fault;
+    Location where;
+    if (const ErrorCode error = Locate(folder, kMaxPath, where))
+        return error;
+    if (!where.exists || !where.IsFolder())
+        return kErrorPathNotFound;
+    DIR* listing = opendir(where.full.c_str());
+    if (listing == nullptr)
+        return FromErrno(errno);
+    ErrorCode result = kErrorSuccess;
+    errno = 0;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        // Asked of the open folder: no walk of the whole path per name.
+        if (name != "." && name != ".." && fstatat(dirfd(listing), entry->d_name, &info, 0) == 0 &&
+            S_ISDIR(info.st_mode))
+            names.push_back(name);
+        errno = 0;
+    }
+    if (errno != 0)
+        result = FromErrno(errno);
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return result;
+}
+
 ErrorCode MoveOneFile(const std::string& from, const std::string& to)
 {
     if (const ErrorCode fault = BeginChange(FaultOp::Move))

@@ -120,6 +120,36 @@ bool FolderExists(const std::string& path)
     return IsSet(AttributesOf(path), FILE_ATTRIBUTE_DIRECTORY);
 }
 
+ErrorCode ListFolders(const std::string& folder, std::vector<std::string>& names)
+{
+    names.clear();
+    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
+        return fault;
+    if (const ErrorCode error = PathError(folder, kMaxPath))
+        return error;
+    if (!IsSet(AttributesOf(folder), FILE_ATTRIBUTE_DIRECTORY))
+        return kErrorPathNotFound;
+    std::string pattern = folder;
+    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/')
+        pattern += '\\';
+    pattern += '*';
+    if (const ErrorCode error = PathError(pattern, kMaxPath))
+        return error;
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return LastError();
+    do {
+        const std::string name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    const ErrorCode error = GetLastError() == ERROR_NO_MORE_FILES ? kErrorSuccess : LastError();
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return error;
+}
+
 namespace {
 
 // A handle of the move onto another drive, closed on the way out.

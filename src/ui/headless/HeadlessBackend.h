@@ -74,6 +74,11 @@ public:
     {
         return dialogs_.AnswerInputBox(caption, prompt, defaultText);
     }
+    std::optional<std::string> DoAskFolder(const std::string& caption, const std::string& prompt,
+                                           const std::string& text) override
+    {
+        return dialogs_.AnswerFolderBox(caption, prompt, text);
+    }
     bool MessageFitsOnScreen(const std::string& text) override;
     bool DoAskYesNo(const std::string& text, BoxIcon icon) override
     {

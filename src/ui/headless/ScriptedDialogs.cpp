@@ -1,5 +1,6 @@
 #include "ui/headless/ScriptedDialogs.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ks::ui::headless {
@@ -33,6 +34,20 @@ std::string ScriptedDialogs::AnswerInputBox(const std::string& caption, const st
     answers_.pop_front();
     // The edit field takes at most 255 characters.
     return answer ? answer->substr(0, 255) : defaultText;
+}
+
+std::optional<std::string> ScriptedDialogs::AnswerFolderBox(const std::string& caption,
+                                                            const std::string& prompt,
+                                                            const std::string& text)
+{
+    shown_.push_back({ShownDialog::Kind::Input, BoxIcon::None, caption, prompt, text, true});
+    if (answers_.empty())
+        throw std::logic_error("input box shown with no scripted answer: " + prompt);
+    std::optional<std::string> answer = std::move(answers_.front());
+    answers_.pop_front();
+    if (answer)
+        answer->resize(std::min<std::size_t>(answer->size(), 255));
+    return answer;
 }
 
 bool ScriptedDialogs::AnswerQuestion(const std::string& text, BoxIcon icon)

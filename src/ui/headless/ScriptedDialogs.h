@@ -20,15 +20,16 @@ struct ShownDialog {
         Question
     }; // the system's message box, the report box, ...
     Kind kind;
-    BoxIcon icon;        // BoxIcon::Error for the error box, in either form
-    std::string caption; // the input box's caption; empty for the others
-    std::string text;    // the message, report, error text or input prompt
-    std::string defaultText;
+    BoxIcon icon;            // BoxIcon::Error for the error box, in either form
+    std::string caption;     // the input box's caption; empty for the others
+    std::string text;        // the message, report, error text or input prompt
+    std::string defaultText; // the input box's text as it opened, selected
+    bool browse = false;     // the input box has a "Browse..." button
 };
 
 class ScriptedDialogs {
 public:
-    // The next input box is answered with "OK" and this text.
+    // The next input box (either kind) is answered with "OK" and this text.
     void AnswerInput(const std::string& text) { answers_.emplace_back(text); }
     // The next input box is cancelled.
     void CancelInput() { answers_.emplace_back(std::nullopt); }
@@ -45,6 +46,10 @@ public:
     void RecordReport(const std::string& text, BoxIcon icon);
     std::string AnswerInputBox(const std::string& caption, const std::string& prompt,
                                const std::string& defaultText);
+    // The input box for a folder, answered from the same script: nothing for
+    // "Cancel".
+    std::optional<std::string> AnswerFolderBox(const std::string& caption,
+                                               const std::string& prompt, const std::string& text);
     bool AnswerQuestion(const std::string& text, BoxIcon icon);
 
 private:

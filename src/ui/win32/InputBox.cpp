@@ -2,6 +2,7 @@
 
 #include "ui/Toolkit.h"
 #include "ui/win32/DialogTemplate.h"
+#include "ui/win32/FolderPicker.h"
 #include "ui/win32/Gdi.h"
 
 #include <stdexcept>
@@ -9,8 +10,9 @@
 namespace ks::ui::win32 {
 namespace {
 
-// The prompt's and the edit field's ids in the box's template.
-enum : WORD { kPromptId = 100, kEditId = 101 };
+// The ids of the prompt, the edit field and the folder box's "Browse..."
+// button in the box's template.
+enum : WORD { kPromptId = 100, kEditId = 101, kBrowseId = 102 };
 
 // What the box shows, and what was typed when it closed with OK.
 struct InputBoxState {
@@ -19,6 +21,26 @@ struct InputBoxState {
     const std::string* defaultText;
     std::string answer;
 };
+
+std::string TextOf(HWND window)
+{
+    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// "Browse...": the folder picked fills the edit field, selected, and the
+// focus goes back to it, so that Enter gives OK.
+void Browse(HWND dialog)
+{
+    const HWND edit = GetDlgItem(dialog, kEditId);
+    const auto picked = PickFolder(dialog, TextOf(edit));
+    if (picked)
+        SetWindowTextA(edit, picked->c_str());
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+}
 
 RECT ChildRect(HWND dialog, HWND child)
 {
@@ -52,8 +74,9 @@ void LayOutInputBox(HWND dialog, const std::string& prompt)
     const int grow = measured.bottom - (promptRect.bottom - promptRect.top);
     SetWindowPos(promptWindow, nullptr, 0, 0, promptRect.right - promptRect.left, measured.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    for (const int id : {static_cast<int>(kEditId), IDOK, IDCANCEL})
-        MoveDown(dialog, id, grow);
+    for (const int id : {static_cast<int>(kEditId), static_cast<int>(kBrowseId), IDOK, IDCANCEL})
+        if (GetDlgItem(dialog, id))
+            MoveDown(dialog, id, grow);
 
     RECT box;
     GetWindowRect(dialog, &box);
@@ -77,6 +100,9 @@ INT_PTR InputBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         const HWND edit = GetDlgItem(dialog, kEditId);
         SendMessageA(edit, EM_LIMITTEXT, 255, 0);
         SetWindowTextA(edit, state->defaultText->c_str());
+        // The ellipsis is the system's character, whatever the code page.
+        if (const HWND browse = GetDlgItem(dialog, kBrowseId))
+            SetWindowTextW(browse, L"&Browse\u2026");
         LayOutInputBox(dialog, prompt);
         SetFocus(edit);
         SendMessageA(edit, EM_SETSEL, 0, -1);
@@ -86,12 +112,12 @@ INT_PTR InputBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         const int command = LOWORD(wParam);
         if (command == IDOK) {
             auto* state = reinterpret_cast<InputBoxState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-            const HWND edit = GetDlgItem(dialog, kEditId);
-            std::string text(static_cast<std::size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
-            text.resize(static_cast<std::size_t>(
-                GetWindowTextA(edit, text.data(), static_cast<int>(text.size()))));
-            state->answer = text;
+            state->answer = TextOf(GetDlgItem(dialog, kEditId));
             EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        if (command == kBrowseId && HIWORD(wParam) == BN_CLICKED) {
+            Browse(dialog);
             return TRUE;
         }
         // Cancel, Esc and the close box all come here.
@@ -107,8 +133,13 @@ INT_PTR InputBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-std::string ShowInputBox(HWND owner, const std::string& caption, const std::string& prompt,
-                         const std::string& defaultText)
+namespace {
+
+// The box, with a "Browse..." button when `browse`: the field's text for OK,
+// nothing for Cancel.
+std::optional<std::string> ShowBox(HWND owner, const std::string& caption,
+                                   const std::string& prompt, const std::string& defaultText,
+                                   bool browse)
 {
     // In dialog units of the box's font; LayOutInputBox fits the prompt.
     DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 180, 65, "MS Shell Dlg",
@@ -116,6 +147,11 @@ std::string ShowInputBox(HWND owner, const std::string& caption, const std::stri
     box.Add(SS_LEFT | SS_NOPREFIX, 8, 8, 164, 8, kPromptId, kStaticAtom, "");
     box.Add(ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 8, 22, 164, 14, kEditId,
             kEditAtom, "");
+    // Below the field, on the left: the keyboard reaches it after the field
+    // (Tab) and with Alt+B.
+    if (browse)
+        box.Add(BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 8, 44, 50, 14, kBrowseId, kButtonAtom,
+                "&Browse...");
     box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 68, 44, 50, 14, IDOK, kButtonAtom, "OK");
     box.Add(BS_PUSHBUTTON | WS_TABSTOP, 122, 44, 50, 14, IDCANCEL, kButtonAtom, "Cancel");
 
@@ -126,8 +162,22 @@ std::string ShowInputBox(HWND owner, const std::string& caption, const std::stri
     if (result == IDOK)
         return state.answer;
     if (result == IDCANCEL)
-        return defaultText;
+        return std::nullopt;
     throw std::runtime_error("Could not show the input box");
+}
+
+} // namespace
+
+std::string ShowInputBox(HWND owner, const std::string& caption, const std::string& prompt,
+                         const std::string& defaultText)
+{
+    return ShowBox(owner, caption, prompt, defaultText, false).value_or(defaultText);
+}
+
+std::optional<std::string> ShowFolderBox(HWND owner, const std::string& caption,
+                                         const std::string& prompt, const std::string& text)
+{
+    return ShowBox(owner, caption, prompt, text, true);
 }
 
 } // namespace ks::ui::win32

@@ -4,6 +4,7 @@
 // characters, OK and Cancel. The prompt is word-wrapped and the box grows to
 // show all of it.
 
+#include <optional>
 #include <string>
 #include <windows.h>
 
@@ -14,5 +15,12 @@ namespace ks::ui::win32 {
 // `defaultText`.
 std::string ShowInputBox(HWND owner, const std::string& caption, const std::string& prompt,
                          const std::string& defaultText);
+
+// The same box with a "Browse..." button below the field, which opens the
+// system's folder picker (FolderPicker.h) at the field's folder; the folder
+// picked fills the field. "OK" gives the field's text; "Cancel", Esc and the
+// close box give nothing.
+std::optional<std::string> ShowFolderBox(HWND owner, const std::string& caption,
+                                         const std::string& prompt, const std::string& text);
 
 } // namespace ks::ui::win32

@@ -192,6 +192,12 @@ public:
         return ShowInputBox(Owner(), caption, prompt, defaultText);
     }
 
+    std::optional<std::string> DoAskFolder(const std::string& caption, const std::string& prompt,
+                                           const std::string& text) override
+    {
+        return ShowFolderBox(Owner(), caption, prompt, text);
+    }
+
     bool DoAskYesNo(const std::string& text, BoxIcon icon) override
     {
         const std::string shown = NormalizeLineBreaks(text);

@@ -1,0 +1,180 @@
+#include "modinfo/GameFinder.h"
+
+#include "fs/FileSystem.h"
+#include "fs/Paths.h"
+#include "fs/Registry.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+namespace ks {
+namespace {
+
+// Where the game stores install it, under a fixed drive's root folder: the
+// folders of their games lie one level inside.
+constexpr const char* kUsualGameFolders[] = {
+    "Program Files\\",
+    "Program Files (x86)\\",
+    "Games\\",
+    "Program Files (x86)\\Steam\\steamapps\\common\\",
+    "Program Files\\Steam\\steamapps\\common\\",
+    "SteamLibrary\\steamapps\\common\\",
+    "Steam\\steamapps\\common\\",
+    "Games\\Steam\\steamapps\\common\\",
+    "Program Files (x86)\\GOG Galaxy\\Games\\",
+    "Program Files\\GOG Galaxy\\Games\\",
+    "GOG Galaxy\\Games\\",
+    "GOG Games\\",
+    "Games\\GOG Galaxy\\Games\\",
+    "Program Files (x86)\\Origin Games\\",
+    "Program Files\\EA Games\\",
+};
+
+std::string WithSeparator(std::string folder)
+{
+    if (!folder.empty() && !fs::IsDelimiter(folder.back()))
+        folder += '\\';
+    return folder;
+}
+
+// The folder a file path lies in, with its final "\"; empty for a bare name.
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t last = path.find_last_of("\\/");
+    return last == std::string::npos ? "" : path.substr(0, last + 1);
+}
+
+// A program's path as the registry gives it: in double quotes or not, an icon
+// index (",0") or the uninstaller's arguments after it.
+std::string ProgramPath(const std::string& value)
+{
+    std::string path = value;
+    const std::size_t first = path.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return "";
+    path.erase(0, first);
+    if (path.front() == '"') {
+        const std::size_t close = path.find('"', 1);
+        return path.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    std::string lowered = path;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::size_t exe = lowered.find(".exe");
+    if (exe != std::string::npos)
+        return path.substr(0, exe + 4);
+    const std::size_t comma = path.rfind(',');
+    return comma == std::string::npos ? path : path.substr(0, comma);
+}
+
+std::string Key(const std::string& folder);
+
+// The folder an installed program's entry points at that holds the game. A
+// folder already looked at (`looked`, by Key) is not looked at again: many
+// entries name the same folders.
+std::optional<std::string> GameOfEntry(fs::RegistryRoot root, const std::string& key,
+                                       std::set<std::string>& looked)
+{
+    std::vector<std::string> candidates;
+    if (auto location = fs::RegistryString(root, key, "InstallLocation"))
+        candidates.push_back(WithSeparator(*location));
+    for (const char* value : {"DisplayIcon", "UninstallString"})
+        if (auto program = fs::RegistryString(root, key, value))
+            candidates.push_back(FolderOf(ProgramPath(*program)));
+    for (const std::string& candidate : candidates)
+        if (looked.insert(Key(candidate)).second && HoldsGame(candidate))
+            return candidate;
+    return std::nullopt;
+}
+
+// One spelling per folder: "\" between names, one final "\", one letter case.
+std::string Key(const std::string& folder)
+{
+    std::string key = WithSeparator(folder);
+    for (char& c : key)
+        c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (key.size() > 1 && key.ends_with("\\\\"))
+        key.pop_back();
+    return key;
+}
+
+void AddFound(std::vector<std::string>& found, const std::string& folder)
+{
+    const std::string key = Key(folder);
+    if (std::none_of(found.begin(), found.end(),
+                     [&](const std::string& known) { return Key(known) == key; }))
+        found.push_back(WithSeparator(folder));
+}
+
+// The nearest of the folder and its ancestors that holds the game.
+std::optional<std::string> GameAroundModFolder(std::string folder)
+{
+    while (!folder.empty() &&
+           (fs::IsDelimiter(folder.back()) || folder.ends_with("\\.") || folder.ends_with("/.")))
+        folder.pop_back();
+    while (!folder.empty()) {
+        const std::string candidate = folder + '\\';
+        if (HoldsGame(candidate))
+            return candidate;
+        const std::size_t last = folder.find_last_of("\\/");
+        if (last == std::string::npos || last == 0)
+            break;
+        folder.erase(last);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool HoldsGame(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    const std::string sounds = WithSeparator(folder) + kGameSoundFolder;
+    // One look for the sound folder first: most folders have none.
+    if (!fs::FolderExists(sounds))
+        return false;
+    return std::all_of(std::begin(kGameSoundLists), std::end(kGameSoundLists),
+                       [&](const char* list) { return fs::FileExists(sounds + list); });
+}
+
+std::vector<std::string> FindGames(const std::string& modFolder)
+{
+    std::vector<std::string> found;
+    if (auto around = GameAroundModFolder(modFolder)) {
+        found.push_back(*around);
+        return found;
+    }
+    std::set<std::string> looked;
+    for (const fs::RegistryRoot root :
+         {fs::RegistryRoot::LocalMachine, fs::RegistryRoot::LocalMachine32,
+          fs::RegistryRoot::CurrentUser})
+        for (const std::string& entry : fs::RegistrySubKeys(root, kUninstallKey))
+            if (auto game = GameOfEntry(root, std::string(kUninstallKey) + "\\" + entry, looked))
+                AddFound(found, *game);
+    for (const std::string& drive : fs::FixedDrives())
+        for (const char* usual : kUsualGameFolders) {
+            const std::string parent = WithSeparator(drive) + usual;
+            std::vector<std::string> names;
+            if (fs::ListFolders(parent, names) != fs::kErrorSuccess)
+                continue;
+            for (const std::string& name : names)
+                if (HoldsGame(parent + name))
+                    AddFound(found, parent + name + '\\');
+        }
+    return found;
+}
+
+std::string FoundGame(const std::string& modFolder)
+{
+    const std::vector<std::string> found = FindGames(modFolder);
+    return found.size() == 1 ? found.front() : "";
+}
+
+std::string ModFolder()
+{
+    return fs::FullPathName(".");
+}
+
+} // namespace ks

@@ -1,0 +1,151 @@
+#include "ui/win32/FolderPicker.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+namespace ks::ui::win32 {
+namespace {
+
+std::wstring Wide(const std::string& text)
+{
+    if (text.empty())
+        return L"";
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+std::string Narrow(const wchar_t* text)
+{
+    const int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1)
+        return "";
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), length, nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(length - 1));
+    return narrow;
+}
+
+std::string WithSeparator(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+        folder += '\\';
+    return folder;
+}
+
+// The folder to open at: `start` without blanks and quotes around it, or the
+// nearest folder above it that exists; empty when none does.
+std::string ExistingFolder(std::string start)
+{
+    const std::size_t first = start.find_first_not_of(" \t\"");
+    const std::size_t last = start.find_last_not_of(" \t\"");
+    start = first == std::string::npos ? "" : start.substr(first, last - first + 1);
+    while (!start.empty()) {
+        const DWORD attributes = GetFileAttributesA(start.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return start;
+        while (!start.empty() && (start.back() == '\\' || start.back() == '/'))
+            start.pop_back();
+        const std::size_t cut = start.find_last_of("\\/");
+        if (cut == std::string::npos)
+            return "";
+        start.erase(cut + 1);
+    }
+    return "";
+}
+
+template <typename T> void Release(T*& object)
+{
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
+// The "pick folders" file dialog. False when it could not be shown; then
+// `picked` is untouched.
+bool PickWithFileDialog(HWND owner, const std::string& start, std::optional<std::string>& picked)
+{
+    IFileOpenDialog* dialog = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IFileOpenDialog, reinterpret_cast<void**>(&dialog))))
+        return false;
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+    if (!start.empty()) {
+        IShellItem* folder = nullptr;
+        if (SUCCEEDED(SHCreateItemFromParsingName(Wide(start).c_str(), nullptr, IID_IShellItem,
+                                                  reinterpret_cast<void**>(&folder))))
+            dialog->SetFolder(folder);
+        Release(folder);
+    }
+    const HRESULT shown = dialog->Show(owner);
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
+        Release(dialog);
+        picked.reset();
+        return true;
+    }
+    if (FAILED(shown)) {
+        Release(dialog);
+        return false;
+    }
+    IShellItem* result = nullptr;
+    wchar_t* path = nullptr;
+    picked.reset();
+    if (SUCCEEDED(dialog->GetResult(&result)) &&
+        SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+        picked = WithSeparator(Narrow(path));
+        CoTaskMemFree(path);
+    }
+    Release(result);
+    Release(dialog);
+    return true;
+}
+
+int CALLBACK BrowserMessage(HWND browser, UINT message, LPARAM, LPARAM start)
+{
+    if (message == BFFM_INITIALIZED && start != 0)
+        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, start);
+    return 0;
+}
+
+// The older folder browser.
+std::optional<std::string> PickWithFolderBrowser(HWND owner, const std::string& start)
+{
+    char name[MAX_PATH] = {};
+    BROWSEINFOA browse{};
+    browse.hwndOwner = owner;
+    browse.pszDisplayName = name;
+    browse.lpszTitle = "Choose the folder the game is installed in.";
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
+    browse.lpfn = BrowserMessage;
+    browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&browse);
+    if (!chosen)
+        return std::nullopt;
+    char path[MAX_PATH] = {};
+    const bool isFolder = SHGetPathFromIDListA(chosen, path) != FALSE;
+    CoTaskMemFree(chosen);
+    if (!isFolder)
+        return std::nullopt;
+    return WithSeparator(path);
+}
+
+} // namespace
+
+std::optional<std::string> PickFolder(HWND owner, const std::string& start)
+{
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const std::string folder = ExistingFolder(start);
+    std::optional<std::string> picked;
+    if (!PickWithFileDialog(owner, folder, picked))
+        picked = PickWithFolderBrowser(owner, folder);
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return picked;
+}
+
+} // namespace ks::ui::win32
