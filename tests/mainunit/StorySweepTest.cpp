@@ -145,5 +145,46 @@ TEST_F(StoryRegressionTest, AReadOnlySavedCopyIsTakenAwayWithTheBackup)
     ExpectKept({kActivate, {Action::MakeReadOnly, 15, 0}, {Action::GameUpdate, 0, 3}, kDeactivate});
 }
 
+// An earlier version's activation (no record), a Deactivate that dies
+// after moving files back: Activate answered "Mod is already active!" while
+// the files were in the mod folder.
+TEST_F(StoryRegressionTest, AnEarlierVersionsActivationTakenOutInPartIsActivatedAgain)
+{
+    ExpectKept({{Action::EarlierVersion, 1536214243u, 2215295337u},
+                {Action::Kill, 4286712141u, 500507079u},
+                {Action::Activate, 2059805349u, 993466385u}});
+}
+
+// A Deactivate that leaves a list the game changed for the player to
+// choose, then the player deletes the backup folder instead: every
+// Deactivate refused, saying the game holds nothing of the mod's, with
+// "Active" for good.
+TEST_F(StoryRegressionTest, ABackupDeletedAfterAPartWayDeactivateIsFinished)
+{
+    ExpectKept({{Action::Activate, 542898529u, 2015936078u},
+                {Action::GameUpdate, 665407457u, 1028402087u},
+                {Action::Deactivate, 489766189u, 2425103685u},
+                {Action::DeleteBackup, 3665942171u, 3552464686u}});
+}
+
+// The backup folder deleted, the game on another drive, and the Deactivate
+// that takes the mod out without it dies: the game folder must still hold
+// the game's four lists, or the next start takes it for no game folder.
+TEST_F(StoryRegressionTest, ATakeOutWithoutBackupKeepsTheGameAGame)
+{
+    ExpectKept({{Action::Activate, 2716109716u, 3629978760u},
+                {Action::DeleteBackup, 915429775u, 1397974510u},
+                {Action::OtherDrive, 1063347812u, 3863260053u},
+                {Action::Kill, 1417660949u, 1072525980u}});
+}
+
+// Activate loses power while it copies a sound, the player deletes the
+// backup folder: the partial copy stayed in the game's sound folder.
+TEST_F(StoryRegressionTest, APartialSoundCopyGoesWithoutABackupToo)
+{
+    ExpectKept({{Action::Kill, 2857003180u, 2298964087u},
+                {Action::DeleteBackup, 2342992620u, 3299512242u}});
+}
+
 } // namespace
 } // namespace ks::test::stories
