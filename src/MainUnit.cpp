@@ -149,16 +149,17 @@ bool GameHoldsModFilesWithoutBackup()
     }
 }
 
-// Whether the mod folder holds every file the move sections list: then
-// none of them is anywhere else.
-bool ModFolderHoldsEveryListedFile()
+// Whether the mod folder holds a file the move sections list: then the mod
+// was taken out of this game, or never went in (in another game folder an
+// activation would hold them all).
+bool ModFolderHoldsListedFiles()
 {
     const ListedFiles listed = ReadListedFiles();
     for (std::size_t section = 0; section < listed.size(); ++section)
         for (const std::string& entry : listed[section])
-            if (section != kSoundSection && NamesAFile(entry) && !fs::FileExists(entry))
-                return false;
-    return true;
+            if (section != kSoundSection && NamesAFile(entry) && fs::FileExists(entry))
+                return true;
+    return false;
 }
 
 // A command that did its work: with files it reports (not moved, or left
@@ -432,10 +433,11 @@ CommandResult TMainForm::DeactivateMod()
             ui::ShowMessage("Mod is not active!");
             return CommandResult::NothingToDo;
         }
-        // Nothing of the mod's is in the game, nor anywhere but in the mod
-        // folder (its backup folder was deleted after the files came out):
-        // only the state is left to record.
-        if (found.listsKept.empty() && ModFolderHoldsEveryListedFile()) {
+        // Nothing of the mod's is in the game, and its files are in the mod
+        // folder (the backup folder was deleted after they came out; the
+        // mod's copies of the game's sound lists stay): only the state is
+        // left to record.
+        if (ModFolderHoldsListedFiles()) {
             CheckBeforeTakingOut(found);
             SetInfoValue(kStatusKey, kUnactive);
             StatusLabel.SetCaption(kUnactive);

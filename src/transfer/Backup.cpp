@@ -313,12 +313,12 @@ bool ActivationIsWhole()
     if (SavedIn(kUnfinishedBackupFolder))
         return false;
     const auto record = ReadRecord();
-    if (record)
+    if (record && BackupFolderExists())
         return std::none_of(record->begin(), record->end(), [](const RecordedFile& file) {
             return StandingOf(file) == InGame::Absent;
         });
-    // An older version's backup: a listed file back in the mod folder and
-    // not in the game was taken out already.
+    // An older version's backup, or none left: a listed file back in the mod
+    // folder and not in the game was taken out already.
     const ListedFiles listed = ReadListedFiles();
     for (std::size_t section = 0; section < listed.size(); ++section)
         for (const std::string& entry : listed[section])

@@ -89,9 +89,9 @@ bool ActivationNotUndone();
 
 // Whether the whole of an activation is in the game: no run was
 // interrupted, and every file the record holds is in the game (as the
-// program put it, or changed since); for a backup without a record, no
-// listed file is in the mod folder instead of the game. True where nothing
-// tells otherwise (no backup folder).
+// program put it, or changed since); for a backup without a record, or
+// without any backup folder, no listed file is in the mod folder instead of
+// the game.
 bool ActivationIsWhole();
 
 // The same for the window to show, asking nothing that could fail: false

@@ -280,8 +280,8 @@ std::optional<Record> ReadRecord()
         damaged.AddNote("Nothing was changed. Put back an undamaged copy of this file if you have "
                         "one. Otherwise delete it: the program then takes out the files that \"" +
                         std::string(kInfoFileName) +
-                        "\" lists, where the mod folder has the same file, and asks you about "
-                        "the others.");
+                        "\" lists: each one the mod folder has again with the same bytes, or "
+                        "does not have.");
         throw damaged;
     }
     return record;

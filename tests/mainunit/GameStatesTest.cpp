@@ -19,18 +19,6 @@ const std::string kRecord = "game/data/backup of sfx/KSActivator.rec";
 
 class GameStatesTest : public ModFixture {
 protected:
-    // Lays out the mod and the game, activates the mod and answers the game
-    // as it was before.
-    std::string Activated()
-    {
-        LayOut();
-        const std::string before = Snapshot("game");
-        StartProgram();
-        Click(Command::Activate);
-        EXPECT_EQ(Messages(), Strings{kActivatedMessage});
-        return before;
-    }
-
     // The mod's archive unpacked again over the mod folder, KSinfo.dat as it
     // was left active.
     static void UnpackAgain()
@@ -42,7 +30,7 @@ protected:
 
 TEST_F(GameStatesTest, ADamagedRecordIsRefusedUntilThePlayerChooses)
 {
-    const std::string gameBefore = Activated();
+    const std::string gameBefore = ActivateFirstVersion();
     const std::string record = *ReadBytes(kRecord);
     WriteBytes(kRecord, record.substr(0, record.size() * 2 / 3));
 
@@ -74,7 +62,7 @@ TEST_F(GameStatesTest, ADamagedRecordIsRefusedUntilThePlayerChooses)
 
 TEST_F(GameStatesTest, AReadOnlyRecordLeavesNoTraceBehind)
 {
-    const std::string gameBefore = Activated();
+    const std::string gameBefore = ActivateFirstVersion();
     ASSERT_EQ(fs::SetReadOnly(gamePath_ + "data\\backup of sfx\\KSActivator.rec", true),
               fs::kErrorSuccess);
     Click(Command::Deactivate);
@@ -91,7 +79,7 @@ TEST_F(GameStatesTest, AnOlderVersionsActivationIsTakenOutAfterTheModIsUnpackedA
 {
     for (Command command : {Command::Activate, Command::Deactivate}) {
         SCOPED_TRACE(command == Command::Activate ? "Activate" : "Deactivate");
-        const std::string gameBefore = Activated();
+        const std::string gameBefore = ActivateFirstVersion();
         ASSERT_EQ(fs::DeleteOneFile(gamePath_ + "data\\backup of sfx\\KSActivator.rec"),
                   fs::kErrorSuccess);
         UnpackAgain();
@@ -116,7 +104,7 @@ TEST_F(GameStatesTest, AnOlderVersionsActivationIsTakenOutAfterTheModIsUnpackedA
 
 TEST_F(GameStatesTest, TheGameHoldingAListTheModNeverReplacesStopsNothing)
 {
-    const std::string gameBefore = Activated();
+    const std::string gameBefore = ActivateFirstVersion();
     fs::File held;
     ASSERT_EQ(fs::File::OpenRead(gamePath_ + "data\\sfx\\AtreidesSFX.txt", held),
               fs::kErrorSuccess);
@@ -163,7 +151,7 @@ TEST_F(GameStatesTest, ABackupFolderDeletedByThePlayerIsNoDeadEnd)
 {
     for (const bool moveBack : {true, false}) {
         SCOPED_TRACE(moveBack ? "Yes" : "No");
-        Activated();
+        ActivateFirstVersion();
         std::filesystem::remove_all("game/data/backup of sfx");
         StartProgram();
         dialogs_.AnswerQuestion(moveBack);

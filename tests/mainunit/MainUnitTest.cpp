@@ -162,20 +162,33 @@ TEST_F(MainUnitTest, EachCommandReportsOnlyItsOwnFailures)
 
 TEST_F(MainUnitTest, CommandsActOnlyFromTheMatchingState)
 {
-    LayOut("Active");
-    const std::string before = Snapshot(".");
+    LayOut();
     TMainForm& form = StartProgram();
-    form.InstallButton.Click();
+    Click(Command::Activate);
+    const std::string active = Snapshot(".");
+    Click(Command::Activate);
     EXPECT_EQ(Messages(), Strings{"Mod is already active!"});
-    EXPECT_EQ(Snapshot("."), before);
+    EXPECT_EQ(Snapshot("."), active);
 
-    LayOut("Unactive");
+    Click(Command::Deactivate);
     const std::string unactive = Snapshot(".");
-    dialogs_.Clear();
-    form.UninstallButton.Click();
+    Click(Command::Deactivate);
     EXPECT_EQ(Messages(), Strings{"Mod is not active!"});
     EXPECT_EQ(Snapshot("."), unactive);
-    EXPECT_EQ(form.StatusLabel.Caption(), "Active"); // the label is not re-read
+    WriteBytes("KSinfo.dat", InfoFor("Active"));
+    EXPECT_EQ(form.StatusLabel.Caption(), "Unactive"); // the label is not re-read
+}
+
+// Line 1 says "Active" while the mod's files are all in the mod folder and
+// the game holds no activation (shipped so by mistake, say): the mod is not
+// active, and Activate activates it.
+TEST_F(MainUnitTest, ActiveOnLine1WithTheFilesInTheModFolderIsNoActiveMod)
+{
+    LayOut("Active");
+    StartProgram();
+    Click(Command::Activate);
+    EXPECT_EQ(Messages(), Strings{kActivated});
+    ExpectSuccessOnlyWhenDone();
 }
 
 TEST_F(MainUnitTest, NoTransferWithoutTheGameSoundFolder)

@@ -155,6 +155,18 @@ protected:
             form_->UninstallButton.Click();
     }
 
+    // Lays out the mod and the game and activates the mod; answers the game
+    // folder as it was before.
+    std::string ActivateFirstVersion()
+    {
+        LayOut();
+        const std::string before = Snapshot("game");
+        StartProgram();
+        Click(Command::Activate);
+        EXPECT_EQ(Messages(), std::vector<std::string>{kActivatedMessage});
+        return before;
+    }
+
     std::string InfoFor(const std::string& state) const { return InfoText(state, gamePath_); }
 
     // What must hold whatever happened: every mod file in exactly one place

@@ -18,18 +18,6 @@ const std::string kEmpty = "[Empty]";
 
 class ModFolderChangesTest : public ModFixture {
 protected:
-    // Lays out the mod and the game and activates the mod; answers the game
-    // folder and the folders as they were before.
-    std::string ActivateFirstVersion()
-    {
-        LayOut();
-        const std::string before = Snapshot("game");
-        StartProgram();
-        Click(Command::Activate);
-        EXPECT_EQ(Messages(), Strings{kActivatedMessage});
-        return before;
-    }
-
     // Unpacks `files` over the mod folder with KSinfo.dat as a modder ships
     // it, and starts the program again, which asks for the game folder.
     void Unpack(const std::vector<ModFile>& files)

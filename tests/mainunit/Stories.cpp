@@ -800,6 +800,25 @@ private:
             if (file.section >= 0 && file.section != kSoundSection)
                 if (const auto bytes = inGameOf(file); bytes && proves(file, *bytes))
                     proof = true;
+        // A file a game update changed, back in the mod folder's hands once
+        // the mod folder has a file of its name again: it stays in the game.
+        for (auto it = goesBack_.begin(); it != goesBack_.end();) {
+            const auto& [path, back] = *it;
+            const bool listed =
+                std::any_of(Listed().begin(), Listed().end(), [&](const ModFile& file) {
+                    return file.section >= 0 && Lower(PlaceOf(file)) == Lower("game/" + path);
+                });
+            if ((IsFile(back.first) || !listed) && ReadIgnoringCase("game", path) == back.second) {
+                game_[path] = back.second;
+                if (const auto inMod = mod_.find(back.first); inMod != mod_.end() &&
+                                                              inMod->second == back.second &&
+                                                              ReadBytes(back.first) != back.second)
+                    mod_.erase(inMod);
+                it = goesBack_.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (const ModFile& file : Listed()) {
             if (file.section < 0 || file.section == kSoundSection || IsFile(file.name))
                 continue;
@@ -809,21 +828,25 @@ private:
             for (auto it = game_.begin(); it != game_.end(); ++it)
                 if (Lower(it->first) == Lower(path) && proof && takes(file, it->second)) {
                     mod_[file.name] = it->second;
+                    goesBack_[it->first] = {file.name, it->second};
                     game_.erase(it);
                     break;
                 }
         }
         // A sound file with the mod folder's very bytes is taken out as the
         // mod's copy, the game's own, if it had one, gone with the backup.
-        if (!backup && proof)
-            for (const ModFile& file : Listed())
-                if (file.section == kSoundSection && !IsList(file.name))
-                    for (auto it = game_.begin(); it != game_.end(); ++it)
-                        if (Lower("game/" + it->first) == Lower(PlaceOf(file)) &&
-                            ReadBytes(file.name) == it->second) {
-                            game_.erase(it);
-                            break;
-                        }
+        // (With an older version's backup, where the backup holds no copy
+        // of the game's: the game's file, if it had one of those bytes, is
+        // not told from the mod's copy either.)
+        for (const ModFile& file : Listed())
+            if (file.section == kSoundSection && !IsList(file.name) &&
+                ((!backup && proof) || (backup && !ReadIgnoringCase(kBackup, file.name))))
+                for (auto it = game_.begin(); it != game_.end(); ++it)
+                    if (Lower("game/" + it->first) == Lower(PlaceOf(file)) &&
+                        ReadBytes(file.name) == it->second) {
+                        game_.erase(it);
+                        break;
+                    }
         for (const auto& [path, bytes] : FilesUnder("game")) {
             const std::string place = "game/" + path;
             const bool wasAdopted = adopted_.count(path) != 0 && adopted_.at(path) == bytes;
@@ -1048,8 +1071,11 @@ private:
             if (Lower("game/" + existing) == Lower(path))
                 path = "game/" + existing;
         const auto before = ReadBytes(path);
+        // A file the update makes anew has a size no file of the mod's has
+        // in that place: a size and a time tell a moved file of the mod's.
         const std::string bytes =
-            before.value_or("") + "update " + std::to_string(++updates_) + "\r\n";
+            before ? *before + "update " + std::to_string(++updates_) + "\r\n"
+                   : "a file a game update made, number " + std::to_string(++updates_) + "\r\n";
         // A file of the mod's only copy is gone with it.
         for (auto it = inGame_.begin(); it != inGame_.end();) {
             if (Lower(it->place) == Lower(path)) {
@@ -1437,6 +1463,9 @@ private:
     int updates_ = 0;
     bool backupDeleted_ = false;
     std::map<std::string, std::string> adopted_; // files of the mod's the program cannot know
+    // Files a game update changed that the program takes for the mod's:
+    // their place in the game, the mod folder's name and their bytes.
+    std::map<std::string, std::pair<std::string, std::string>> goesBack_;
     std::map<std::string, std::string> game_; // the game's own files, relative to the game folder
     std::map<std::string, std::string> mod_;  // what the mod folder must hold
     std::set<InGameItem> inGame_;

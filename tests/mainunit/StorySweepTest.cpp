@@ -186,5 +186,28 @@ TEST_F(StoryRegressionTest, APartialSoundCopyGoesWithoutABackupToo)
                 {Action::DeleteBackup, 2342992620u, 3299512242u}});
 }
 
+// The backup folder deleted, then the Deactivate that takes the mod out
+// without it dies after the files are back: the mod's copies of the game's
+// sound lists stay by design, and every later Deactivate refused.
+TEST_F(StoryRegressionTest, ATakeOutWithoutBackupStoppedAtTheEndIsFinished)
+{
+    ExpectKept({{Action::UnpackVersion, 3478116411u, 1965310683u},
+                {Action::Activate, 2169235724u, 478360089u},
+                {Action::DeleteBackup, 1529068744u, 585254178u},
+                {Action::Kill, 1469308171u, 1092515312u}});
+}
+
+// An earlier version's activation, its backup folder deleted, a Deactivate
+// that loses power once done: Activate answered "Mod is already active!"
+// with the mod's files in the mod folder.
+TEST_F(StoryRegressionTest, WithoutABackupFolderFilesInTheModFolderAreNoActiveMod)
+{
+    ExpectKept({{Action::EarlierVersion, 4172285203u, 2364689757u},
+                {Action::DiskFull, 1579897524u, 752657474u},
+                {Action::DeleteBackup, 1674332309u, 745495775u},
+                {Action::Kill, 354869933u, 1238061027u},
+                {Action::Activate, 3621753238u, 3885238335u}});
+}
+
 } // namespace
 } // namespace ks::test::stories
