@@ -27,6 +27,9 @@
 //                           message box, or the report box if TEXT does not fit that
 //                           on this screen (paths and pixel density decide)
 //   expect-error-start TEXT an error box whose text starts with TEXT (notes may follow)
+//   expect-message-or-report TEXT  a command's closing report (title caption, no icon)
+//                           shows TEXT: the message box, or the report box if TEXT
+//                           does not fit that on this screen
 //   expect-report TEXT      the report box (title caption, no icon, read-only scrollable
 //                           text, resizable, on the screen) shows TEXT, from its first line
 //   expect-report-file PATH the same, with the text held in the file PATH
@@ -48,7 +51,8 @@
 //                           its caption
 //   type-keys TEXT          type TEXT on the keyboard, one character after the other
 //   type TEXT               replace the text in the input box's edit field
-//   expect-question TEXT    a Yes/No box (title caption, error icon) shows TEXT
+//   expect-question TEXT    a Yes/No box (title caption, an icon: error or question)
+//                           shows TEXT
 //   ok | cancel | yes | no  press that button of the open box and wait until it is gone
 //   expect-no-box           none of the program's boxes is open
 //   click CAPTION           click the main window's button with this caption (mouse);
@@ -426,7 +430,7 @@ private:
     void NoMainWindowInCommandMode() const;
     void Request(const std::string& name);
     void ExpectMessageBox(const std::string& text, bool errorIcon, bool wholeText = true);
-    void ExpectError(const std::string& text, bool wholeText);
+    void ExpectFitting(const std::string& text, bool errorIcon, bool wholeText);
     HWND ReportText();
     void ExpectReport(const std::string& text, bool errorIcon, bool wholeText = true);
     void ScrollReportToEnd();
@@ -693,16 +697,17 @@ void Session::ExpectMessageBox(const std::string& text, bool errorIcon, bool who
         throw StepFailed("the box has no \"OK\" button");
 }
 
-// An error box in either form: the message box while the text fits it.
-void Session::ExpectError(const std::string& text, bool wholeText)
+// An error or a report in either form: the message box while the text fits
+// it.
+void Session::ExpectFitting(const std::string& text, bool errorIcon, bool wholeText)
 {
-    box_ = WaitForBox("error box");
+    box_ = WaitForBox(errorIcon ? "error box" : "report");
     if (GetDlgItem(box_, kMessageTextId)) {
-        ExpectMessageBox(text, true, wholeText);
+        ExpectMessageBox(text, errorIcon, wholeText);
         return;
     }
-    Say("     the error shows in the report box");
-    ExpectReport(text, true, wholeText);
+    Say(errorIcon ? "     the error shows in the report box" : "     it shows in the report box");
+    ExpectReport(text, errorIcon, wholeText);
 }
 
 // The report box's text field; the box must be open.
@@ -1243,9 +1248,11 @@ void Session::Run(const std::string& command, const std::string& argument)
     else if (command == "expect-message")
         ExpectMessageBox(Unescaped(argument), false);
     else if (command == "expect-error")
-        ExpectError(Unescaped(argument), true);
+        ExpectFitting(Unescaped(argument), true, true);
     else if (command == "expect-error-start")
-        ExpectError(Unescaped(argument), false);
+        ExpectFitting(Unescaped(argument), true, false);
+    else if (command == "expect-message-or-report")
+        ExpectFitting(Unescaped(argument), false, true);
     else if (command == "expect-report" || command == "expect-error-report")
         ExpectReport(Unescaped(argument), command == "expect-error-report");
     else if (command == "expect-report-file" || command == "expect-error-report-file") {
