@@ -1006,7 +1006,7 @@ scenario_command-line() {
 scenario_command-line-switches() {
   lay_out
   local help
-  help="KSActivator.exe switches the Kestrane mod on and off. It works in its own folder, the mod's, wherever it is started from:\r\n\r\nKSActivator.exe\tthe window with its two buttons\r\nKSActivator.exe /activate\twhat the Activate button does\r\nKSActivator.exe /deactivate\twhat the Deactivate button does\r\nKSActivator.exe /gamefolder \\\"PATH\\\"\trecords PATH as the game folder, if it holds the game; put it before /activate or /deactivate to do both\r\nAdd /quiet to show no box and ask nothing (the game folder must have been chosen once, or be the one game found).\r\n\r\nExit code: 0 done, 1 nothing to do (already active, or not active), 2 refused or stopped part-way, 3 done but files could not be moved (the report lists them)."
+  help="KSActivator.exe switches the Kestrane mod on and off. It works in its own folder, the mod's, wherever it is started from. Without a switch it shows the window with its two buttons.\r\n\r\n/activate: what the Activate button does\r\n/deactivate: what the Deactivate button does\r\n/gamefolder \\\"PATH\\\": records PATH as the game folder, if it holds the game; put it before /activate or /deactivate to do both\r\nAdd /quiet to show no box and ask nothing (the game folder must have been chosen once, or be the one game found).\r\n\r\nExit code: 0 done, 1 nothing to do (already active, or not active), 2 refused or stopped part-way, 3 done but files could not be moved (the report lists them)."
   # A command line not understood, and what its box says before the list of
   # switches (nothing: no box, it is quiet).
   local invalid=(
