@@ -52,7 +52,8 @@
 //   type-keys TEXT          type TEXT on the keyboard, one character after the other
 //   type TEXT               replace the text in the input box's edit field
 //   expect-question TEXT    a Yes/No box (title caption, an icon: error or question)
-//                           shows TEXT
+//                           shows TEXT, all of it on the screen: the message box, or
+//                           the report box if TEXT does not fit that
 //   ok | cancel | yes | no  press that button of the open box and wait until it is gone
 //   expect-no-box           none of the program's boxes is open
 //   click CAPTION           click the main window's button with this caption (mouse);
@@ -1174,14 +1175,21 @@ void Session::ExpectQuestion(const std::string& text)
 {
     box_ = WaitForBox("question");
     const std::string caption = TextOf(box_);
-    if (caption != kTitle || !GetDlgItem(box_, kMessageTextId))
-        throw StepFailed("the open box is not a message box captioned with the title: " +
-                         Shown(caption));
-    const std::string shown = TextOf(BoxChild(kMessageTextId));
+    if (caption != kTitle)
+        throw StepFailed("the question's caption is " + Shown(caption));
+    const bool messageBox = GetDlgItem(box_, kMessageTextId) != nullptr;
+    if (!messageBox)
+        Say("     the question shows in the report box");
+    const std::string shown = TextOf(BoxChild(messageBox ? kMessageTextId : kReportTextId));
     if (shown != text)
         throw StepFailed("the question shows " + Shown(shown) + ", expected " + Shown(text));
     if (!HasErrorIcon(box_))
-        throw StepFailed("the question has no error icon");
+        throw StepFailed("the question has no icon");
+    // Its buttons with it: a box taller than the screen cannot be answered.
+    const RECT outer = ScreenRectOf(box_);
+    if (outer.left < 0 || outer.top < 0 || outer.right > GetSystemMetrics(SM_CXSCREEN) ||
+        outer.bottom > GetSystemMetrics(SM_CYSCREEN))
+        throw StepFailed("the question leaves the screen: " + Describe(outer));
     if (!GetDlgItem(box_, IDYES) || !GetDlgItem(box_, IDNO) || GetDlgItem(box_, IDOK))
         throw StepFailed("the box's buttons are not Yes and No");
 }

@@ -1510,6 +1510,38 @@ EOF
   same_tree "$case_dir/damaged/game" "$game"
   rm "$rec"
   deactivate_back_as_before deactivate-without-record
+
+  # A mod of many files: the question lists them all, too many for the
+  # message box, and comes in the report box, its buttons on the screen. No
+  # leaves them in the game.
+  local i KS_BUILDINGS=()
+  for i in $(seq -w 30); do KS_BUILDINGS+=("KS_Building$i.xbf"); done
+  lay_out_afresh
+  activate_in_a_run_of_its_own
+  rm -rf "$game/data/backup of sfx"
+  lone=''
+  while read -r folder name; do
+    lone+="\\r\\n$(esc "$game_w${folder//\//\\}\\$name")"
+  done < <(moved_entries)
+  drive many-files <<EOF
+start
+click Deactivate
+expect-question $(gone_text)\r\nThese files that \"KSinfo.dat\" lists are in the game, and the mod folder has none of them:$lone\r\nMove them back into the mod folder? Answer No if they are the game's own: they then stay in the game.
+shot question-many
+no
+expect-box
+ok
+close
+expect-exit 0
+EOF
+  rm -rf "$case_dir/expected"
+  cp -a "$case_dir/orig" "$case_dir/expected"
+  expect_activated "$case_dir/expected/mod" "$case_dir/expected/game"
+  set_state "$case_dir/expected/mod" Unactive
+  rm -r "$case_dir/expected/game/data/backup of sfx" \
+    "$case_dir/expected/game/data/sfx/"{KS_Sounds.txt,Palace_Ready.wav}
+  same_tree "$case_dir/expected/mod" "$mod"
+  same_tree "$case_dir/expected/game" "$game"
 }
 
 # ---- the game on another drive ----------------------------------------------
