@@ -27,6 +27,9 @@
 //                           message box, or the report box if TEXT does not fit that
 //                           on this screen (paths and pixel density decide)
 //   expect-error-start TEXT an error box whose text starts with TEXT (notes may follow)
+//   expect-message-or-report TEXT  a command's closing report (title caption, no icon)
+//                           shows TEXT: the message box, or the report box if TEXT
+//                           does not fit that on this screen
 //   expect-report TEXT      the report box (title caption, no icon, read-only scrollable
 //                           text, resizable, on the screen) shows TEXT, from its first line
 //   expect-report-file PATH the same, with the text held in the file PATH
@@ -48,7 +51,9 @@
 //                           its caption
 //   type-keys TEXT          type TEXT on the keyboard, one character after the other
 //   type TEXT               replace the text in the input box's edit field
-//   expect-question TEXT    a Yes/No box (title caption, error icon) shows TEXT
+//   expect-question TEXT    a Yes/No box (title caption, an icon: error or question)
+//                           shows TEXT, all of it on the screen: the message box, or
+//                           the report box if TEXT does not fit that
 //   ok | cancel | yes | no  press that button of the open box and wait until it is gone
 //   expect-no-box           none of the program's boxes is open
 //   click CAPTION           click the main window's button with this caption (mouse);
@@ -426,7 +431,7 @@ private:
     void NoMainWindowInCommandMode() const;
     void Request(const std::string& name);
     void ExpectMessageBox(const std::string& text, bool errorIcon, bool wholeText = true);
-    void ExpectError(const std::string& text, bool wholeText);
+    void ExpectFitting(const std::string& text, bool errorIcon, bool wholeText);
     HWND ReportText();
     void ExpectReport(const std::string& text, bool errorIcon, bool wholeText = true);
     void ScrollReportToEnd();
@@ -693,16 +698,17 @@ void Session::ExpectMessageBox(const std::string& text, bool errorIcon, bool who
         throw StepFailed("the box has no \"OK\" button");
 }
 
-// An error box in either form: the message box while the text fits it.
-void Session::ExpectError(const std::string& text, bool wholeText)
+// An error or a report in either form: the message box while the text fits
+// it.
+void Session::ExpectFitting(const std::string& text, bool errorIcon, bool wholeText)
 {
-    box_ = WaitForBox("error box");
+    box_ = WaitForBox(errorIcon ? "error box" : "report");
     if (GetDlgItem(box_, kMessageTextId)) {
-        ExpectMessageBox(text, true, wholeText);
+        ExpectMessageBox(text, errorIcon, wholeText);
         return;
     }
-    Say("     the error shows in the report box");
-    ExpectReport(text, true, wholeText);
+    Say(errorIcon ? "     the error shows in the report box" : "     it shows in the report box");
+    ExpectReport(text, errorIcon, wholeText);
 }
 
 // The report box's text field; the box must be open.
@@ -1169,14 +1175,21 @@ void Session::ExpectQuestion(const std::string& text)
 {
     box_ = WaitForBox("question");
     const std::string caption = TextOf(box_);
-    if (caption != kTitle || !GetDlgItem(box_, kMessageTextId))
-        throw StepFailed("the open box is not a message box captioned with the title: " +
-                         Shown(caption));
-    const std::string shown = TextOf(BoxChild(kMessageTextId));
+    if (caption != kTitle)
+        throw StepFailed("the question's caption is " + Shown(caption));
+    const bool messageBox = GetDlgItem(box_, kMessageTextId) != nullptr;
+    if (!messageBox)
+        Say("     the question shows in the report box");
+    const std::string shown = TextOf(BoxChild(messageBox ? kMessageTextId : kReportTextId));
     if (shown != text)
         throw StepFailed("the question shows " + Shown(shown) + ", expected " + Shown(text));
     if (!HasErrorIcon(box_))
-        throw StepFailed("the question has no error icon");
+        throw StepFailed("the question has no icon");
+    // Its buttons with it: a box taller than the screen cannot be answered.
+    const RECT outer = ScreenRectOf(box_);
+    if (outer.left < 0 || outer.top < 0 || outer.right > GetSystemMetrics(SM_CXSCREEN) ||
+        outer.bottom > GetSystemMetrics(SM_CYSCREEN))
+        throw StepFailed("the question leaves the screen: " + Describe(outer));
     if (!GetDlgItem(box_, IDYES) || !GetDlgItem(box_, IDNO) || GetDlgItem(box_, IDOK))
         throw StepFailed("the box's buttons are not Yes and No");
 }
@@ -1243,9 +1256,11 @@ void Session::Run(const std::string& command, const std::string& argument)
     else if (command == "expect-message")
         ExpectMessageBox(Unescaped(argument), false);
     else if (command == "expect-error")
-        ExpectError(Unescaped(argument), true);
+        ExpectFitting(Unescaped(argument), true, true);
     else if (command == "expect-error-start")
-        ExpectError(Unescaped(argument), false);
+        ExpectFitting(Unescaped(argument), true, false);
+    else if (command == "expect-message-or-report")
+        ExpectFitting(Unescaped(argument), false, true);
     else if (command == "expect-report" || command == "expect-error-report")
         ExpectReport(Unescaped(argument), command == "expect-error-report");
     else if (command == "expect-report-file" || command == "expect-error-report-file") {

@@ -1006,7 +1006,7 @@ scenario_command-line() {
 scenario_command-line-switches() {
   lay_out
   local help
-  help="KSActivator.exe switches the Kestrane mod on and off. It works in its own folder, the mod's, wherever it is started from:\r\n\r\nKSActivator.exe\tthe window with its two buttons\r\nKSActivator.exe /activate\twhat the Activate button does\r\nKSActivator.exe /deactivate\twhat the Deactivate button does\r\nKSActivator.exe /gamefolder \\\"PATH\\\"\trecords PATH as the game folder, if it holds the game; put it before /activate or /deactivate to do both\r\nAdd /quiet to show no box and ask nothing (the game folder must have been chosen once, or be the one game found).\r\n\r\nExit code: 0 done, 1 nothing to do (already active, or not active), 2 refused or stopped part-way, 3 done but files could not be moved (the report lists them)."
+  help="KSActivator.exe switches the Kestrane mod on and off. It works in its own folder, the mod's, wherever it is started from. Without a switch it shows the window with its two buttons.\r\n\r\n/activate: what the Activate button does\r\n/deactivate: what the Deactivate button does\r\n/gamefolder \\\"PATH\\\": records PATH as the game folder, if it holds the game; put it before /activate or /deactivate to do both\r\nAdd /quiet to show no box and ask nothing (the game folder must have been chosen once, or be the one game found).\r\n\r\nExit code: 0 done, 1 nothing to do (already active, or not active), 2 refused or stopped part-way, 3 done but files could not be moved (the report lists them)."
   # A command line not understood, and what its box says before the list of
   # switches (nothing: no box, it is quiet).
   local invalid=(
@@ -1406,6 +1406,142 @@ EOS
     same_tree "$active/game" "$game"
   done
   same_tree "$case_dir/orig/game" "$game"
+}
+
+# ---- the backup folder gone, the record damaged ------------------------------
+
+# What Deactivate says when the backup folder is gone, as the boxes show it:
+# gone_text, and the report once the mod is out (deactivated_without_backup).
+gone_text() {
+  esc "The backup folder \"${game_w}data\\backup of sfx\", which the activation made, is gone: what the game had before cannot be told from it."
+}
+deactivated_without_backup() {
+  local sfx="${game_w}data\\sfx\\"
+  printf '%s' "Mod deactivated!\\r\\n$(gone_text) The mod's files that were the same as the mod folder's were taken out.\\r\\nThe game's own versions of these sound files, where it had any, were saved in that folder and could not be put back:\\r\\n$(esc "${sfx}KS_Sounds.txt")\\r\\n$(esc "${sfx}Palace_Ready.wav")\\r\\nThe game's own versions of these sound lists were saved there too: the game keeps the mod's versions, which it needs to run.\\r\\n$(esc "${sfx}GeneralSFX.txt")\\r\\nRepair or reinstall the game to get its own files back (for a game from a store: verify its files)."
+}
+
+# Both folders as the mod taken out without its backup leaves them: the mod
+# folder as before the activation; the game lost its own Palace_Ready.wav
+# with the backup folder and keeps the mod's GeneralSFX.txt, which it needs.
+expect_taken_out_without_backup() {
+  rm -rf "$case_dir/expected"
+  cp -a "$case_dir/orig" "$case_dir/expected"
+  rm "$case_dir/expected/game/data/sfx/Palace_Ready.wav"
+  cp "$case_dir/orig/mod/GeneralSFX.txt" "$case_dir/expected/game/data/sfx/"
+  same_tree "$case_dir/expected/mod" "$mod"
+  same_tree "$case_dir/expected/game" "$game"
+}
+
+# The game's backup folder deleted while the mod is active (taken for
+# clutter). With the mod unpacked afresh over its folder, the window shows
+# "Active" all the same; Activate refuses and sends the player to
+# Deactivate, which takes out what has the mod folder's bytes. Without
+# unpacking, the mod folder lacks the moved files: Deactivate asks about
+# them and moves them back on Yes. Either way the mod's version of the sound
+# list the game needs stays. Then a record cut short: Deactivate refuses with
+# nothing changed; with the record deleted it takes the mod out as for a
+# backup an older version made.
+scenario_backup-folder-gone() {
+  lay_out
+  activate_in_a_run_of_its_own
+  rm -rf "$game/data/backup of sfx"
+  ks_lay_out_mod_folder "$mod" '[Empty]' Unactive
+  drive unpacked-afresh <<EOF
+start
+expect-input
+type $(esc "$game_w")
+ok
+expect-label StatusLabel Active
+click Activate
+expect-message The game folder \"$(esc "$game_w")\" holds files of the mod's from an earlier activation whose backup folder \"data\\\\backup of sfx\" is gone. Nothing was changed.\r\nPress Deactivate first to take them out, then Activate.
+shot activate-refused
+ok
+expect-label StatusLabel Active
+click Deactivate
+expect-message-or-report $(deactivated_without_backup)
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  expect_taken_out_without_backup
+
+  lay_out_afresh
+  activate_in_a_run_of_its_own
+  rm -rf "$game/data/backup of sfx"
+  local lone='' folder name
+  while read -r folder name; do
+    lone+="\\r\\n$(esc "$game_w${folder//\//\\}\\$name")"
+  done < <(moved_entries)
+  drive not-unpacked <<EOF
+start
+expect-label StatusLabel Active
+click Deactivate
+expect-question $(gone_text)\r\nThese files that \"KSinfo.dat\" lists are in the game, and the mod folder has none of them:$lone\r\nMove them back into the mod folder? Answer No if they are the game's own: they then stay in the game.
+shot question
+yes
+expect-message-or-report $(deactivated_without_backup)
+shot deactivated
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  expect_taken_out_without_backup
+
+  lay_out_afresh
+  activate_in_a_run_of_its_own
+  local rec=$game/$record size
+  size=$(stat -c %s "$rec")
+  truncate -s $((size / 2)) "$rec"
+  snapshot damaged
+  drive record-damaged <<EOF
+start
+expect-label StatusLabel Active
+click Deactivate
+expect-error The record of what the mod put into the game is damaged.\r\nFile: \"$(esc "$(ks_windows_path "$rec")")\"\r\nNothing was changed. Put back an undamaged copy of this file if you have one. Otherwise delete it: the program then takes out the files that \"KSinfo.dat\" lists, where the mod folder has the same file, and asks you about the others.
+shot record-damaged
+ok
+expect-label StatusLabel Active
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/damaged/mod" "$mod"
+  same_tree "$case_dir/damaged/game" "$game"
+  rm "$rec"
+  deactivate_back_as_before deactivate-without-record
+
+  # A mod of many files: the question lists them all, too many for the
+  # message box, and comes in the report box, its buttons on the screen. No
+  # leaves them in the game.
+  local i KS_BUILDINGS=()
+  for i in $(seq -w 30); do KS_BUILDINGS+=("KS_Building$i.xbf"); done
+  lay_out_afresh
+  activate_in_a_run_of_its_own
+  rm -rf "$game/data/backup of sfx"
+  lone=''
+  while read -r folder name; do
+    lone+="\\r\\n$(esc "$game_w${folder//\//\\}\\$name")"
+  done < <(moved_entries)
+  drive many-files <<EOF
+start
+click Deactivate
+expect-question $(gone_text)\r\nThese files that \"KSinfo.dat\" lists are in the game, and the mod folder has none of them:$lone\r\nMove them back into the mod folder? Answer No if they are the game's own: they then stay in the game.
+shot question-many
+no
+expect-box
+ok
+close
+expect-exit 0
+EOF
+  rm -rf "$case_dir/expected"
+  cp -a "$case_dir/orig" "$case_dir/expected"
+  expect_activated "$case_dir/expected/mod" "$case_dir/expected/game"
+  set_state "$case_dir/expected/mod" Unactive
+  rm -r "$case_dir/expected/game/data/backup of sfx" \
+    "$case_dir/expected/game/data/sfx/"{KS_Sounds.txt,Palace_Ready.wav}
+  same_tree "$case_dir/expected/mod" "$mod"
+  same_tree "$case_dir/expected/game" "$game"
 }
 
 # ---- the game on another drive ----------------------------------------------

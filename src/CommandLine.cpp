@@ -142,13 +142,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 
 std::string CommandLineHelp()
 {
+    // One switch a line, its meaning after it: a message box is too narrow
+    // for two columns, and its wrapped lines would not line up anyway.
     return "KSActivator.exe switches the Kestrane mod on and off. It works in its own folder, "
-           "the mod's, wherever it is started from:\n\r\n\r"
-           "KSActivator.exe\tthe window with its two buttons\n\r"
-           "KSActivator.exe /activate\twhat the Activate button does\n\r"
-           "KSActivator.exe /deactivate\twhat the Deactivate button does\n\r"
-           "KSActivator.exe /gamefolder \"PATH\"\trecords PATH as the game folder, if it holds "
-           "the game; put it before /activate or /deactivate to do both\n\r"
+           "the mod's, wherever it is started from. Without a switch it shows the window with "
+           "its two buttons.\n\r\n\r"
+           "/activate: what the Activate button does\n\r"
+           "/deactivate: what the Deactivate button does\n\r"
+           "/gamefolder \"PATH\": records PATH as the game folder, if it holds the game; put it "
+           "before /activate or /deactivate to do both\n\r"
            "Add /quiet to show no box and ask nothing (the game folder must have been "
            "chosen once, or be the one game found).\n\r\n\r"
            "Exit code: 0 done, 1 nothing to do (already active, or not active), 2 refused or "

@@ -52,7 +52,8 @@ public:
     void ShowError(const std::string& text);
 
     // A question for the player, with `icon` beside it, the application
-    // title as caption, and "Yes" and "No". True for "Yes".
+    // title as caption, and "Yes" and "No". True for "Yes". It is the message
+    // box, or the report box by the same rule as a report.
     bool AskYesNo(const std::string& text, BoxIcon icon);
 
     // While quiet, no box is shown: a message, report or error is dropped,

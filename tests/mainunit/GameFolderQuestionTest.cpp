@@ -138,7 +138,7 @@ TEST_F(GameFolderQuestionTest, GameFolderSwitchRecordsOnlyTheGame)
     EXPECT_EQ(Run({"/gamefolder", gamePath_, "/activate", "/quiet"}), kExitDone);
     EXPECT_TRUE(dialogs_.Shown().empty());
     EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Active"));
-    EXPECT_NE(CommandLineHelp().find("KSActivator.exe /gamefolder \"PATH\"\t"), std::string::npos);
+    EXPECT_NE(CommandLineHelp().find("\n\r/gamefolder \"PATH\": "), std::string::npos);
 }
 
 // Quiet, with no game folder recorded: the one game found is used.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace ks::ui::win32 {
 namespace {
@@ -24,7 +25,18 @@ constexpr std::size_t kLongestWrappedLine = 2000;
 struct ReportBoxSetup {
     const std::string& text; // line breaks made CR LF
     BoxIcon icon;
+    bool question; // "Yes" and "No" instead of "OK"
 };
+
+// The buttons below the text, left to right, as the box has them.
+std::vector<HWND> ButtonsOf(HWND dialog)
+{
+    std::vector<HWND> buttons;
+    for (const int id : {IDOK, IDYES, IDNO})
+        if (const HWND button = GetDlgItem(dialog, id))
+            buttons.push_back(button);
+    return buttons;
+}
 
 bool HasLineLongerThan(const std::string& text, std::size_t limit)
 {
@@ -57,8 +69,9 @@ RECT DialogUnits(HWND dialog, int x, int y)
     return rect;
 }
 
-// Text above, "OK" centred below it (clear of the size grip in the corner);
-// an icon to the left of the text, at its top, as the message box has it.
+// Text above, the buttons centred below it (clear of the size grip in the
+// corner); an icon to the left of the text, at its top, as the message box
+// has it.
 void LayOutReportBox(HWND dialog)
 {
     RECT client;
@@ -76,8 +89,14 @@ void LayOutReportBox(HWND dialog)
     SetWindowPos(GetDlgItem(dialog, kReportTextId), nullptr, textLeft, margin.bottom,
                  client.right - textLeft - margin.right, buttonTop - 2 * margin.bottom,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(GetDlgItem(dialog, IDOK), nullptr, (client.right - button.right) / 2, buttonTop,
-                 button.right, button.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::vector<HWND> buttons = ButtonsOf(dialog);
+    const auto count = static_cast<int>(buttons.size());
+    int left = (client.right - count * button.right - (count - 1) * margin.right) / 2;
+    for (const HWND each : buttons) {
+        SetWindowPos(each, nullptr, left, buttonTop, button.right, button.bottom,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        left += button.right + margin.right;
+    }
     const int grip = GetSystemMetrics(SM_CXVSCROLL);
     SetWindowPos(GetDlgItem(dialog, kSizeGripId), nullptr, client.right - grip,
                  client.bottom - grip, grip, grip, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -130,7 +149,12 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
                                 reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_ERROR)), 0);
             // The sound the system's error box makes.
             MessageBeep(MB_ICONERROR);
+        } else if (setup.question) {
+            SendDlgItemMessageA(dialog, kIconId, STM_SETICON,
+                                reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_QUESTION)), 0);
         }
+        if (setup.question)
+            SendMessageA(dialog, DM_SETDEFID, IDYES, 0);
         const HWND edit = GetDlgItem(dialog, kReportTextId);
         // Past the edit field's usual 32,767 characters: a report has no
         // limit of its own.
@@ -138,7 +162,7 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         SetWindowTextA(edit, setup.text.c_str());
         SizeReportBox(dialog);
         // The text takes the keys, so the arrows and Page Down scroll it;
-        // Enter and Esc still close the box.
+        // Enter (the default button) and Esc still close the box.
         SetFocus(edit);
         SendMessageA(edit, EM_SETSEL, 0, 0);
         return FALSE; // the focus is set
@@ -160,10 +184,16 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         }
         return FALSE;
     case WM_COMMAND: {
-        // "OK", Enter, Esc and the close box.
+        // "OK", "Yes", "No", Enter, Esc and the close box; Esc and the close
+        // box answer a question's "No", which changes the least.
         const int command = LOWORD(wParam);
-        if (command == IDOK || command == IDCANCEL) {
-            EndDialog(dialog, IDOK);
+        const bool question = GetDlgItem(dialog, IDYES) != nullptr;
+        if (command == IDOK || command == IDYES || command == IDNO) {
+            EndDialog(dialog, command);
+            return TRUE;
+        }
+        if (command == IDCANCEL) {
+            EndDialog(dialog, question ? IDNO : IDOK);
             return TRUE;
         }
         return FALSE;
@@ -172,9 +202,8 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
-} // namespace
-
-void ShowReportBox(HWND owner, const std::string& text, BoxIcon icon)
+// Shows the box; answers the id of the button that closed it.
+INT_PTR RunReportBox(HWND owner, const std::string& text, BoxIcon icon, bool question)
 {
     const std::string shown = NormalizeLineBreaks(text);
     const DWORD unwrapped =
@@ -187,18 +216,40 @@ void ShowReportBox(HWND owner, const std::string& text, BoxIcon icon)
     box.Add(ES_LEFT | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | unwrapped |
                 WS_BORDER | WS_TABSTOP | WS_GROUP,
             7, 7, 286, 160, kReportTextId, kEditAtom, "");
-    box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 125, 179, 50, 14, IDOK, kButtonAtom, "OK");
+    // Placed by LayOutReportBox.
+    if (question) {
+        box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 93, 179, 50, 14, IDYES, kButtonAtom,
+                "&Yes");
+        box.Add(BS_PUSHBUTTON | WS_TABSTOP, 157, 179, 50, 14, IDNO, kButtonAtom, "&No");
+    } else {
+        box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 125, 179, 50, 14, IDOK, kButtonAtom,
+                "OK");
+    }
     box.Add(SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN, 290, 190, 10, 10, kSizeGripId,
             kScrollBarAtom, "");
     // Placed and sized by LayOutReportBox.
-    if (icon == BoxIcon::Error)
+    if (icon == BoxIcon::Error || question)
         box.Add(SS_ICON, 7, 7, 21, 20, kIconId, kStaticAtom, "");
-    const ReportBoxSetup setup{shown, icon};
+    const ReportBoxSetup setup{shown, icon, question};
     const INT_PTR result =
         DialogBoxIndirectParamA(Instance(), box.Get(), owner, GuardedDialogProc<ReportBoxMessage>,
                                 reinterpret_cast<LPARAM>(&setup));
-    if (result != IDOK)
-        throw std::runtime_error("Could not show the report");
+    if (result != IDOK && result != IDYES && result != IDNO)
+        throw std::runtime_error(question ? "Could not ask the question"
+                                          : "Could not show the report");
+    return result;
+}
+
+} // namespace
+
+void ShowReportBox(HWND owner, const std::string& text, BoxIcon icon)
+{
+    RunReportBox(owner, text, icon, false);
+}
+
+bool AskInReportBox(HWND owner, const std::string& text, BoxIcon icon)
+{
+    return RunReportBox(owner, text, icon, true) == IDYES;
 }
 
 bool SystemMessageBoxFits(const std::string& text)

@@ -1,8 +1,9 @@
 #pragma once
 
-// The report box, for reports and errors too tall or too wide for the system
-// message box: a resizable dialog around a read-only, scrollable text, with
-// OK below it and, for an error, the error icon to its left.
+// The report box, for reports, errors and questions too tall or too wide for
+// the system message box: a resizable dialog around a read-only, scrollable
+// text, with OK (or Yes and No) below it and, for an error or a question, its
+// icon to the left.
 
 #include "ui/Dialogs.h"
 
@@ -14,6 +15,11 @@ namespace ks::ui::win32 {
 // Shows the box with `text` and `icon`, owned by `owner` (none for nullptr),
 // until it is closed.
 void ShowReportBox(HWND owner, const std::string& text, BoxIcon icon);
+
+// The same box as a question: "Yes" (the default) and "No" below the text,
+// the error icon or, for BoxIcon::None, the question icon, as the message
+// box has them. True for "Yes"; "No", Esc and the close box answer No.
+bool AskInReportBox(HWND owner, const std::string& text, BoxIcon icon);
 
 // Whether the system message box with `text` stays on the screen. Measured
 // as that box lays out its text, in the message font, but wrapped at half

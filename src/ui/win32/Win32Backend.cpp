@@ -200,6 +200,10 @@ public:
 
     bool DoAskYesNo(const std::string& text, BoxIcon icon) override
     {
+        // A question of many lines (a long list of files) would run off the
+        // screen, its buttons with it: the report box asks it then.
+        if (ShownLineCount(text) > kMessageBoxLines || !SystemMessageBoxFits(text))
+            return AskInReportBox(Owner(), text, icon);
         const std::string shown = NormalizeLineBreaks(text);
         return MessageBoxA(Owner(), shown.c_str(), Application.Title().c_str(),
                            MB_YESNO | (icon == BoxIcon::Error ? MB_ICONERROR : MB_ICONQUESTION)) ==
