@@ -116,7 +116,10 @@ ks_drive() {
 ks_drive_once() {
   local driver=$1 program=$2 mod=$3 steps=$4 work=$5 prefix=$6 line shot
   [[ $mod =~ ^[A-Za-z]:\\ ]] || mod=$(ks_windows_path "$mod")
-  timeout 90 wine "$driver" "$(ks_windows_path "$program")" "$mod" \
+  # A program in the prefix's own drive is started by its C: path, as a
+  # player's is: the program works in its own folder, as that path names it.
+  [[ $program =~ ^[A-Za-z]:\\ ]] || program=$(ks_windows_path "$program")
+  timeout 90 wine "$driver" "$program" "$mod" \
     "$(ks_windows_path "$steps")" "$(ks_windows_path "$work")" \
     </dev/null 2>>"$work/wine.log" | while IFS= read -r line; do
     # Read straight from the pipe: a filter in between would hold the

@@ -185,7 +185,9 @@ drive() {
   cat >"$steps"
   echo "--- driver: $1"
   cp "$program" "$mod/KSActivator.exe"
-  ks_drive "$driver" "$mod/KSActivator.exe" "${start_in:-${mod_w:-$mod}}" "$steps" "$case_dir" \
+  local exe=$mod/KSActivator.exe
+  [ -z "${mod_w:-}" ] || exe="$mod_w\\KSActivator.exe"
+  ks_drive "$driver" "$exe" "${start_in:-${mod_w:-$mod}}" "$steps" "$case_dir" \
     "$shots/$scenario-" || status=$?
   rm -f "$mod/KSActivator.exe"
   [ "$status" = 0 ] || fail "the driver reported a failure (steps: $steps)"
