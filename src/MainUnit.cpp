@@ -74,9 +74,15 @@ void Report(const std::string& success, const std::string& more = "")
 void StartCommand()
 {
     fs::BestEffort(fs::DeleteOneFile(kInfoTempFileName));
-    // So does a partial sound copy an interrupted Activate left in the game.
-    if (!GamePath.empty() && fs::FileExists(GamePath + kSoundFolder + kPartialName))
-        fs::BestEffort(fs::DeleteOneFile(GamePath + kSoundFolder + kPartialName));
+    // So does a partial copy an interrupted command left in a game-side
+    // folder or the mod folder: a sound copy, or a move between drives.
+    if (!GamePath.empty())
+        for (const std::string& folder :
+             {GamePath + kBuildingsFolder, GamePath + kTexturesFolder, GamePath + kUnitsFolder,
+              GamePath + kModelFolder, GamePath + kSoundFolder, GamePath + kStringsFolder,
+              std::string()})
+            if (fs::FileExists(folder + kPartialName))
+                fs::BestEffort(fs::DeleteOneFile(folder + kPartialName));
     ErrorText.clear();
 }
 

@@ -388,13 +388,6 @@ void MoveModFilesIn()
 void MoveModFilesOut()
 {
     const InfoFileRelease release;
-    // A move onto another drive that an interruption cut short left its
-    // partial copy beside the file it was to become.
-    for (const std::string& folder :
-         {GamePath + kBuildingsFolder, GamePath + kTexturesFolder, GamePath + kUnitsFolder,
-          GamePath + kModelFolder, GamePath + kStringsFolder, std::string()})
-        if (fs::FileExists(folder + kPartialName))
-            fs::BestEffort(fs::DeleteOneFile(folder + kPartialName));
     OpenInfoFile();
     MoveSectionFiles(GamePath + kBuildingsFolder, "", kTexturesMarker);
     MoveSectionFiles(GamePath + kTexturesFolder, "", kUnitsMarker);

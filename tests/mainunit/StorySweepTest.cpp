@@ -209,5 +209,17 @@ TEST_F(StoryRegressionTest, WithoutABackupFolderFilesInTheModFolderAreNoActiveMo
                 {Action::Activate, 3621753238u, 3885238335u}});
 }
 
+// The game on another drive, Activate dies in a move between drives, the
+// player deletes the backup folder: "Mod is not active!" left the partial
+// copy in the game.
+TEST_F(StoryRegressionTest, APartialCopyOfAMoveGoesWithoutABackupToo)
+{
+    ExpectKept({{Action::OtherDrive, 1332512336u, 4143605524u},
+                {Action::UnpackVersion, 958621426u, 2873812757u},
+                {Action::UnpackVersion, 2073744874u, 3461121916u},
+                {Action::Kill, 3459442610u, 534676774u},
+                {Action::DeleteBackup, 2005372920u, 2559265272u}});
+}
+
 } // namespace
 } // namespace ks::test::stories
