@@ -31,6 +31,7 @@
 //   files open).
 
 #include "fs/Errors.h"
+#include "fs/Paths.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -98,10 +99,6 @@ inline constexpr const char* kPartialName = "KSActivator.tmp";
 // kErrorSuccess when the folder exists afterwards, otherwise the code of the
 // first step that failed.
 [[nodiscard]] ErrorCode ForceFolders(const std::string& path);
-
-// Whether two names are one for the file system: letters match without
-// regard to case (ASCII).
-bool SameFileName(const std::string& a, const std::string& b);
 
 // Whether an existing file could be written, replaced, moved away or deleted
 // right now; changes nothing. kErrorFileNotFound or kErrorPathNotFound when

@@ -12,6 +12,27 @@ inline bool IsDelimiter(char c)
     return c == '\\' || c == '/';
 }
 
+// The folder `path` lies in, with its final delimiter: everything up to and
+// including the last "\" or "/" ("" for a bare name). `withDrive` counts a
+// drive's ":" as a delimiter too ("C:x" lies in "C:").
+std::string FolderOf(const std::string& path, bool withDrive = false);
+
+// The same without the final delimiter: the parent folder of a file or of a
+// folder named without one ("" for a bare name).
+std::string ParentFolderOf(const std::string& path);
+
+// `name` in `folder`, with one delimiter between them.
+std::string Joined(const std::string& folder, const std::string& name);
+
+// A name in one letter case, as the file system compares names (ASCII
+// letters, without regard to case): two names are one name exactly when
+// their folded forms are equal.
+std::string Folded(std::string name);
+
+// Whether two names are one for the file system: letters match without
+// regard to case (ASCII).
+bool SameFileName(const std::string& a, const std::string& b);
+
 // The path as the file system resolves it: a relative path joined to the
 // working folder, so a message can say where a file is whatever folder the
 // program was started from. A path that cannot be resolved comes back as

@@ -38,13 +38,6 @@ std::string WithSeparator(std::string folder)
     return folder;
 }
 
-// The folder a file path lies in, with its final "\"; empty for a bare name.
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t last = path.find_last_of("\\/");
-    return last == std::string::npos ? "" : path.substr(0, last + 1);
-}
-
 // A program's path as the registry gives it: in double quotes or not, an icon
 // index (",0") or the uninstaller's arguments after it.
 std::string ProgramPath(const std::string& value)
@@ -58,10 +51,7 @@ std::string ProgramPath(const std::string& value)
         const std::size_t close = path.find('"', 1);
         return path.substr(1, close == std::string::npos ? std::string::npos : close - 1);
     }
-    std::string lowered = path;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const std::size_t exe = lowered.find(".exe");
+    const std::size_t exe = fs::Folded(path).find(".EXE");
     if (exe != std::string::npos)
         return path.substr(0, exe + 4);
     const std::size_t comma = path.rfind(',');
@@ -81,7 +71,7 @@ std::optional<std::string> GameOfEntry(fs::RegistryRoot root, const std::string&
         candidates.push_back(WithSeparator(*location));
     for (const char* value : {"DisplayIcon", "UninstallString"})
         if (auto program = fs::RegistryString(root, key, value))
-            candidates.push_back(FolderOf(ProgramPath(*program)));
+            candidates.push_back(fs::FolderOf(ProgramPath(*program)));
     for (const std::string& candidate : candidates)
         if (looked.insert(Key(candidate)).second && HoldsGame(candidate))
             return candidate;
@@ -91,9 +81,8 @@ std::optional<std::string> GameOfEntry(fs::RegistryRoot root, const std::string&
 // One spelling per folder: "\" between names, one final "\", one letter case.
 std::string Key(const std::string& folder)
 {
-    std::string key = WithSeparator(folder);
-    for (char& c : key)
-        c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string key = fs::Folded(WithSeparator(folder));
+    std::replace(key.begin(), key.end(), '/', '\\');
     while (key.size() > 1 && key.ends_with("\\\\"))
         key.pop_back();
     return key;

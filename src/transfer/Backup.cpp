@@ -69,11 +69,6 @@ std::string InFolder(const char* folder, const std::string& name)
     return GamePath + folder + "\\" + name;
 }
 
-std::string ParentOf(const std::string& path)
-{
-    return path.substr(0, path.find_last_of('\\'));
-}
-
 // The game's file that the saved copy `name` stands for, as the restore
 // writes it.
 std::string GameFileOf(const std::string& name)
@@ -132,7 +127,7 @@ void Save(const FileToSave& file, const char* folder, bool resuming)
     if (resuming && !file.entry.empty() && SameAsTextCopy(file.entry, file.game))
         return;
     const std::string saved = InFolder(folder, file.name);
-    RequireFolder(ParentOf(saved));
+    RequireFolder(fs::ParentFolderOf(saved));
     if (file.isList) {
         fs::TemporaryFile partial(InFolder(folder, kPartialName));
         if (!CopyTextFileToDisk(file.game, partial.Path())) {
@@ -195,8 +190,8 @@ void DeleteOwnFile(const std::string& path)
 // Removes the folders between `path` and `root` that are left empty.
 void RemoveEmptyFolders(const std::string& path, const std::string& root)
 {
-    for (std::string folder = ParentOf(path); folder.size() > root.size();
-         folder = ParentOf(folder))
+    for (std::string folder = fs::ParentFolderOf(path); folder.size() > root.size();
+         folder = fs::ParentFolderOf(folder))
         fs::BestEffort(fs::RemoveFolder(folder));
 }
 
@@ -451,8 +446,8 @@ std::vector<BackupPath> BackupPaths(const std::vector<std::string>& soundEntries
     for (const FileToSave& file : FilesToSave(soundEntries)) {
         for (const char* folder : {kBackupFolder, kUnfinishedBackupFolder}) {
             const std::string saved = InFolder(folder, file.name);
-            if (ParentOf(saved) != GamePath + folder)
-                paths.push_back({ParentOf(saved), true});
+            if (fs::ParentFolderOf(saved) != GamePath + folder)
+                paths.push_back({fs::ParentFolderOf(saved), true});
             paths.push_back({saved, false});
         }
         paths.push_back({GameFileOf(file.name), false});

@@ -34,13 +34,6 @@ std::string RecordPath(const char* folder)
     return GamePath + folder + "\\" + kRecordName;
 }
 
-std::string Folded(std::string name)
-{
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return name;
-}
-
 // The files a game-side folder holds, as the file system compares names, from
 // one listing of it: asking for each file in turn would cost a look-up per
 // file. Nothing when the folder cannot be listed: each file is asked for then.
@@ -54,14 +47,14 @@ std::optional<std::unordered_set<std::string>> FilesIn(const std::string& folder
         return std::nullopt;
     std::unordered_set<std::string> files;
     for (const std::string& name : names)
-        files.insert(Folded(name));
+        files.insert(fs::Folded(name));
     return files;
 }
 
 // A place in the game as the file system compares names.
 std::string PlaceKey(const std::string& inGame)
 {
-    return Folded(ResolvedEntry(inGame));
+    return fs::Folded(ResolvedEntry(inGame));
 }
 
 std::vector<std::string> FieldsOf(const std::string& line)
@@ -169,7 +162,7 @@ Record PlanRecord(const ListedFiles& listed)
         const std::string folder = GamePath + kSectionFolders[section];
         const auto inFolder = FilesIn(folder);
         const auto gameHas = [&](const RecordedFile& file) {
-            return inFolder ? inFolder->count(Folded(ResolvedEntry(file.entry))) != 0
+            return inFolder ? inFolder->count(fs::Folded(ResolvedEntry(file.entry))) != 0
                             : fs::FileExists(GamePath + file.inGame);
         };
         for (const std::string& entry : listed[section]) {

@@ -29,12 +29,6 @@ void AddErrorEntry(const std::string& entry, const std::string& why = "File not 
     ErrorText += "\". " + (HoldsNoAnsiForm(entry) ? kNoAnsiFormReason : why) + "\n\r";
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const auto last = path.find_last_of("\\/");
-    return last == std::string::npos ? "" : path.substr(0, last + 1);
-}
-
 // Why the move of `source` failed with `error`, in the player's words. A file
 // that is there is never said to be missing.
 std::string WhyNotMoved(const std::string& source, const std::string& target, fs::ErrorCode error)
@@ -44,9 +38,9 @@ std::string WhyNotMoved(const std::string& source, const std::string& target, fs
     if (error == fs::kErrorAlreadyExists)
         return "A file of that name is already where it goes!";
     // A listed name with a folder in it ("maps\\x.bld") that is not there.
-    if (error == fs::kErrorPathNotFound && !FolderOf(target).empty() &&
-        !fs::FolderExists(FolderOf(target)))
-        return "There is no folder \"" + FolderOf(target) +
+    if (error == fs::kErrorPathNotFound && !fs::FolderOf(target).empty() &&
+        !fs::FolderExists(fs::FolderOf(target)))
+        return "There is no folder \"" + fs::FolderOf(target) +
                "\" for it to go into: the game has no such folder.";
     const std::string next = fs::NextStep(error);
     return fs::InOutErrorMessage(error) + "!" + (next.empty() ? "" : " " + next);
@@ -174,8 +168,7 @@ bool IsDeviceName(const std::string& name)
 {
     std::string base = name.substr(0, name.find('.'));
     base.erase(base.find_last_not_of(' ') + 1);
-    std::transform(base.begin(), base.end(), base.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    base = fs::Folded(base);
     if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
         return true;
     return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
@@ -188,7 +181,8 @@ void RemovePartialCopies(const Record& record)
 {
     std::vector<std::string> folders;
     for (const RecordedFile& file : record)
-        for (const std::string& folder : {FolderOf(GamePath + file.inGame), FolderOf(file.entry)})
+        for (const std::string& folder :
+             {fs::FolderOf(GamePath + file.inGame), fs::FolderOf(file.entry)})
             if (std::find(folders.begin(), folders.end(), folder) == folders.end())
                 folders.push_back(folder);
     for (const std::string& folder : folders)
@@ -407,7 +401,7 @@ void DeleteModFileFromGame(const std::string& path)
 void MoveModFileBack(const std::string& path, const std::string& entry)
 {
     // The mod folder may have been unpacked afresh without the sub-folder.
-    if (const std::string folder = FolderOf(entry); !folder.empty())
+    if (const std::string folder = fs::FolderOf(entry); !folder.empty())
         fs::BestEffort(fs::ForceFolders(folder));
     const fs::ErrorCode moved = fs::MoveOneFile(path, entry);
     if (moved == fs::kErrorSuccess)

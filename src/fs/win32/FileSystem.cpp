@@ -175,13 +175,6 @@ private:
     HANDLE handle_;
 };
 
-// Everything up to and including the last "\", "/" or ":" of `path`.
-std::string FolderOf(const std::string& path)
-{
-    const auto pos = path.find_last_of("\\/:");
-    return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
-}
-
 // Sets a file's attributes and times through its handle; a zero leaves one
 // as it is.
 [[nodiscard]] ErrorCode SetBasicInfo(HANDLE handle, DWORD attributes, const FILETIME* lastWrite)
@@ -252,7 +245,7 @@ void RemovePartial(const std::string& partial)
         return kErrorAlreadyExists;
     if (GetLastError() != ERROR_FILE_NOT_FOUND)
         return LastError();
-    const std::string partial = FolderOf(to) + kPartialName;
+    const std::string partial = FolderOf(to, true) + kPartialName;
     if (const ErrorCode error = PathError(partial, kMaxPath))
         return error;
 
@@ -276,7 +269,7 @@ void RemovePartial(const std::string& partial)
     BestEffort(Counted(TRUE));
 
     // A target named like the partial copy is in place once it is whole.
-    const bool inPlace = SameFileName(to.substr(FolderOf(to).size()), kPartialName);
+    const bool inPlace = SameFileName(to.substr(FolderOf(to, true).size()), kPartialName);
     ErrorCode error = CopyInto(source.Get(), data, out.Get());
     if (const ErrorCode closed = out.Close(); error == kErrorSuccess)
         error = closed;

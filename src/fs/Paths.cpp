@@ -1,0 +1,51 @@
+// The parts of the path rules that are the same on every platform.
+
+#include "fs/Paths.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ks::fs {
+
+std::string FolderOf(const std::string& path, bool withDrive)
+{
+    const auto pos = path.find_last_of(withDrive ? "\\/:" : "\\/");
+    return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+std::string ParentFolderOf(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
+}
+
+std::string Joined(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || IsDelimiter(folder.back()))
+        return folder + name;
+    return folder + "\\" + name;
+}
+
+std::string Folded(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
+}
+
+std::string PathFromStartingFolder(const std::string& path)
+{
+    const bool relative =
+        !path.empty() && !IsDelimiter(path[0]) && path.find(':') == std::string::npos;
+    return relative ? StartingFolder() + path : path;
+}
+
+bool SameFileName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace ks::fs
