@@ -1501,7 +1501,7 @@ EOF
 start
 expect-label StatusLabel Active
 click Deactivate
-expect-error The record of what the mod put into the game is damaged.\r\nFile: \"$(esc "$(ks_windows_path "$rec")")\"\r\nNothing was changed. Put back an undamaged copy of this file if you have one. Otherwise delete it: the program then takes out the files that \"KSinfo.dat\" lists, where the mod folder has the same file, and asks you about the others.
+expect-error The record of what the mod put into the game is damaged.\r\nFile: \"$(esc "$(ks_windows_path "$rec")")\"\r\nNothing was changed. Put back an undamaged copy of this file if you have one. Otherwise delete it: the program then takes out the files that \"KSinfo.dat\" lists: each one the mod folder has again with the same bytes, or does not have.
 shot record-damaged
 ok
 expect-label StatusLabel Active
