@@ -82,7 +82,7 @@ void StartCommand()
               GamePath + kModelFolder, GamePath + kSoundFolder, GamePath + kStringsFolder,
               std::string()})
             if (fs::FileExists(folder + kPartialName))
-                fs::BestEffort(fs::DeleteOneFile(folder + kPartialName));
+                DeleteOwnFile(folder + kPartialName);
     ErrorText.clear();
 }
 

@@ -176,17 +176,6 @@ std::vector<std::string> SavedCopiesAmong(const std::vector<std::string>& names)
     return saved;
 }
 
-// Deletes a file of the backup's that is no longer needed, read-only or not:
-// the whole folder may have been copied off a CD, or restored by an
-// antivirus program, with every file read-only. One left behind would keep
-// the folder, and with it the trace of an unfinished run, for good.
-void DeleteOwnFile(const std::string& path)
-{
-    if (fs::IsReadOnly(path))
-        fs::BestEffort(fs::SetReadOnly(path, false));
-    fs::BestEffort(fs::DeleteOneFile(path));
-}
-
 // Removes the folders between `path` and `root` that are left empty.
 void RemoveEmptyFolders(const std::string& path, const std::string& root)
 {
@@ -257,6 +246,13 @@ Restore RestoreOf(const std::string& name, const std::optional<Record>& record)
 }
 
 } // namespace
+
+void DeleteOwnFile(const std::string& path)
+{
+    if (fs::IsReadOnly(path))
+        fs::BestEffort(fs::SetReadOnly(path, false));
+    fs::BestEffort(fs::DeleteOneFile(path));
+}
 
 std::vector<std::string> GameFilesRestoreWrites(const std::optional<Record>& record)
 {

@@ -57,6 +57,14 @@ void BackupSoundLists(const ListedFiles& listed);
 // The same for what "KSinfo.dat" lists now.
 void BackupSoundLists();
 
+// Deletes a file of the program's own that is no longer needed (a spare
+// copy in the backup folder, the record, a partial copy), read-only or not:
+// the backup folder may have been copied off a CD, or restored by an
+// antivirus program, with every file read-only, and a partial copy of a move
+// between drives has its source's attributes. One left behind would stay for
+// good (in the backup folder as the trace of an unfinished run).
+void DeleteOwnFile(const std::string& path);
+
 // The game files RestoreSoundLists(record) would write over now.
 std::vector<std::string> GameFilesRestoreWrites(const std::optional<Record>& record);
 

@@ -118,6 +118,10 @@ void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
         return;
     }
     AddErrorEntry(entry, WhyNotMoved(source, target, moved));
+    // A file of the mod's that could not leave the game (a full disk on the
+    // way back): the mod stays active until it has.
+    if (targetPrefix.empty() && fs::FileExists(source))
+        ++Outcome().filesStillToUndo;
 }
 
 // Closes InfoFile on the way out of a transfer, an error included: the same
@@ -187,7 +191,7 @@ void RemovePartialCopies(const Record& record)
                 folders.push_back(folder);
     for (const std::string& folder : folders)
         if (fs::FileExists(folder + kPartialName))
-            fs::BestEffort(fs::DeleteOneFile(folder + kPartialName));
+            DeleteOwnFile(folder + kPartialName);
 }
 
 void OpenInfoFile()

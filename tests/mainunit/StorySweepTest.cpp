@@ -221,5 +221,25 @@ TEST_F(StoryRegressionTest, APartialCopyOfAMoveGoesWithoutABackupToo)
                 {Action::DeleteBackup, 2005372920u, 2559265272u}});
 }
 
+// A read-only file of the mod's in a move between drives when Activate
+// dies: the partial copy has the source's attributes, and stayed.
+TEST_F(StoryRegressionTest, AReadOnlyPartialCopyGoesToo)
+{
+    ExpectKept({{Action::MakeReadOnly, 2087363304u, 453886041u},
+                {Action::OtherDrive, 1251503688u, 4228045368u},
+                {Action::Kill, 854702550u, 2205514764u},
+                {Action::Deactivate, 390661758u, 3690655314u}});
+}
+
+// An earlier version's activation taken out on a full disk: a file that
+// could not come back was reported, and "Unactive" recorded all the same.
+TEST_F(StoryRegressionTest, AFileThatCannotComeBackKeepsAnEarlierVersionActive)
+{
+    ExpectKept({{Action::EarlierVersion, 3469705274u, 765404876u},
+                {Action::OtherDrive, 2042772485u, 1740269377u},
+                {Action::DiskFull, 1856659735u, 2113146474u},
+                {Action::Deactivate, 3241565381u, 3093722085u}});
+}
+
 } // namespace
 } // namespace ks::test::stories
