@@ -76,13 +76,13 @@ void StartCommand()
     fs::BestEffort(fs::DeleteOneFile(kInfoTempFileName));
     // So does a partial copy an interrupted command left in a game-side
     // folder or the mod folder: a sound copy, or a move between drives.
+    std::vector<std::string> folders = {""};
     if (!GamePath.empty())
-        for (const std::string& folder :
-             {GamePath + kBuildingsFolder, GamePath + kTexturesFolder, GamePath + kUnitsFolder,
-              GamePath + kModelFolder, GamePath + kSoundFolder, GamePath + kStringsFolder,
-              std::string()})
-            if (fs::FileExists(folder + kPartialName))
-                DeleteOwnFile(folder + kPartialName);
+        for (const char* folder : kSectionFolders)
+            folders.push_back(GamePath + folder);
+    for (const std::string& folder : folders)
+        if (fs::FileExists(folder + kPartialName))
+            DeleteOwnFile(folder + kPartialName);
     ErrorText.clear();
 }
 
