@@ -10,7 +10,7 @@ source scripts/deps.sh
 ks_require_packages "${KS_BUILD_PACKAGES[@]}" "${KS_CHECK_PACKAGES[@]}"
 
 jobs=$(nproc)
-step() { printf '\n=== %s\n' "$*"; }
+step() { printf '\n=== %s (at %d s)\n' "$*" "$SECONDS"; }
 configure_and_build() {
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1" -j"$jobs"
@@ -96,7 +96,7 @@ if LC_ALL=C grep -n -v $'\r$' "$guide" || LC_ALL=C grep -n $'[^ -~\r]' "$guide" 
 fi
 echo "$ship: KSActivator.exe (the x86-64 exe tested above) and the guide (ASCII, CRLF)"
 
-step "Windows i686 build (compiled only)"
+step "Windows i686 build of the program (compiled only)"
 configure_and_build win32
 
 step "All test tiers passed"
