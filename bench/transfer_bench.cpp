@@ -11,10 +11,11 @@
 //   transfer_bench [files]        listed files in the full run (default 20000)
 
 #include "modinfo/ModInfo.h"
-#include "transfer/Backup.h"
 #include "transfer/Checks.h"
 #include "transfer/Record.h"
+#include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
+#include "transfer/TakeOut.h"
 #include "transfer/Transfer.h"
 
 #include <algorithm>
@@ -69,11 +70,12 @@ public:
         stdfs::current_path(mod_);
         ks::GamePath = GamePath();
         ks::ErrorText.clear();
-        const ks::ListedFiles listed = ks::ReadListedFiles();
+        const ks::ModInfo info = ks::ReadModInfo();
+        ks::CommandOutcome outcome;
         if (withChecks)
-            ks::CheckBeforeActivating(listed);
-        ks::BackupSoundLists(listed);
-        ks::MoveModFilesIn();
+            ks::CheckBeforeActivating(info.listed);
+        ks::BackupSoundLists(info.listed);
+        ks::MoveModFilesIn(info, outcome);
         if (!ks::ErrorText.empty())
             throw std::runtime_error("the activation failed:\n" + ks::ErrorText);
     }
@@ -82,13 +84,15 @@ public:
     // left.
     void Deactivate(bool withChecks) const
     {
+        const ks::ModInfo info = ks::ReadModInfo();
+        ks::CommandOutcome outcome;
         const auto record = ks::ReadRecord();
         if (!record)
             throw std::runtime_error("the activation left no record");
         if (withChecks)
-            ks::CheckBeforeDeactivating(record);
-        ks::MoveRecordedFilesOut(*record);
-        ks::RestoreSoundLists(record);
+            ks::CheckBeforeDeactivating(record, info.listed);
+        ks::MoveRecordedFilesOut(*record, outcome);
+        ks::RestoreSoundLists(record, outcome);
         ks::RemoveSoundBackup();
         if (!ks::ErrorText.empty())
             throw std::runtime_error("the deactivation failed:\n" + ks::ErrorText);

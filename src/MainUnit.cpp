@@ -4,10 +4,14 @@
 #include "modinfo/GameFinder.h"
 #include "modinfo/GameFolder.h"
 #include "modinfo/ModInfo.h"
-#include "transfer/Backup.h"
+#include "transfer/ActivationState.h"
 #include "transfer/Checks.h"
+#include "transfer/DataFolders.h"
 #include "transfer/Outcome.h"
+#include "transfer/OwnFiles.h"
+#include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
+#include "transfer/TakeOut.h"
 #include "transfer/Transfer.h"
 #include "transfer/WithoutBackup.h"
 #include "ui/Dialogs.h"
@@ -49,10 +53,10 @@ std::string WithThousands(int number)
 // The command's closing message: `success`, or the failures; below either,
 // a line on the files an earlier, interrupted run had already put in place,
 // and `more`.
-void Report(const std::string& success, const std::string& more = "")
+void Report(const std::string& success, const CommandOutcome& outcome, const std::string& more = "")
 {
     std::vector<std::string> lines;
-    const int inPlace = Outcome().filesInPlace;
+    const int inPlace = outcome.filesInPlace;
     if (inPlace > 0)
         lines.push_back(WithThousands(inPlace) + (inPlace == 1 ? " file was" : " files were") +
                         " already in place: an earlier run had moved them.");
@@ -80,25 +84,25 @@ void StartCommand()
     if (!GamePath.empty())
         for (const char* folder : kSectionFolders)
             folders.push_back(GamePath + folder);
-    for (const std::string& folder : folders)
-        if (fs::FileExists(folder + kPartialName))
-            DeleteOwnFile(folder + kPartialName);
+    DeletePartialCopiesIn(folders);
     ErrorText.clear();
 }
 
-// Runs a command's steps. An error that stops them after they changed
-// something says so, and what to do next, and `result` tells it.
+// Runs some of a command's steps. `firstStep` keeps the count of changes to
+// disk from before the command's first steps: an error that stops steps
+// after any of them changed something says what to do next (and the command
+// stopped part-way, TMainForm::Run tells).
 template <typename Steps>
-void RunSteps(const std::string& whatNext, CommandResult& result, Steps steps)
+void RunSteps(const std::string& whatNext, std::optional<unsigned long long>& firstStep,
+              Steps steps)
 {
-    const auto changesBefore = fs::ChangesMade();
+    if (!firstStep)
+        firstStep = fs::ChangesMade();
     try {
         steps();
     } catch (fs::EInOutError& error) {
-        if (fs::ChangesMade() != changesBefore) {
+        if (fs::ChangesMade() != *firstStep)
             error.AddNote(whatNext);
-            result = CommandResult::StoppedPartWay;
-        }
         throw;
     }
 }
@@ -132,40 +136,17 @@ bool GameFolderIsThere()
 // backup an older version made, those KSinfo.dat lists), then the game's own
 // files go back. What could not be undone yet is counted in
 // the outcome's filesStillToUndo.
-void TakeActivationOut(const std::optional<Record>& record)
+void TakeActivationOut(const std::optional<Record>& record, const ModInfo& info,
+                       CommandOutcome& outcome)
 {
     FinishUnfinishedBackup();
+    // An older version's files back in the mod folder already (its
+    // activation was interrupted) are no failure.
     if (record)
-        MoveRecordedFilesOut(*record);
+        MoveRecordedFilesOut(*record, outcome);
     else
-        MoveModFilesOut();
-    RestoreSoundLists(record);
-}
-
-// Whether the game holds moved files of the mod's that no backup folder
-// accounts for (the player deleted it); false where that cannot be told.
-bool GameHoldsModFilesWithoutBackup()
-{
-    if (GamePath.empty() || GameHoldsActivation())
-        return false;
-    try {
-        return FindModFilesInGame(ReadListedFiles()).HoldsMovedFiles(ReadIsModActive());
-    } catch (const fs::EInOutError&) {
-        return false;
-    }
-}
-
-// Whether the mod folder holds a file the move sections list: then the mod
-// was taken out of this game, or never went in (in another game folder an
-// activation would hold them all).
-bool ModFolderHoldsListedFiles()
-{
-    const ListedFiles listed = ReadListedFiles();
-    for (std::size_t section = 0; section < listed.size(); ++section)
-        for (const std::string& entry : listed[section])
-            if (section != kSoundSection && NamesAFile(entry) && fs::FileExists(entry))
-                return true;
-    return false;
+        MoveModFilesOut(info, outcome, FileBackInMod::Counts);
+    RestoreSoundLists(record, outcome);
 }
 
 // A command that did its work: with files it reports (not moved, or left
@@ -256,41 +237,45 @@ void TMainForm::UninstallButtonClick()
 
 void TMainForm::ShowState()
 {
-    bool active = false;
+    std::optional<ModInfo> info;
     try {
-        active = ReadIsModActive();
+        info = ReadModInfo();
     } catch (const fs::EInOutError&) {
     }
-    if (!active)
-        active = GameHoldsActivation() || GameHoldsModFilesWithoutBackup();
+    const bool active = (info && info->IsActive()) || GameHoldsActivation() ||
+                        (info && GameHoldsModFilesWithoutBackup(*info));
     StatusLabel.SetCaption(active ? kActive : kUnactive);
 }
 
 void TMainForm::Run(Command command)
 {
     CommandOutcome outcome;
-    const CommandScope scope(outcome);
-    // Until the command says otherwise: an error before its steps changed
-    // anything is a refusal.
+    firstStep_.reset();
+    // Until the command answers, or an error ends it: a refusal while no
+    // step of it changed anything, stopped part-way once one did.
     lastResult_ = CommandResult::Refused;
     try {
-        lastResult_ = command == Command::Activate ? ActivateMod() : DeactivateMod();
+        lastResult_ = command == Command::Activate ? ActivateMod(outcome) : DeactivateMod(outcome);
     } catch (fs::EInOutError& error) {
-        if (lastResult_ == CommandResult::Refused && OfferedAdministrator(error, command))
-            return;
-        // Stopped part-way: the window shows what the game holds now.
-        if (lastResult_ == CommandResult::StoppedPartWay)
+        if (firstStep_ && fs::ChangesMade() != *firstStep_) {
+            lastResult_ = CommandResult::StoppedPartWay;
+            // The window shows what the game holds now.
             ShowState();
+        } else if (const auto offered = OfferedAdministrator(error, command)) {
+            lastResult_ = *offered;
+            return;
+        }
         throw;
     }
 }
 
-bool TMainForm::OfferedAdministrator(const fs::EInOutError& error, Command command)
+std::optional<CommandResult> TMainForm::OfferedAdministrator(const fs::EInOutError& error,
+                                                             Command command)
 {
     // Windows lets only an administrator change a game under "Program Files",
     // say; a read-only file or one held open is another matter.
     if (!RefusedForWantOfRights(error) || ui::Application.CurrentBackend().RunningAsAdministrator())
-        return false;
+        return std::nullopt;
     const char* button = command == Command::Activate ? "Activate" : "Deactivate";
     // The error without its notes: what to press next is the question.
     fs::EInOutError refusal(error.Code(), error.what());
@@ -300,28 +285,28 @@ bool TMainForm::OfferedAdministrator(const fs::EInOutError& error, Command comma
                                     "files. Start this program again as administrator and " +
                                     button + "? (No changes nothing.)",
                                 ui::BoxIcon::Error))
-        return true; // No: nothing was changed, and the player knows why
+        return CommandResult::Refused; // No: nothing was changed, and the player knows why
     if (!ui::Application.CurrentBackend().StartAsAdministrator(SwitchOf(command))) {
         ui::ShowMessage("The program was not started as administrator. Nothing was changed.");
-        return true;
+        return CommandResult::Refused;
     }
-    lastResult_ = CommandResult::HandedOver;
     Close();
-    return true;
+    return CommandResult::HandedOver;
 }
 
-CommandResult TMainForm::ActivateMod()
+CommandResult TMainForm::ActivateMod(CommandOutcome& outcome)
 {
     StartCommand();
     if (!GameFolderIsThere())
         return CommandResult::Refused;
+    const ModInfo info = ReadModInfo();
     // A deactivation that stopped part-way may have taken files out
     // already: the mod is active only while all of it is in.
-    if (ReadIsModActive() && ActivationIsWhole()) {
+    if (info.IsActive() && ActivationIsWhole(info.listed)) {
         ui::ShowMessage("Mod is already active!");
         return CommandResult::NothingToDo;
     }
-    if (GameHoldsModFilesWithoutBackup()) {
+    if (GameHoldsModFilesWithoutBackup(info)) {
         ui::ShowMessage("The game folder \"" + GamePath +
                         "\" holds files of the mod's from an earlier activation whose backup "
                         "folder \"" +
@@ -330,7 +315,6 @@ CommandResult TMainForm::ActivateMod()
                         "them out, then Activate.");
         return CommandResult::Refused;
     }
-    const ListedFiles listed = ReadListedFiles();
     // An activation the game still holds (of an earlier version of the mod,
     // of this one interrupted, or one an older version of this program made
     // without a record) is taken out first: the result is as if it had been
@@ -338,37 +322,35 @@ CommandResult TMainForm::ActivateMod()
     const bool takeOut = BackupFolderExists();
     const auto earlier = takeOut ? ReadRecord() : std::nullopt;
     if (takeOut)
-        CheckBeforeDeactivating(earlier, "Activate");
-    CheckBeforeActivating(listed);
+        CheckBeforeDeactivating(earlier, info.listed, "Activate");
+    CheckBeforeActivating(info.listed);
     const std::string again = "The activation stopped part-way. Press Activate again once the "
                               "cause is gone, or Deactivate to undo it.";
     if (takeOut) {
-        // An older version's files already back in the mod folder (its
-        // activation was interrupted) are no failure.
-        Outcome().sumUpFilesInPlace = !earlier;
-        RunSteps(again, lastResult_, [&] { TakeActivationOut(earlier); });
-        Outcome().sumUpFilesInPlace = false;
-        if (Outcome().filesStillToUndo > 0) {
-            Report("", "The mod's earlier activation is not fully taken out of the game yet. "
-                       "Press Activate again once the cause is gone.");
+        RunSteps(again, firstStep_, [&] { TakeActivationOut(earlier, info, outcome); });
+        if (outcome.filesStillToUndo > 0) {
+            Report("", outcome,
+                   "The mod's earlier activation is not fully taken out of the game yet. "
+                   "Press Activate again once the cause is gone.");
             return CommandResult::StoppedPartWay;
         }
         if (!RemoveSoundBackup()) {
-            Report("", BackupStaysText("Activate"));
+            Report("", outcome, BackupStaysText("Activate"));
             return CommandResult::StoppedPartWay;
         }
     }
-    RunSteps(again, lastResult_, [&] {
-        BackupSoundLists(listed);
-        MoveModFilesIn();
+    RunSteps(again, firstStep_, [&] {
+        BackupSoundLists(info.listed);
+        MoveModFilesIn(info, outcome);
         SetInfoValue(kStatusKey, kActive);
     });
     StatusLabel.SetCaption(kActive);
-    Report("Mod activated succesfully!");
+    Report("Mod activated succesfully!", outcome);
     return DoneResult();
 }
 
-CommandResult TMainForm::DeactivateWithoutBackup(const ModFilesInGame& found)
+CommandResult TMainForm::DeactivateWithoutBackup(const ModFilesInGame& found,
+                                                 CommandOutcome& outcome)
 {
     CheckBeforeTakingOut(found);
     const std::string gone = "The backup folder \"" + GamePath + kBackupFolder +
@@ -388,13 +370,13 @@ CommandResult TMainForm::DeactivateWithoutBackup(const ModFilesInGame& found)
     }
     const std::string again = "The deactivation stopped part-way. Press Deactivate again once the "
                               "cause is gone.";
-    RunSteps(again, lastResult_, [&] {
-        TakeOutWithoutBackup(found, moveBack);
-        if (Outcome().filesStillToUndo == 0)
+    RunSteps(again, firstStep_, [&] {
+        TakeOutWithoutBackup(found, moveBack, outcome);
+        if (outcome.filesStillToUndo == 0)
             SetInfoValue(kStatusKey, kUnactive);
     });
-    if (Outcome().filesStillToUndo > 0) {
-        Report("", "The mod is not fully deactivated yet. " + again);
+    if (outcome.filesStillToUndo > 0) {
+        Report("", outcome, "The mod is not fully deactivated yet. " + again);
         return CommandResult::StoppedPartWay;
     }
     const auto lines = [](const std::vector<std::string>& paths) {
@@ -417,25 +399,25 @@ CommandResult TMainForm::DeactivateWithoutBackup(const ModFilesInGame& found)
         more += "\n\rRepair or reinstall the game to get its own files back (for a game from a "
                 "store: verify its files).";
     StatusLabel.SetCaption(kUnactive);
-    Report("Mod deactivated!", more);
+    Report("Mod deactivated!", outcome, more);
     return DoneResult();
 }
 
-CommandResult TMainForm::DeactivateMod()
+CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
 {
     StartCommand();
     if (!GameFolderIsThere())
         return CommandResult::Refused;
+    const ModInfo info = ReadModInfo();
     // An activation that stopped part-way is undone too: its backup folder
     // tells that it was started.
     if (!ActivationNotUndone()) {
         // The backup folder was deleted while the mod's files are in the
         // game: what is provably the mod's goes.
-        const ModFilesInGame found = FindModFilesInGame(ReadListedFiles());
-        const bool active = ReadIsModActive();
-        if (found.HoldsMovedFiles(active))
-            return DeactivateWithoutBackup(found);
-        if (!active) {
+        const ModFilesInGame found = FindModFilesInGame(info.listed);
+        if (found.HoldsMovedFiles(info.IsActive()))
+            return DeactivateWithoutBackup(found, outcome);
+        if (!info.IsActive()) {
             ui::ShowMessage("Mod is not active!");
             return CommandResult::NothingToDo;
         }
@@ -443,11 +425,11 @@ CommandResult TMainForm::DeactivateMod()
         // folder (the backup folder was deleted after they came out; the
         // mod's copies of the game's sound lists stay): only the state is
         // left to record.
-        if (ModFolderHoldsListedFiles()) {
+        if (ModFolderHoldsListedFiles(info.listed)) {
             CheckBeforeTakingOut(found);
             SetInfoValue(kStatusKey, kUnactive);
             StatusLabel.SetCaption(kUnactive);
-            Report("Mod deactivated!");
+            Report("Mod deactivated!", outcome);
             return DoneResult();
         }
         // Another game folder on line 2, say: the files are where the mod
@@ -460,26 +442,25 @@ CommandResult TMainForm::DeactivateMod()
             kInfoFileName + "\" and start this program again.");
         return CommandResult::Refused;
     }
-    Outcome().sumUpFilesInPlace = true;
     const auto record = ReadRecord();
-    CheckBeforeDeactivating(record);
+    CheckBeforeDeactivating(record, info.listed);
     const std::string again = "The deactivation stopped part-way. Press Deactivate again once the "
                               "cause is gone.";
-    RunSteps(again, lastResult_, [&] {
-        TakeActivationOut(record);
-        if (Outcome().filesStillToUndo == 0)
+    RunSteps(again, firstStep_, [&] {
+        TakeActivationOut(record, info, outcome);
+        if (outcome.filesStillToUndo == 0)
             SetInfoValue(kStatusKey, kUnactive);
     });
-    if (Outcome().filesStillToUndo > 0) {
+    if (outcome.filesStillToUndo > 0) {
         // A file of the mod's still in the game, or a game file that was not
         // put back: the mod stays active, and the backup stays for the next
         // try.
-        Report("", "The mod is not fully deactivated yet. " + again);
+        Report("", outcome, "The mod is not fully deactivated yet. " + again);
         return CommandResult::StoppedPartWay;
     }
     const bool backupRemoved = RemoveSoundBackup();
     StatusLabel.SetCaption(kUnactive);
-    Report("Mod deactivated!", backupRemoved ? "" : BackupStaysText("Deactivate"));
+    Report("Mod deactivated!", outcome, backupRemoved ? "" : BackupStaysText("Deactivate"));
     return DoneResult();
 }
 

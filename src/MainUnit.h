@@ -2,7 +2,10 @@
 
 // The main window and its three event handlers.
 
+#include "transfer/Outcome.h"
 #include "ui/Toolkit.h"
+
+#include <optional>
 
 namespace ks {
 
@@ -49,15 +52,22 @@ private:
     // leaves for the error box, but for a refusal for want of rights, which
     // offers to start the program again as administrator.
     void Run(Command command);
-    CommandResult ActivateMod();
-    CommandResult DeactivateMod();
+    CommandResult ActivateMod(CommandOutcome& outcome);
+    CommandResult DeactivateMod(CommandOutcome& outcome);
     // Shows on StatusLabel whether the game holds the mod now.
     void ShowState();
-    CommandResult DeactivateWithoutBackup(const ModFilesInGame& found);
-    bool OfferedAdministrator(const fs::EInOutError& error, Command command);
+    CommandResult DeactivateWithoutBackup(const ModFilesInGame& found, CommandOutcome& outcome);
+    // For a refusal for want of rights: asks whether to start the program
+    // again as administrator; how the command ended then (refused, or
+    // handed over), or nothing when there was nothing to offer.
+    std::optional<CommandResult> OfferedAdministrator(const fs::EInOutError& error,
+                                                      Command command);
 
     bool activated_ = false;
     CommandResult lastResult_ = CommandResult::Done;
+    // The count of changes to disk before the running command's first
+    // step (fs::ChangesMade); nothing until its steps begin.
+    std::optional<unsigned long long> firstStep_;
 };
 
 // The one main window, created by the entry block.

@@ -15,28 +15,6 @@ std::string InOutErrorMessage(ErrorCode code)
     }
 }
 
-std::string NextStep(ErrorCode code)
-{
-    switch (code) {
-    case kErrorSharingViolation:
-    case kErrorLockViolation:
-        return "The file is in use by another program: close the game, or the editor that holds "
-               "it.";
-    case kErrorAccessDenied:
-        return "The file is read-only, or Windows does not let you change it: clear "
-               "\"Read-only\" in its Properties, or start this program with \"Run as "
-               "administrator\".";
-    case kErrorFilenameTooLong:
-        return "Its path is too long for Windows: move the game or the mod to a folder with a "
-               "shorter path.";
-    case kErrorHandleDiskFull:
-    case kErrorDiskFull:
-    case kErrorDiskWriteFailed:
-        return "The disk is full: make room on it, for example by emptying the Recycle Bin.";
-    default: return "";
-    }
-}
-
 EInOutError::EInOutError(ErrorCode code) : EInOutError(code, InOutErrorMessage(code)) {}
 
 EInOutError::EInOutError(ErrorCode code, const std::string& message)

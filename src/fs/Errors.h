@@ -15,8 +15,8 @@ using ErrorCode = std::uint32_t;
 // same, and says so.
 inline void BestEffort(ErrorCode) noexcept {}
 
-// Every code the program produces; the texts the player sees for them are
-// in InOutErrorMessage and NextStep (Errors.cpp).
+// Every code the program produces; the message the player sees for each is
+// InOutErrorMessage's (Errors.cpp), what to do about it ui::NextStep's.
 inline constexpr ErrorCode kErrorSuccess = 0;
 inline constexpr ErrorCode kErrorFileNotFound = 2;
 inline constexpr ErrorCode kErrorPathNotFound = 3;
@@ -49,11 +49,6 @@ inline constexpr ErrorCode kErrorNotOpenForOutput = 105;
 // The message the user sees for an I/O failure with this code:
 // "File not found", "Invalid filename", ..., or "I/O error <code>".
 std::string InOutErrorMessage(ErrorCode code);
-
-// What the player can do about the common causes of a failure (a file in use,
-// read-only, a path too long, a full disk); empty for the others. In the
-// error box it stands in a line of its own below the message and the file.
-std::string NextStep(ErrorCode code);
 
 // The one error type for failed file operations. It ends the running event
 // handler; the application object shows it in the error box: its message,

@@ -22,6 +22,78 @@ constexpr const char* kMissingInfoMessage =
 
 } // namespace
 
+ModInfo ReadModInfo(const char* name)
+{
+    TextFile file;
+    file.ResetDecoded(name);
+    ModInfo info;
+    std::string line;
+    for (int i = 0; i < kHeaderLines; ++i) {
+        file.ReadLine(line);
+        if (i == 0)
+            info.state = line;
+        else if (i == 1)
+            info.gamePath = line;
+    }
+    // The end test comes before each read, as in the walks.
+    const auto next = [&] {
+        if (file.Eof())
+            return false;
+        file.ReadLine(line);
+        return true;
+    };
+    for (std::size_t section = 0; section < kSectionCount; ++section) {
+        const bool last = section + 1 == kSectionCount;
+        bool ended = false;
+        while (next()) {
+            if (!last && line == kSectionMarkers[section]) {
+                ended = true;
+                break;
+            }
+            info.listed[section].push_back(line);
+        }
+        if (!ended)
+            break; // the end of the file: every later section is empty
+        info.markers = section + 1;
+    }
+    file.Close();
+    return info;
+}
+
+std::optional<ModInfo> ReadModInfoIfExists()
+{
+    if (!fs::FileExists(kInfoFileName))
+        return std::nullopt;
+    return ReadModInfo();
+}
+
+InfoCursor::InfoCursor(const ModInfo& info) : info_(&info) {}
+
+bool InfoCursor::Eof() const
+{
+    // Past the last entry of the last section the file reaches.
+    return info_ == nullptr ||
+           (section_ == info_->markers && next_ >= info_->listed[section_].size());
+}
+
+void InfoCursor::ReadLine(std::string& line)
+{
+    if (info_ == nullptr)
+        throw fs::EInOutError(fs::kErrorFileNotOpen);
+    if (Eof()) {
+        line.clear();
+        return;
+    }
+    const std::vector<std::string>& entries = info_->listed[section_];
+    if (next_ < entries.size()) {
+        line = entries[next_++];
+        return;
+    }
+    line = kSectionMarkers[section_];
+    ++section_;
+    next_ = 0;
+}
+
 bool IsModActive()
 {
     if (!fs::FileExists(kInfoFileName)) {
@@ -33,30 +105,17 @@ bool IsModActive()
 
 bool ReadIsModActive()
 {
-    TextFile info;
-    info.ResetDecoded(kInfoFileName);
-    const std::string state = info.ReadLine();
-    info.Close();
-    return state == kActive;
+    return ReadModInfo().IsActive();
 }
 
 bool GamePathRecorded()
 {
-    TextFile info;
-    info.ResetDecoded(kGamePathInfoFileName);
-    info.ReadLine();
-    const bool recorded = info.ReadLine() != kEmptyGamePath;
-    info.Close();
-    return recorded;
+    return ReadModInfo(kGamePathInfoFileName).gamePath != kEmptyGamePath;
 }
 
 std::string GetGamePath()
 {
-    TextFile info;
-    info.ResetDecoded(kGamePathInfoFileName);
-    info.ReadLine();
-    const std::string gamePath = info.ReadLine();
-    info.Close();
+    const std::string gamePath = ReadModInfo(kGamePathInfoFileName).gamePath;
     if (gamePath != kEmptyGamePath)
         return WithFinalBackslash(gamePath);
     return AskGamePath();

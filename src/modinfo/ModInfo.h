@@ -4,7 +4,11 @@
 // folder): line 1 the state ("Active" or anything else), line 2 the game
 // folder or "[Empty]", line 3 free text, then six sections of file names.
 
+#include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ks {
 
@@ -15,6 +19,71 @@ inline constexpr const char* kUnactive = "Unactive";
 inline constexpr const char* kEmptyGamePath = "[Empty]";
 inline constexpr const char* kStatusKey = "ModStatus";
 inline constexpr const char* kGamePathKey = "EmperorPath";
+
+// The state line, the game folder line and the free line come before the
+// sections.
+inline constexpr int kHeaderLines = 3;
+
+// The sections, in the order of the file: buildings, textures, units, model,
+// sound, strings. Each but the last ends at its marker, alone on its line.
+inline constexpr std::size_t kSectionCount = 6;
+inline constexpr std::size_t kSoundSection = 4;
+inline constexpr const char* kTexturesMarker = "<textures>";
+inline constexpr const char* kUnitsMarker = "<units>";
+inline constexpr const char* kModelMarker = "<model>";
+inline constexpr const char* kSoundMarker = "<sfx>";
+inline constexpr const char* kStringsMarker = "<strings>";
+inline constexpr const char* kSectionMarkers[kSectionCount - 1] = {
+    kTexturesMarker, kUnitsMarker, kModelMarker, kSoundMarker, kStringsMarker};
+
+// The entries of each section as the walks read them, empty and refused ones
+// included. A section ends at its own marker only, or at the end of the file
+// (every later section is then empty); a line break after the last line
+// gives no extra, empty entry.
+using ListedFiles = std::array<std::vector<std::string>, kSectionCount>;
+
+// "KSinfo.dat" as one read gives it, its lines in the ANSI code page
+// (TextFile::ResetDecoded). A command reads it once and works from this.
+struct ModInfo {
+    std::string state;    // line 1
+    std::string gamePath; // line 2, as it stands
+    ListedFiles listed;
+    // How many of the section markers the file holds: a file that ends before
+    // the last one has the later sections empty.
+    std::size_t markers = 0;
+
+    bool IsActive() const { return state == kActive; }
+};
+
+// Reads "KSinfo.dat" (opened by the spelling `name`); raises EInOutError when
+// it cannot be read, a missing file included.
+ModInfo ReadModInfo(const char* name = kInfoFileName);
+// The same, or nothing when there is no such file.
+std::optional<ModInfo> ReadModInfoIfExists();
+
+// A read cursor over the lines after the header, exactly as the file holds
+// them: the entries of each section, each followed by its marker where the
+// file has it. The walks read on through it section by section.
+class InfoCursor {
+public:
+    InfoCursor() = default;
+    // Stands at the first line after the header of `info`, which must outlive
+    // it.
+    explicit InfoCursor(const ModInfo& info);
+
+    bool IsOpen() const { return info_ != nullptr; }
+    // Whether every line has been read (a closed cursor has none).
+    bool Eof() const;
+    // The next line; raises "I/O error 103" when closed, as a closed file does,
+    // and gives an empty line at the end, as a file does.
+    void ReadLine(std::string& line);
+    void Close() { *this = InfoCursor(); }
+
+private:
+    const ModInfo* info_ = nullptr;
+    std::size_t section_ = 0;
+    std::size_t next_ = 0; // in section_; its size stands for the marker
+};
 
 // True when line 1 is exactly "Active". When the file is missing, says so in
 // the message box and answers false.

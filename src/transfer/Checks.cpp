@@ -3,9 +3,10 @@
 #include "fs/FileSystem.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/ModInfo.h"
-#include "transfer/Backup.h"
+#include "transfer/DataFolders.h"
+#include "transfer/Entries.h"
+#include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
-#include "transfer/Transfer.h"
 #include "transfer/WithoutBackup.h"
 
 namespace ks {
@@ -69,21 +70,15 @@ void RequireInfoFileRewritable(const char* button)
 
 // A backup an older version made holds no record: what "KSinfo.dat" lists
 // goes.
-void CheckListedFilesCanGo(const char* button)
+void CheckListedFilesCanGo(const ListedFiles& listed, const char* button)
 {
-    const ListedFiles listed = ReadListedFiles();
-    for (std::size_t section = 0; section < listed.size(); ++section) {
-        for (const std::string& entry : listed[section]) {
-            // As in activation, a name too long for Windows names nothing.
-            if (!NamesAFile(entry) || !fs::FitsPathLimit(entry))
-                continue;
-            const std::string inGame = GamePath + kSectionFolders[section] + entry;
-            if (section == kSoundSection)
-                RequireChangeable(inGame, button);
-            else
-                RequireMovable(inGame, button);
-        }
-    }
+    EachListedFile(listed, [&](const ListedFile& file) {
+        if (file.IsSound())
+            RequireChangeable(file.inGame, button);
+        else
+            RequireMovable(file.inGame, button);
+        return true;
+    });
 }
 
 } // namespace
@@ -103,9 +98,7 @@ void CheckBeforeActivating(const ListedFiles& listed)
     for (std::size_t section = 0; section < listed.size(); ++section) {
         bool receives = false;
         for (const std::string& entry : listed[section]) {
-            // A name too long for Windows names no file of the mod's: its
-            // move fails, its sound copy is passed over.
-            if (!NamesAFile(entry) || !fs::FitsPathLimit(entry))
+            if (!NamesAModFile(entry))
                 continue;
             // A folder that receives files must be one Windows can make.
             if (!receives)
@@ -130,14 +123,13 @@ void CheckBeforeActivating(const ListedFiles& listed)
     // Each file of the mod leaves the mod folder, or is read for its copy:
     // one another program holds (an editor, an antivirus scan) would stay
     // behind while the mod is recorded as active.
-    for (std::size_t section = 0; section < listed.size(); ++section)
-        for (const std::string& entry : listed[section])
-            if (NamesAFile(entry) && fs::FitsPathLimit(entry)) {
-                if (section == kSoundSection)
-                    RequireReadable(entry, button);
-                else
-                    RequireMovable(entry, button);
-            }
+    EachListedFile(listed, [&](const ListedFile& file) {
+        if (file.IsSound())
+            RequireReadable(file.entry, button);
+        else
+            RequireMovable(file.entry, button);
+        return true;
+    });
 }
 
 void CheckBeforeTakingOut(const ModFilesInGame& found)
@@ -150,7 +142,8 @@ void CheckBeforeTakingOut(const ModFilesInGame& found)
         RequireMovable(lone.inGame, button);
 }
 
-void CheckBeforeDeactivating(const std::optional<Record>& record, const char* button)
+void CheckBeforeDeactivating(const std::optional<Record>& record, const ListedFiles& listed,
+                             const char* button)
 {
     RequireInfoFileRewritable(button);
     if (record) {
@@ -170,7 +163,7 @@ void CheckBeforeDeactivating(const std::optional<Record>& record, const char* bu
             Refuse(error, inGame, button);
         }
     } else {
-        CheckListedFilesCanGo(button);
+        CheckListedFilesCanGo(listed, button);
     }
     // The game files the restore will write over; a list the mod never
     // replaced is not one of them, and the running game may hold it.

@@ -7,8 +7,8 @@
 // reads can be read, and every path it will use fits the Windows path limit. A failed check raises
 // EInOutError for the file in question, with a note that nothing was changed.
 
+#include "modinfo/ModInfo.h"
 #include "transfer/Record.h"
-#include "transfer/Transfer.h"
 
 #include <optional>
 
@@ -22,14 +22,14 @@ bool RefusedForWantOfRights(const fs::EInOutError& error);
 
 // `listed`: what "KSinfo.dat" lists now.
 void CheckBeforeActivating(const ListedFiles& listed);
-// `record`: what the backup folder records of what went into the game;
-// without one (an older version made the backup), what "KSinfo.dat" lists.
-// `button`: the one the player pressed, named in the error box.
 // The same for a game whose backup folder is gone: what `found` holds.
 struct ModFilesInGame;
 void CheckBeforeTakingOut(const ModFilesInGame& found);
 
-void CheckBeforeDeactivating(const std::optional<Record>& record,
+// `record`: what the backup folder records of what went into the game;
+// without one (an older version made the backup), what `listed` names.
+// `button`: the one the player pressed, named in the error box.
+void CheckBeforeDeactivating(const std::optional<Record>& record, const ListedFiles& listed,
                              const char* button = "Deactivate");
 
 } // namespace ks

@@ -4,7 +4,9 @@
 #include "modinfo/ByteCopy.h"
 #include "modinfo/ModInfo.h"
 #include "modinfo/TextFile.h"
-#include "transfer/Backup.h"
+#include "transfer/DataFolders.h"
+#include "transfer/Entries.h"
+#include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
 
 #include <algorithm>

@@ -16,15 +16,14 @@
 // or edited the list in between.
 
 #include "fs/FileSystem.h"
-#include "transfer/Transfer.h"
+#include "modinfo/ModInfo.h"
+#include "transfer/OwnFiles.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ks {
-
-inline constexpr const char* kRecordName = "KSActivator.rec";
 
 struct RecordedFile {
     enum class How {

@@ -4,7 +4,7 @@ namespace ks {
 
 std::string ErrorText;
 std::string GamePath;
-TextFile InfoFile;
+InfoCursor InfoFile;
 std::string CurrentLine;
 
 } // namespace ks

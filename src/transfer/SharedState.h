@@ -2,7 +2,7 @@
 
 // The state that the commands and the transfers share for the run.
 
-#include "modinfo/TextFile.h"
+#include "modinfo/ModInfo.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ extern std::string ErrorText;
 extern std::string GamePath;
 // The read cursor over the mod information file during a transfer, and the
 // line it read last.
-extern TextFile InfoFile;
+extern InfoCursor InfoFile;
 extern std::string CurrentLine;
 
 } // namespace ks

@@ -3,9 +3,11 @@
 #include "fs/FileSystem.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/TextFile.h"
-#include "transfer/Backup.h"
-#include "transfer/Outcome.h"
+#include "transfer/DataFolders.h"
+#include "transfer/Entries.h"
+#include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
+#include "transfer/TakeOut.h"
 
 namespace ks {
 
@@ -23,42 +25,39 @@ bool ModFilesInGame::HoldsMovedFiles(bool active) const
 ModFilesInGame FindModFilesInGame(const ListedFiles& listed)
 {
     ModFilesInGame found;
-    for (std::size_t section = 0; section < listed.size(); ++section) {
-        for (const std::string& entry : listed[section]) {
-            if (!NamesAFile(entry) || !fs::FitsPathLimit(entry))
-                continue;
-            const std::string game = GamePath + kSectionFolders[section] + entry;
-            if (!fs::FileExists(game))
-                continue;
-            if (section == kSoundSection) {
-                if (!SameAsTextCopy(entry, game))
-                    continue;
-                if (IsSoundList(entry)) {
-                    found.listsKept.push_back(game);
-                    continue;
-                }
-                found.same.push_back(game);
-                found.soundsLost.push_back(game);
-            } else if (!fs::FileExists(entry)) {
-                found.onlyInGame.push_back({game, entry});
-            } else if (SameBytes(entry, game)) {
-                found.same.push_back(game);
+    EachListedFile(listed, [&](const ListedFile& file) {
+        const std::string& game = file.inGame;
+        if (!fs::FileExists(game))
+            return true;
+        if (file.IsSound()) {
+            if (!SameAsTextCopy(file.entry, game))
+                return true;
+            if (IsSoundList(file.entry)) {
+                found.listsKept.push_back(game);
+                return true;
             }
+            found.same.push_back(game);
+            found.soundsLost.push_back(game);
+        } else if (!fs::FileExists(file.entry)) {
+            found.onlyInGame.push_back({game, file.entry});
+        } else if (SameBytes(file.entry, game)) {
+            found.same.push_back(game);
         }
-    }
+        return true;
+    });
     return found;
 }
 
-void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack)
+void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack, CommandOutcome& outcome)
 {
     for (const std::string& path : found.same)
-        DeleteModFileFromGame(path);
+        DeleteModFileFromGame(path, outcome);
     for (const auto& lone : found.onlyInGame) {
         if (!moveBack) {
             ErrorText += "Left in the game, as you chose: \"" + lone.inGame + "\"\n\r";
             continue;
         }
-        MoveModFileBack(lone.inGame, lone.entry);
+        MoveModFileBack(lone.inGame, lone.entry, outcome);
     }
     RemoveGameFolders();
 }

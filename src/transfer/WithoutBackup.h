@@ -6,7 +6,8 @@
 // file is taken for the mod's only where that is provable from "KSinfo.dat"
 // and the mod folder.
 
-#include "transfer/Transfer.h"
+#include "modinfo/ModInfo.h"
+#include "transfer/Outcome.h"
 
 #include <string>
 #include <vector>
@@ -48,6 +49,6 @@ ModFilesInGame FindModFilesInGame(const ListedFiles& listed);
 // into the mod folder (otherwise they stay and are listed); then the
 // game-side folders left empty go. A file that cannot go is listed and
 // counted in the outcome's filesStillToUndo.
-void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack);
+void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack, CommandOutcome& outcome);
 
 } // namespace ks

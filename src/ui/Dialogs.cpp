@@ -94,6 +94,28 @@ int ShownLineCount(const std::string& text)
     return lines;
 }
 
+std::string NextStep(fs::ErrorCode code)
+{
+    switch (code) {
+    case fs::kErrorSharingViolation:
+    case fs::kErrorLockViolation:
+        return "The file is in use by another program: close the game, or the editor that holds "
+               "it.";
+    case fs::kErrorAccessDenied:
+        return "The file is read-only, or Windows does not let you change it: clear "
+               "\"Read-only\" in its Properties, or start this program with \"Run as "
+               "administrator\".";
+    case fs::kErrorFilenameTooLong:
+        return "Its path is too long for Windows: move the game or the mod to a folder with a "
+               "shorter path.";
+    case fs::kErrorHandleDiskFull:
+    case fs::kErrorDiskFull:
+    case fs::kErrorDiskWriteFailed:
+        return "The disk is full: make room on it, for example by emptying the Recycle Bin.";
+    default: return "";
+    }
+}
+
 std::string ErrorBoxText(const std::string& message)
 {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
@@ -110,7 +132,7 @@ std::string ErrorBoxText(const fs::EInOutError& error)
     };
     if (!error.FileName().empty())
         addLine("File: \"" + fs::FullPathName(error.FileName()) + "\"");
-    addLine(fs::NextStep(error.Code()));
+    addLine(NextStep(error.Code()));
     addLine(error.Notes());
     return text;
 }

@@ -103,6 +103,11 @@ std::string VisibleText(const std::string& text);
 // a lone CR or LF) starts a new one; a break at the very end starts none.
 int ShownLineCount(const std::string& text);
 
+// What the player can do about the common causes of a failure (a file in use,
+// read-only, a path too long, a full disk); empty for the others. In the
+// error box it stands in a line of its own below the message and the file.
+std::string NextStep(fs::ErrorCode code);
+
 // The text of the error box for an error message: a full stop is added when
 // the message is not empty and its last character's code is above that of ".".
 std::string ErrorBoxText(const std::string& message);

@@ -60,6 +60,31 @@ TEST_F(GameStatesTest, ADamagedRecordIsRefusedUntilThePlayerChooses)
     ExpectFilesBack();
 }
 
+// Activate takes an earlier activation out before it puts the mod in: an
+// error after the take-out changed the game, even where the step it stopped
+// in had changed nothing yet, so the command stopped part-way (it is no
+// refusal that may be offered again as administrator).
+TEST_F(GameStatesTest, AnErrorAfterTheTakeOutStopsActivatePartWay)
+{
+    ActivateFirstVersion();
+    WriteBytes("KSinfo.dat", InfoFor("Unactive"));
+    UnpackAgain();
+    // The first folder made after the take-out is the new backup's.
+    fs::ArmFault(fs::FaultOp::CreateFolder, 1, fs::kErrorAccessDenied);
+    Click(Command::Activate);
+    fs::DisarmFaults();
+
+    EXPECT_EQ(form_->LastResult(), CommandResult::StoppedPartWay);
+    ASSERT_EQ(dialogs_.Shown().size(), 1u);
+    const auto& box = dialogs_.Shown()[0];
+    EXPECT_EQ(box.kind, Kind::Message);
+    EXPECT_EQ(box.icon, ui::BoxIcon::Error);
+    EXPECT_NE(box.text.find("The activation stopped part-way"), std::string::npos) << box.text;
+    // The take-out put every file back: the window shows it.
+    EXPECT_EQ(form_->StatusLabel.Caption(), "Unactive");
+    ExpectFilesBack();
+}
+
 TEST_F(GameStatesTest, AReadOnlyRecordLeavesNoTraceBehind)
 {
     const std::string gameBefore = ActivateFirstVersion();

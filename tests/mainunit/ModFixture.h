@@ -7,7 +7,8 @@
 #include "MainUnit.h"
 #include "fs/Faults.h"
 #include "support/TestFolder.h"
-#include "transfer/Backup.h"
+#include "transfer/DataFolders.h"
+#include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
 #include "transfer/Transfer.h"
 #include "ui/headless/HeadlessBackend.h"
@@ -95,7 +96,7 @@ protected:
         fs::DisarmFaults();
         MainForm = nullptr;
         form_.reset();
-        InfoFile = TextFile();
+        InfoFile.Close();
         ErrorText.clear();
         GamePath.clear();
         CurrentLine.clear();

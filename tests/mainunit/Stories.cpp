@@ -6,7 +6,7 @@
 #include "modinfo/ModInfo.h"
 #include "support/KilledRun.h"
 #include "support/TestFolder.h"
-#include "transfer/Backup.h"
+#include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
 #include "ui/headless/HeadlessBackend.h"
 
@@ -400,7 +400,7 @@ private:
 
     void ResetProgram()
     {
-        InfoFile = TextFile();
+        InfoFile.Close();
         ErrorText.clear();
         GamePath.clear();
         CurrentLine.clear();

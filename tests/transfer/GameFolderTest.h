@@ -5,6 +5,7 @@
 
 #include "fs/Errors.h"
 #include "fs/Faults.h"
+#include "modinfo/ModInfo.h"
 #include "modinfo/TextFile.h"
 #include "support/IoError.h"
 #include "support/TestFolder.h"
@@ -21,14 +22,13 @@ protected:
     GameFolderTest()
     {
         ErrorText.clear();
-        Outcome() = CommandOutcome();
         // "\" works on both platforms: the POSIX layer reads it as "/".
         GamePath = folder_.Path() + "game\\";
     }
 
     ~GameFolderTest() override
     {
-        InfoFile = TextFile();
+        InfoFile.Close();
         ErrorText.clear();
         GamePath.clear();
         CurrentLine.clear();
@@ -38,7 +38,17 @@ protected:
     // The game's sound folder, which the program never creates itself.
     static void MakeGameSoundFolder() { MakeFolder("game/data/sfx"); }
 
+    // "KSinfo.dat" as a command reads it, kept for the transfers to walk.
+    const ModInfo& ReadInfo()
+    {
+        info_ = ReadModInfo();
+        return info_;
+    }
+
     TestFolder folder_;
+    ModInfo info_;
+    // What the transfers a test runs have to tell.
+    CommandOutcome outcome_;
 };
 
 // One error entry, exactly as the user sees it.

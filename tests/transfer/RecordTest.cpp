@@ -1,8 +1,8 @@
 #include "transfer/Record.h"
 
 #include "fs/FileSystem.h"
-#include "transfer/Backup.h"
 #include "transfer/GameFolderTest.h"
+#include "transfer/SavedGameFiles.h"
 
 #include <gtest/gtest.h>
 

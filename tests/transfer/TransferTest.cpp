@@ -2,8 +2,10 @@
 
 #include "fs/FileSystem.h"
 #include "modinfo/ModInfo.h"
-#include "transfer/Backup.h"
+#include "transfer/DataFolders.h"
+#include "transfer/Entries.h"
 #include "transfer/GameFolderTest.h"
+#include "transfer/SavedGameFiles.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -21,12 +23,31 @@ const std::string kHeader = "Unactive\r\nC:\\Games\\Other\\\r\nA test mod\r\n";
 
 class TransferTest : public GameFolderTest {
 protected:
-    // Stands InfoFile at the first line of `section`, as the walk before it
-    // would leave it.
-    static void OpenSection(const std::string& section)
+    // "KSinfo.dat" whose section `section` (0 for the first) holds `text`
+    // and runs on from there: the header and the markers of the sections
+    // before it come first.
+    static std::string WithSectionAt(std::size_t section, const std::string& text)
     {
-        WriteBytes("KSinfo.dat", section);
-        InfoFile.Reset("KSinfo.dat");
+        std::string info = kHeader;
+        for (std::size_t before = 0; before < section; ++before)
+            info += std::string(kSectionMarkers[before]) + "\r\n";
+        return info + text;
+    }
+
+    // Reads "KSinfo.dat" and stands InfoFile at the first line of
+    // `section`, as the walk before it would leave it.
+    void StandAtSection(std::size_t section)
+    {
+        InfoFile = InfoCursor(ReadInfo());
+        std::string marker;
+        for (std::size_t before = 0; before < section; ++before)
+            InfoFile.ReadLine(marker);
+    }
+
+    void OpenSection(std::size_t section, const std::string& text)
+    {
+        WriteBytes("KSinfo.dat", WithSectionAt(section, text));
+        StandAtSection(section);
     }
 
     // The line after the walk, or nothing when it stopped at the end.
@@ -34,7 +55,9 @@ protected:
     {
         if (InfoFile.Eof())
             return std::nullopt;
-        return InfoFile.ReadLine();
+        std::string line;
+        InfoFile.ReadLine(line);
+        return line;
     }
 
     static std::string Entries(const std::vector<std::string>& entries)
@@ -87,9 +110,9 @@ TEST_F(TransferTest, SectionWalkStopsAtItsOwnMarkerOnly)
         for (const auto& files : {c.moved, c.stay})
             for (const auto& file : files)
                 WriteBytes(file, file);
-        OpenSection(c.section);
+        OpenSection(3, c.section);
 
-        MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker);
+        MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker, outcome_);
 
         for (const auto& file : c.moved) {
             EXPECT_FALSE(IsFile(file)) << file;
@@ -104,12 +127,12 @@ TEST_F(TransferTest, SectionWalkStopsAtItsOwnMarkerOnly)
         EXPECT_EQ(NextLine(), c.next);
         if (!c.next) {
             // Every later walk finds the end at once and reads nothing.
-            MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker);
+            MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker, outcome_);
             CopySoundFiles();
             EXPECT_EQ(CurrentLine, lastLine);
             EXPECT_EQ(ErrorText, "earlier\n\r" + Entries(c.failures));
         }
-        InfoFile = TextFile();
+        InfoFile.Close();
     }
 }
 
@@ -117,9 +140,9 @@ TEST_F(TransferTest, MoveOntoAnExistingFileFailsAndKeepsBoth)
 {
     WriteBytes("a.x", "mod");
     WriteBytes("game/data/model/A.X", "game");
-    OpenSection("a.x\r\n<sfx>\r\n");
+    OpenSection(3, "a.x\r\n<sfx>\r\n");
 
-    MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker);
+    MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker, outcome_);
 
     // The file is there: it is not said to be missing.
     EXPECT_EQ(ErrorText,
@@ -154,10 +177,10 @@ TEST_F(TransferTest, StringsSectionRunsToTheEndOfTheFile)
         for (const auto& files : {c.moved, c.stay})
             for (const auto& file : files)
                 WriteBytes(file, file);
-        OpenSection(c.section);
+        OpenSection(5, c.section);
 
         // The strings folder is made by the walk itself.
-        MoveStringFiles("", GamePath + kStringsFolder);
+        MoveStringFiles("", GamePath + kStringsFolder, outcome_);
 
         for (const auto& file : c.moved)
             EXPECT_EQ(ReadBytes("game/data/strings/" + file), file);
@@ -165,15 +188,15 @@ TEST_F(TransferTest, StringsSectionRunsToTheEndOfTheFile)
             EXPECT_TRUE(IsFile(file)) << file;
         EXPECT_EQ(ErrorText, Entries(c.failures));
         EXPECT_TRUE(InfoFile.Eof());
-        InfoFile = TextFile();
+        InfoFile.Close();
     }
 }
 
 TEST_F(TransferTest, TakingStringsBackOutStillMakesTheStringsFolder)
 {
-    OpenSection("s1\r\n");
+    OpenSection(5, "s1\r\n");
 
-    MoveStringFiles(GamePath + kStringsFolder, "");
+    MoveStringFiles(GamePath + kStringsFolder, "", outcome_);
 
     EXPECT_TRUE(IsFolder("game/data/strings"));
     EXPECT_EQ(ErrorText, ErrorEntry("s1"));
@@ -189,7 +212,7 @@ TEST_F(TransferTest, SoundSectionIsCopiedThenDeletedUpToTheStringsMarker)
     const std::string section =
         "snd.txt\r\n\r\n<STRINGS>\r\nmissing.txt\r\nsub\\deep.txt\r\n<strings>\r\nnext\r\n";
 
-    OpenSection(section);
+    OpenSection(4, section);
     CopySoundFiles();
     EXPECT_EQ(NextLine(), "next");
     // Copied, not moved: the mod keeps its files.
@@ -200,9 +223,9 @@ TEST_F(TransferTest, SoundSectionIsCopiedThenDeletedUpToTheStringsMarker)
 
     // Without the backup folder there is no telling the mod's copies from the
     // game's own files: they stay, and the report says so.
-    InfoFile = TextFile();
-    OpenSection(section);
-    DeleteSoundFiles();
+    InfoFile.Close();
+    OpenSection(4, section);
+    DeleteSoundFiles(outcome_);
     EXPECT_EQ(NextLine(), "next");
     EXPECT_EQ(ListFolder("game/data/sfx"), "game.txt snd.txt sub");
     EXPECT_NE(
@@ -214,15 +237,15 @@ TEST_F(TransferTest, SoundSectionIsCopiedThenDeletedUpToTheStringsMarker)
     ErrorText.clear();
     MakeFolder("game/data/backup of sfx");
     WriteBytes("game/data/sfx/sub/deep.txt", "changed\r\n");
-    InfoFile = TextFile();
-    OpenSection(section);
-    DeleteSoundFiles();
+    InfoFile.Close();
+    OpenSection(4, section);
+    DeleteSoundFiles(outcome_);
     EXPECT_EQ(NextLine(), "next");
     EXPECT_EQ(ListFolder("game/data/sfx"), "game.txt sub");
     EXPECT_EQ(ListFolder("game/data/sfx/sub"), "deep.txt");
     EXPECT_TRUE(IsFile("snd.txt"));
     EXPECT_EQ(ErrorText, "");
-    EXPECT_EQ(Outcome().filesStillToUndo, 0);
+    EXPECT_EQ(outcome_.filesStillToUndo, 0);
 }
 
 TEST_F(TransferTest, UnsafeEntriesAreRecognised)
@@ -275,16 +298,17 @@ TEST_F(TransferTest, UnsafeEntriesAreRefusedInEverySection)
     WriteBytes("s.txt", "s\r\n");
     WriteBytes("n.txt", "n\r\n");
     WriteBytes("game/data/victim.txt", "v\r\n");
-    WriteBytes("KSinfo.dat", "sub\\..\\m.txt\r\n<sfx>\r\nsub/../s.txt\r\n<strings>\r\n"
-                             "..\\victim.txt\r\n<strings>\r\nsub\\..\\n.txt\r\n");
+    WriteBytes("KSinfo.dat",
+               WithSectionAt(3, "sub\\..\\m.txt\r\n<sfx>\r\nsub/../s.txt\r\n<strings>\r\n"
+                                "..\\victim.txt\r\n<strings>\r\nsub\\..\\n.txt\r\n"));
     const std::string before = Snapshot(".");
 
-    InfoFile.Reset("KSinfo.dat");
-    MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker);
+    StandAtSection(3);
+    MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker, outcome_);
     CopySoundFiles();
-    DeleteSoundFiles();
-    MoveStringFiles("", GamePath + kStringsFolder);
-    InfoFile = TextFile();
+    DeleteSoundFiles(outcome_);
+    MoveStringFiles("", GamePath + kStringsFolder, outcome_);
+    InfoFile.Close();
 
     EXPECT_EQ(Snapshot("."), before);
     EXPECT_EQ(ErrorText,
@@ -298,21 +322,21 @@ TEST_F(TransferTest, ActivationMakesTheGameFoldersWhereverGamePathPoints)
                           "strings"};
 
     // A game folder that does not exist is made with them.
-    MoveModFilesIn();
+    MoveModFilesIn(ReadInfo(), outcome_);
     for (const char* folder : made)
         EXPECT_TRUE(IsFolder(std::string("game/data/") + folder)) << folder;
     EXPECT_FALSE(IsFolder("game/data/sfx"));
 
     // Without its final backslash the folders land beside the game folder.
     GamePath = folder_.Path() + "game";
-    MoveModFilesIn();
+    MoveModFilesIn(ReadInfo(), outcome_);
     for (const char* folder : made)
         EXPECT_TRUE(IsFolder(std::string("gamedata/") + folder)) << folder;
 
     // An empty game folder makes them relative to the mod folder, when it holds "data".
     GamePath.clear();
     MakeFolder("data");
-    MoveModFilesIn();
+    MoveModFilesIn(ReadInfo(), outcome_);
     for (const char* folder : made)
         EXPECT_TRUE(IsFolder(std::string("data/") + folder)) << folder;
     EXPECT_FALSE(InfoFile.IsOpen());
@@ -355,7 +379,7 @@ TEST_F(TransferTest, DeactivationRemovesTheEmptyGameFoldersInOrder)
         if (c.failingRemoval)
             fs::ArmFault(fs::FaultOp::RemoveFolder, c.failingRemoval, fs::kErrorAccessDenied);
 
-        MoveModFilesOut();
+        MoveModFilesOut(ReadInfo(), outcome_);
 
         fs::DisarmFaults();
         EXPECT_EQ(ListFolder("game/data"), c.survivors);
@@ -375,7 +399,7 @@ TEST_F(TransferTest, ErrorsEndTheTransferAndReleaseTheInfoFile)
                                        "snd.txt\r\n<strings>\r\ns.x\r\n");
 
     // No game sound folder: the sound copy fails, after the first sections moved.
-    EXPECT_EQ(IoErrorOf([] { MoveModFilesIn(); }), "Invalid filename");
+    EXPECT_EQ(IoErrorOf([this] { MoveModFilesIn(ReadInfo(), outcome_); }), "Invalid filename");
     EXPECT_EQ(ReadBytes("game/data/3ddata/buildings/b.x"), "b");
     EXPECT_TRUE(IsFile("s.x"));
     EXPECT_FALSE(InfoFile.IsOpen());
@@ -385,16 +409,18 @@ TEST_F(TransferTest, ErrorsEndTheTransferAndReleaseTheInfoFile)
 
     // An empty game folder and no "data" in the mod folder: nothing is moved.
     GamePath.clear();
-    EXPECT_EQ(IoErrorOf([] { MoveModFilesIn(); }), "Unable to create directory");
+    EXPECT_EQ(IoErrorOf([this] { MoveModFilesIn(ReadInfo(), outcome_); }),
+              "Unable to create directory");
     EXPECT_TRUE(IsFile("s.x"));
     EXPECT_FALSE(InfoFile.IsOpen());
-    EXPECT_EQ(IoErrorOf([] { MoveModFilesOut(); }), "Unable to create directory");
+    EXPECT_EQ(IoErrorOf([this] { MoveModFilesOut(ReadInfo(), outcome_); }),
+              "Unable to create directory");
     EXPECT_FALSE(InfoFile.IsOpen());
     EXPECT_EQ(fs::DeleteOneFile("KSinfo.dat"), fs::kErrorSuccess);
 
     // Without the file, nothing at all happens.
     GamePath = folder_.Path() + "other\\";
-    EXPECT_EQ(IoErrorOf([] { MoveModFilesIn(); }), "File not found");
+    EXPECT_EQ(IoErrorOf([this] { MoveModFilesIn(ReadInfo(), outcome_); }), "File not found");
     EXPECT_FALSE(IsFolder("other"));
 }
 
@@ -432,7 +458,7 @@ TEST_F(TransferTest, ActivationThenDeactivationRestoresBothFolders)
     const std::string before = Snapshot(".");
 
     BackupSoundLists();
-    MoveModFilesIn();
+    MoveModFilesIn(ReadInfo(), outcome_);
 
     EXPECT_EQ(ErrorText, "");
     EXPECT_EQ(ReadBytes("game/data/model/lang/m2.mdl"), "mod lang/m2.mdl\r\nline 2\r\n");
@@ -445,8 +471,8 @@ TEST_F(TransferTest, ActivationThenDeactivationRestoresBothFolders)
         "AtreidesSFX.txt GeneralSFX.txt HarkonnenSFX.txt KSActivator.rec OrdosSFX.txt new.wav");
     EXPECT_EQ(ReadBytes("game/data/backup of sfx/new.wav"), gameWave);
 
-    MoveModFilesOut();
-    RestoreSoundLists();
+    MoveModFilesOut(ReadInfo(), outcome_);
+    RestoreSoundLists(ReadRecord(), outcome_);
     RemoveSoundBackup();
 
     EXPECT_EQ(ErrorText, "");

@@ -18,8 +18,10 @@
 // finished before anything else (FinishUnfinishedBackup).
 
 #include "fs/FileSystem.h"
+#include "modinfo/ModInfo.h"
+#include "transfer/Outcome.h"
+#include "transfer/OwnFiles.h"
 #include "transfer/Record.h"
-#include "transfer/Transfer.h"
 
 #include <algorithm>
 #include <array>
@@ -43,27 +45,14 @@ inline constexpr auto kUnfinishedBackupFolderName = [] {
 }();
 inline constexpr const char* kUnfinishedBackupFolder = kUnfinishedBackupFolderName.data();
 
-// A file the program writes into the game folder is written first under the
-// file system's partial name, in the game's sound folder or in the backup
-// folder, forced to the disk, and then moved into place in one step: it is
-// whole or not there. A move onto another drive uses the same name.
-using fs::kPartialName;
-
 // Saves the game's four sound lists and the game's own files that the sound
 // section of `listed` is about to replace, and records what the activation
 // is about to put into the game (Record.h). A saved copy already there is
 // kept: it holds the game's file from an activation not yet undone.
 void BackupSoundLists(const ListedFiles& listed);
-// The same for what "KSinfo.dat" lists now.
+// The same for what "KSinfo.dat" lists now (nothing of the sound section
+// when there is no such file).
 void BackupSoundLists();
-
-// Deletes a file of the program's own that is no longer needed (a spare
-// copy in the backup folder, the record, a partial copy), read-only or not:
-// the backup folder may have been copied off a CD, or restored by an
-// antivirus program, with every file read-only, and a partial copy of a move
-// between drives has its source's attributes. One left behind would stay for
-// good (in the backup folder as the trace of an unfinished run).
-void DeleteOwnFile(const std::string& path);
 
 // The game files RestoreSoundLists(record) would write over now.
 std::vector<std::string> GameFilesRestoreWrites(const std::optional<Record>& record);
@@ -76,9 +65,7 @@ std::vector<std::string> GameFilesRestoreWrites(const std::optional<Record>& rec
 // file the mod replaced that is neither the mod's copy nor the one that was
 // saved was changed while the mod was active: both stay, it is listed in
 // ErrorText and counted in the outcome's filesStillToUndo.
-void RestoreSoundLists(const std::optional<Record>& record);
-// The same with the record in the backup folder.
-void RestoreSoundLists();
+void RestoreSoundLists(const std::optional<Record>& record, CommandOutcome& outcome);
 
 // Removes the backup folder, its saved copies and its record once every one
 // is back. False when the folder could not be taken out of use (it stays,
@@ -91,24 +78,11 @@ bool RemoveSoundBackup();
 // copy there differs from the game's own version of it.
 void FinishUnfinishedBackup();
 
-// Whether an activation was started and not undone: a backup folder, or an
-// unfinished one, is in the game folder.
-bool ActivationNotUndone();
-
-// Whether the whole of an activation is in the game: no run was
-// interrupted, and every file the record holds is in the game (as the
-// program put it, or changed since); for a backup without a record, or
-// without any backup folder, no listed file is in the mod folder instead of
-// the game.
-bool ActivationIsWhole();
-
-// The same for the window to show, asking nothing that could fail: false
-// without a game folder.
-bool GameHoldsActivation();
-
 // Whether the backup folder, the record of what the game had, is there.
 // A folder that cannot be read raises rather than pass for none.
 bool BackupFolderExists();
+// The same for the unfinished backup folder, the trace of an interrupted run.
+bool UnfinishedBackupExists();
 
 // The names of the saved copies in the backup folder (relative to it, "\"
 // between names); nothing when there is no backup folder.

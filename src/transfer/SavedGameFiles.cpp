@@ -1,12 +1,13 @@
-#include "transfer/Backup.h"
+#include "transfer/SavedGameFiles.h"
 
 #include "fs/FileSystem.h"
+#include "fs/Paths.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/TextFile.h"
-#include "transfer/Outcome.h"
+#include "transfer/DataFolders.h"
+#include "transfer/Entries.h"
 #include "transfer/Record.h"
 #include "transfer/SharedState.h"
-#include "transfer/Transfer.h"
 
 #include <algorithm>
 #include <exception>
@@ -247,13 +248,6 @@ Restore RestoreOf(const std::string& name, const std::optional<Record>& record)
 
 } // namespace
 
-void DeleteOwnFile(const std::string& path)
-{
-    if (fs::IsReadOnly(path))
-        fs::BestEffort(fs::SetReadOnly(path, false));
-    fs::BestEffort(fs::DeleteOneFile(path));
-}
-
 std::vector<std::string> GameFilesRestoreWrites(const std::optional<Record>& record)
 {
     std::vector<std::string> files;
@@ -294,40 +288,15 @@ bool BackupFolderExists()
     return SavedIn(kBackupFolder).has_value();
 }
 
-bool ActivationNotUndone()
+bool UnfinishedBackupExists()
 {
-    return BackupFolderExists() || SavedIn(kUnfinishedBackupFolder).has_value();
-}
-
-bool ActivationIsWhole()
-{
-    if (SavedIn(kUnfinishedBackupFolder))
-        return false;
-    const auto record = ReadRecord();
-    if (record && BackupFolderExists())
-        return std::none_of(record->begin(), record->end(), [](const RecordedFile& file) {
-            return StandingOf(file) == InGame::Absent;
-        });
-    // An older version's backup, or none left: a listed file back in the mod
-    // folder and not in the game was taken out already.
-    const ListedFiles listed = ReadListedFiles();
-    for (std::size_t section = 0; section < listed.size(); ++section)
-        for (const std::string& entry : listed[section])
-            if (section != kSoundSection && NamesAFile(entry) && fs::FileExists(entry) &&
-                !fs::FileExists(GamePath + kSectionFolders[section] + entry))
-                return false;
-    return true;
-}
-
-bool GameHoldsActivation()
-{
-    return !GamePath.empty() && (fs::FolderExists(GamePath + kBackupFolder) ||
-                                 fs::FolderExists(GamePath + kUnfinishedBackupFolder));
+    return SavedIn(kUnfinishedBackupFolder).has_value();
 }
 
 void BackupSoundLists()
 {
-    BackupSoundLists(ReadListedFiles());
+    const auto info = ReadModInfoIfExists();
+    BackupSoundLists(info ? info->listed : ListedFiles());
 }
 
 void BackupSoundLists(const ListedFiles& listed)
@@ -354,12 +323,7 @@ void BackupSoundLists(const ListedFiles& listed)
         fs::RaiseInOutError(completed, GamePath + kBackupFolder);
 }
 
-void RestoreSoundLists()
-{
-    RestoreSoundLists(ReadRecord());
-}
-
-void RestoreSoundLists(const std::optional<Record>& record)
+void RestoreSoundLists(const std::optional<Record>& record, CommandOutcome& outcome)
 {
     const auto inBackup = SavedIn(kBackupFolder);
     if (!inBackup)
@@ -389,7 +353,7 @@ void RestoreSoundLists(const std::optional<Record>& record)
         ErrorText += "Left in the backup: \"" + path + "\": the game's \"" + game +
                      "\" was changed while the mod was active. Keep the version you want (delete "
                      "the other one), then press Deactivate again.\n\r";
-        ++Outcome().filesStillToUndo;
+        ++outcome.filesStillToUndo;
     }
 }
 

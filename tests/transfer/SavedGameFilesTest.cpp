@@ -1,6 +1,7 @@
-#include "transfer/Backup.h"
+#include "transfer/SavedGameFiles.h"
 
 #include "fs/FileSystem.h"
+#include "transfer/ActivationState.h"
 #include "transfer/GameFolderTest.h"
 
 #include <algorithm>
@@ -114,7 +115,7 @@ TEST_F(BackupTest, BackupThenRestoreBringsTheGameListsBack)
             ModReplaces(name);
         for (const auto& name : c.modDeletes)
             EXPECT_EQ(fs::DeleteOneFile(GamePath + "data\\sfx\\" + name), fs::kErrorSuccess);
-        RestoreSoundLists();
+        RestoreSoundLists(ReadRecord(), outcome_);
         RemoveSoundBackup();
 
         EXPECT_EQ(ListFolder(kSfx),
@@ -131,7 +132,7 @@ TEST_F(BackupTest, RestoreWithoutBackupChangesNothing)
     WriteGameLists(kAllLists);
     const std::string before = Snapshot("game");
 
-    RestoreSoundLists();
+    RestoreSoundLists(ReadRecord(), outcome_);
 
     EXPECT_EQ(Snapshot("game"), before);
 }
@@ -149,7 +150,7 @@ TEST_F(BackupTest, SecondBackupKeepsTheSavedCopies)
 
     EXPECT_EQ(ReadBytes(std::string(kBackup) + "AtreidesSFX.txt"), GameContent("AtreidesSFX.txt"));
     EXPECT_EQ(ReadBytes(std::string(kBackup) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
-    RestoreSoundLists();
+    RestoreSoundLists(ReadRecord(), outcome_);
     EXPECT_EQ(ReadBytes(std::string(kSfx) + "AtreidesSFX.txt"), GameContent("AtreidesSFX.txt"));
 }
 
@@ -166,7 +167,7 @@ TEST_F(BackupTest, CleanUpTakesReadOnlyCopiesToo)
                   fs::kErrorSuccess);
     ModReplaces("GeneralSFX.txt");
 
-    RestoreSoundLists(std::nullopt);
+    RestoreSoundLists(std::nullopt, outcome_);
     EXPECT_TRUE(RemoveSoundBackup());
 
     EXPECT_EQ(ReadBytes(std::string(kSfx) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
@@ -192,7 +193,7 @@ TEST_F(BackupTest, EverySavedFileGoesBackWhateverTheSoundSectionSaysNow)
 
     // The mod's new version no longer lists "Spice.wav".
     WriteBytes("KSinfo.dat", "Active\r\n\r\nTest\r\n");
-    RestoreSoundLists();
+    RestoreSoundLists(ReadRecord(), outcome_);
     EXPECT_EQ(ErrorText, "");
     EXPECT_TRUE(RemoveSoundBackup());
 
@@ -219,11 +220,11 @@ TEST_F(BackupTest, AGameFileChangedWhileActiveIsLeftToThePlayer)
               fs::kErrorSuccess);
     WriteBytes(std::string(kBackup) + "HarkonnenSFX.txt", "harkonnen\r\nno final break\r\n");
 
-    RestoreSoundLists();
+    RestoreSoundLists(ReadRecord(), outcome_);
     EXPECT_EQ(ReadBytes(std::string(kSfx) + "GeneralSFX.txt"), "updated by the game\r\n");
     EXPECT_EQ(ReadBytes(std::string(kBackup) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
     EXPECT_EQ(ReadBytes(std::string(kSfx) + "HarkonnenSFX.txt"), "harkonnen\nno final break");
-    EXPECT_EQ(Outcome().filesStillToUndo, 1);
+    EXPECT_EQ(outcome_.filesStillToUndo, 1);
     EXPECT_NE(ErrorText.find("Left in the backup: \"" + GamePath +
                              "data\\backup of sfx\\GeneralSFX.txt\": the game's"),
               std::string::npos)
@@ -238,7 +239,7 @@ TEST_F(BackupTest, FailedCopyBackKeepsEverySavedCopy)
         EXPECT_EQ(fs::DeleteOneFile(GamePath + "data\\sfx\\" + name), fs::kErrorSuccess);
     EXPECT_EQ(fs::RemoveFolder(GamePath + "data\\sfx"), fs::kErrorSuccess);
 
-    EXPECT_EQ(IoErrorOf([] { RestoreSoundLists(); }), "Invalid filename");
+    EXPECT_EQ(IoErrorOf([this] { RestoreSoundLists(ReadRecord(), outcome_); }), "Invalid filename");
 
     EXPECT_EQ(ListFolder(kBackup), "AtreidesSFX.txt GeneralSFX.txt HarkonnenSFX.txt OrdosSFX.txt");
 }

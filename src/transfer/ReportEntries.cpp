@@ -1,0 +1,29 @@
+#include "transfer/ReportEntries.h"
+
+#include "modinfo/TextEncoding.h"
+#include "transfer/SharedState.h"
+#include "ui/Dialogs.h"
+
+namespace ks {
+
+void AddErrorEntry(const std::string& entry, const std::string& why)
+{
+    ErrorText += "Could not move: \"";
+    ErrorText += entry;
+    ErrorText += "\". " + (HoldsNoAnsiForm(entry) ? kNoAnsiFormReason : why) + "\n\r";
+}
+
+void AddLeftEntry(const std::string& path, const std::string& why)
+{
+    ErrorText += "Left in the game: \"" + path + "\": " + why + "\n\r";
+}
+
+void StillInGame(const std::string& path, const std::string& couldNot, fs::ErrorCode error,
+                 CommandOutcome& outcome)
+{
+    AddLeftEntry(path, "it could not be " + couldNot + " (" + fs::InOutErrorMessage(error) + "). " +
+                           ui::NextStep(error));
+    ++outcome.filesStillToUndo;
+}
+
+} // namespace ks
