@@ -149,6 +149,28 @@ void TakeActivationOut(const std::optional<Record>& record, const ModInfo& info,
     RestoreSoundLists(record, outcome);
 }
 
+const std::string kDeactivateAgain =
+    "The deactivation stopped part-way. Press Deactivate again once the cause is gone.";
+
+// Runs a deactivation's take-out, and records "Unactive" once nothing of it
+// is left to undo. False, with the report shown, while something is (a file
+// of the mod's still in the game, or a game file that was not put back): the
+// mod stays active, and a backup stays for the next try.
+template <typename TakeOut>
+bool TookAllOut(std::optional<unsigned long long>& firstStep, CommandOutcome& outcome,
+                TakeOut takeOut)
+{
+    RunSteps(kDeactivateAgain, firstStep, [&] {
+        takeOut();
+        if (outcome.filesStillToUndo == 0)
+            SetInfoValue(kStatusKey, kUnactive);
+    });
+    if (outcome.filesStillToUndo == 0)
+        return true;
+    Report("", outcome, "The mod is not fully deactivated yet. " + kDeactivateAgain);
+    return false;
+}
+
 // A command that did its work: with files it reports (not moved, or left
 // where they are) it did not do all of it.
 CommandResult DoneResult()
@@ -368,17 +390,8 @@ CommandResult TMainForm::DeactivateWithoutBackup(const ModFilesInGame& found,
                 "they then stay in the game.",
             ui::BoxIcon::None);
     }
-    const std::string again = "The deactivation stopped part-way. Press Deactivate again once the "
-                              "cause is gone.";
-    RunSteps(again, firstStep_, [&] {
-        TakeOutWithoutBackup(found, moveBack, outcome);
-        if (outcome.filesStillToUndo == 0)
-            SetInfoValue(kStatusKey, kUnactive);
-    });
-    if (outcome.filesStillToUndo > 0) {
-        Report("", outcome, "The mod is not fully deactivated yet. " + again);
+    if (!TookAllOut(firstStep_, outcome, [&] { TakeOutWithoutBackup(found, moveBack, outcome); }))
         return CommandResult::StoppedPartWay;
-    }
     const auto lines = [](const std::vector<std::string>& paths) {
         std::string text;
         for (const std::string& path : paths)
@@ -444,20 +457,8 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
     }
     const auto record = ReadRecord();
     CheckBeforeDeactivating(record, info.listed);
-    const std::string again = "The deactivation stopped part-way. Press Deactivate again once the "
-                              "cause is gone.";
-    RunSteps(again, firstStep_, [&] {
-        TakeActivationOut(record, info, outcome);
-        if (outcome.filesStillToUndo == 0)
-            SetInfoValue(kStatusKey, kUnactive);
-    });
-    if (outcome.filesStillToUndo > 0) {
-        // A file of the mod's still in the game, or a game file that was not
-        // put back: the mod stays active, and the backup stays for the next
-        // try.
-        Report("", outcome, "The mod is not fully deactivated yet. " + again);
+    if (!TookAllOut(firstStep_, outcome, [&] { TakeActivationOut(record, info, outcome); }))
         return CommandResult::StoppedPartWay;
-    }
     const bool backupRemoved = RemoveSoundBackup();
     StatusLabel.SetCaption(kUnactive);
     Report("Mod deactivated!", outcome, backupRemoved ? "" : BackupStaysText("Deactivate"));

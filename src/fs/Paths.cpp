@@ -33,6 +33,36 @@ std::string Folded(std::string name)
     return name;
 }
 
+namespace {
+
+// Set once the program has moved to its own folder.
+std::string startingFolder;
+
+} // namespace
+
+std::string JoinedToWorkingFolder(const std::string& path)
+{
+    // A leading "\" or "/" is absolute, and so is a drive.
+    const bool absolute =
+        (!path.empty() && IsDelimiter(path[0])) || (path.size() >= 2 && path[1] == ':');
+    const std::string folder = path.empty() || absolute ? "" : WorkingFolder();
+    return folder.empty() ? path : folder + path;
+}
+
+bool WorkInProgramFolder()
+{
+    const std::string started = WorkingFolder();
+    if (!EnterProgramFolder())
+        return false;
+    startingFolder = started;
+    return true;
+}
+
+std::string StartingFolder()
+{
+    return startingFolder.empty() ? WorkingFolder() : startingFolder;
+}
+
 std::string PathFromStartingFolder(const std::string& path)
 {
     const bool relative =

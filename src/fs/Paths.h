@@ -39,6 +39,10 @@ bool SameFileName(const std::string& a, const std::string& b);
 // given.
 std::string FullPathName(const std::string& path);
 
+// A relative path joined to the working folder, as the system joins it; any
+// other, and an empty one, as given.
+std::string JoinedToWorkingFolder(const std::string& path);
+
 // Makes the folder that holds the program's own file the working folder, so
 // that every relative path (KSinfo.dat, the entries it lists) names a file of
 // the mod folder, whatever folder the program was started in: a shortcut's
@@ -56,5 +60,14 @@ std::string StartingFolder();
 // A path the player gave on the command line, as the program must use it: a
 // relative one joined to StartingFolder(), any other as given.
 std::string PathFromStartingFolder(const std::string& path);
+
+// Each platform's part (posix/ and win32/ Paths.cpp), which the rest of the
+// module is built on:
+// the working folder, in full and with its final delimiter; empty when it
+// cannot be told;
+std::string WorkingFolder();
+// makes the folder of the program's own file the working folder; false,
+// changing nothing, when it cannot.
+bool EnterProgramFolder();
 
 } // namespace ks::fs

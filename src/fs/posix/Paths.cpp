@@ -6,10 +6,6 @@
 #include <unistd.h>
 
 namespace ks::fs {
-namespace {
-
-// Set once the program has moved to its own folder.
-std::string startingFolder;
 
 std::string WorkingFolder()
 {
@@ -22,34 +18,17 @@ std::string WorkingFolder()
     return full;
 }
 
-} // namespace
-
-// Windows path forms as the file system layer takes them: a leading "\" or
-// "/" is absolute, and so is a drive.
+// Windows path forms as the file system layer takes them.
 std::string FullPathName(const std::string& path)
 {
-    const bool absolute =
-        (!path.empty() && IsDelimiter(path[0])) || (path.size() >= 2 && path[1] == ':');
-    const std::string folder = path.empty() || absolute ? "" : WorkingFolder();
-    return folder.empty() ? path : folder + path;
+    return JoinedToWorkingFolder(path);
 }
 
-bool WorkInProgramFolder()
+bool EnterProgramFolder()
 {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || !program.has_parent_path())
-        return false;
-    const std::string started = WorkingFolder();
-    if (chdir(program.parent_path().c_str()) != 0)
-        return false;
-    startingFolder = started;
-    return true;
-}
-
-std::string StartingFolder()
-{
-    return startingFolder.empty() ? WorkingFolder() : startingFolder;
+    return !error && program.has_parent_path() && chdir(program.parent_path().c_str()) == 0;
 }
 
 } // namespace ks::fs

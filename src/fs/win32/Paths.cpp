@@ -4,10 +4,6 @@
 #include <windows.h>
 
 namespace ks::fs {
-namespace {
-
-// Set once the program has moved to its own folder.
-std::string startingFolder;
 
 std::string WorkingFolder()
 {
@@ -21,6 +17,8 @@ std::string WorkingFolder()
         folder += '\\';
     return folder;
 }
+
+namespace {
 
 // Resolved by the system: nothing when it cannot be.
 bool ResolvedBySystem(const std::string& path, std::string& full)
@@ -53,12 +51,10 @@ std::string FullPathName(const std::string& path)
         return full;
     // Too long for the system: a relative path is joined to the working
     // folder here, as the system would join it.
-    const bool absolute = IsDelimiter(path[0]) || (path.size() >= 2 && path[1] == ':');
-    const std::string folder = absolute ? "" : WorkingFolder();
-    return folder.empty() ? path : folder + path;
+    return JoinedToWorkingFolder(path);
 }
 
-bool WorkInProgramFolder()
+bool EnterProgramFolder()
 {
     // In UTF-16: a folder whose name has no form in the ANSI code page is a
     // working folder all the same, and relative ANSI paths work in it.
@@ -80,16 +76,7 @@ bool WorkInProgramFolder()
         return false;
     // "C:\" keeps its delimiter: "C:" alone would be that drive's working folder.
     folder.resize(last + 1);
-    const std::string started = WorkingFolder();
-    if (!SetCurrentDirectoryW(folder.c_str()))
-        return false;
-    startingFolder = started;
-    return true;
-}
-
-std::string StartingFolder()
-{
-    return startingFolder.empty() ? WorkingFolder() : startingFolder;
+    return SetCurrentDirectoryW(folder.c_str()) != 0;
 }
 
 } // namespace ks::fs
