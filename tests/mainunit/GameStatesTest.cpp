@@ -15,7 +15,7 @@ namespace {
 using Strings = std::vector<std::string>;
 using Kind = ui::headless::ShownDialog::Kind;
 
-const std::string kRecord = "game/data/backup of sfx/KSActivator.rec";
+const std::string kRecord = "game/" + Slashed(kBackupFolder) + "/" + kRecordName;
 
 class GameStatesTest : public ModFixture {
 protected:

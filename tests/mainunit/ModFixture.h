@@ -38,18 +38,18 @@ struct ModFile {
 inline const std::vector<ModFile>& ModFiles()
 {
     static const std::vector<ModFile> files = {
-        {"data/3ddata/buildings/", "Palace.xbf", "palace\r\n\x01\x02\r\n"},
-        {"data/3ddata/buildings/", "Barracks.xbf", "barracks\r\n"},
-        {"data/3ddata/textures/", "Sand.tga", "sand\r\n"},
-        {"data/3ddata/units/", "Trike.xbf", "trike\r\n"},
-        {"data/3ddata/units/", "Ornithopter.xbf", "wings\r\n"},
-        {"data/model/", "Trike.bin", "model\r\n"},
-        {"data/sfx/", "GeneralSFX.txt", "mod general list\r\n"},
-        {"data/sfx/", "Kestrane.wav", "not really a wave\r\n"},
-        {"data/sfx/", "Spice.wav", "mod spice\r\n"},
-        {"data/sfx/", "Worm.wav", "the same worm\r\n"},
-        {"data/strings/", "Text.uib", "strings\r\n"},
-        {"data/strings/", "Help.uib", "help\r\n"},
+        {Slashed(kBuildingsFolder), "Palace.xbf", "palace\r\n\x01\x02\r\n"},
+        {Slashed(kBuildingsFolder), "Barracks.xbf", "barracks\r\n"},
+        {Slashed(kTexturesFolder), "Sand.tga", "sand\r\n"},
+        {Slashed(kUnitsFolder), "Trike.xbf", "trike\r\n"},
+        {Slashed(kUnitsFolder), "Ornithopter.xbf", "wings\r\n"},
+        {Slashed(kModelFolder), "Trike.bin", "model\r\n"},
+        {Slashed(kSoundFolder), "GeneralSFX.txt", "mod general list\r\n"},
+        {Slashed(kSoundFolder), "Kestrane.wav", "not really a wave\r\n"},
+        {Slashed(kSoundFolder), "Spice.wav", "mod spice\r\n"},
+        {Slashed(kSoundFolder), "Worm.wav", "the same worm\r\n"},
+        {Slashed(kStringsFolder), "Text.uib", "strings\r\n"},
+        {Slashed(kStringsFolder), "Help.uib", "help\r\n"},
     };
     return files;
 }
@@ -255,13 +255,7 @@ protected:
 private:
     static std::string SectionAfter(int markersPassed)
     {
-        static const char* folders[] = {"data/3ddata/buildings/",
-                                        "data/3ddata/textures/",
-                                        "data/3ddata/units/",
-                                        "data/model/",
-                                        "data/sfx/",
-                                        "data/strings/"};
-        return folders[markersPassed];
+        return Slashed(kSectionFolders[markersPassed]);
     }
 };
 

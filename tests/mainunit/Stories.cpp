@@ -6,6 +6,7 @@
 #include "modinfo/ModInfo.h"
 #include "support/KilledRun.h"
 #include "support/TestFolder.h"
+#include "transfer/DataFolders.h"
 #include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
 #include "ui/headless/HeadlessBackend.h"
@@ -36,19 +37,16 @@ const std::string kDeactivated = "Mod deactivated!";
 const std::string kAlreadyActive = "Mod is already active!";
 const std::string kNotActive = "Mod is not active!";
 
-const std::string kBackup = "game/data/backup of sfx/";
-const std::string kUnfinishedBackup = "game/data/backup of sfx.tmp/";
-const std::string kRecord = kBackup + "KSActivator.rec";
+const std::string kBackup = "game/" + Slashed(kBackupFolder) + "/";
+const std::string kUnfinishedBackup = "game/" + Slashed(kUnfinishedBackupFolder) + "/";
+const std::string kRecord = kBackup + kRecordName;
 
 // The sections' game-side folders, in KSinfo.dat's order, relative to the
 // game folder.
-const char* const kSections[] = {"data/3ddata/buildings/",
-                                 "data/3ddata/textures/",
-                                 "data/3ddata/units/",
-                                 "data/model/",
-                                 "data/sfx/",
-                                 "data/strings/"};
-constexpr int kSoundSection = 4;
+const std::string kSections[] = {Slashed(kBuildingsFolder), Slashed(kTexturesFolder),
+                                 Slashed(kUnitsFolder),     Slashed(kModelFolder),
+                                 Slashed(kSoundFolder),     Slashed(kStringsFolder)};
+constexpr int kSoundSection = static_cast<int>(ks::kSoundSection);
 
 struct ModFile {
     int section; // -1: in the mod folder, not listed
@@ -137,10 +135,9 @@ std::string Lower(std::string text)
 std::string InfoText(const std::string& state, const std::string& line2, int version)
 {
     std::string text = state + "\r\n" + line2 + "\r\nKestrane test mod\r\n";
-    static const char* const markers[] = {"<textures>", "<units>", "<model>", "<sfx>", "<strings>"};
     for (int section = 0; section < 6; ++section) {
         if (section > 0)
-            text += std::string(markers[section - 1]) + "\r\n";
+            text += std::string(kSectionMarkers[section - 1]) + "\r\n";
         for (const ModFile& file : Versions()[static_cast<std::size_t>(version)])
             if (file.section == section)
                 text += file.name + "\r\n";
@@ -422,7 +419,7 @@ private:
 
     static std::string PlaceOf(const ModFile& file)
     {
-        return "game/" + std::string(kSections[file.section]) + file.name;
+        return "game/" + kSections[file.section] + file.name;
     }
 
     // Writes the version's files and KSinfo.dat as the archive holds them

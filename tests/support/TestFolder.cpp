@@ -48,6 +48,12 @@ TestFolder::~TestFolder()
     stdfs::remove_all(path_, error);
 }
 
+std::string Slashed(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
 void WriteBytes(const std::string& path, const std::string& bytes)
 {
     const stdfs::path file(path);

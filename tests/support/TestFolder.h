@@ -26,6 +26,10 @@ private:
     std::string path_;
 };
 
+// A path of the program's, "\" between its names, as the helpers below take
+// it: "data\\sfx\\" is "data/sfx/".
+std::string Slashed(std::string path);
+
 // Writes `bytes` to `path` (relative to the working folder), creating its
 // parent folders.
 void WriteBytes(const std::string& path, const std::string& bytes);

@@ -2,6 +2,7 @@
 
 #include "fs/FileSystem.h"
 #include "transfer/ActivationState.h"
+#include "transfer/DataFolders.h"
 #include "transfer/GameFolderTest.h"
 
 #include <algorithm>
@@ -14,9 +15,9 @@
 namespace ks::test {
 namespace {
 
-const char* const kSfx = "game/data/sfx/";
-const char* const kBackup = "game/data/backup of sfx/";
-const char* const kUnfinished = "game/data/backup of sfx.tmp/";
+const std::string kSfx = "game/" + Slashed(kSoundFolder);
+const std::string kBackup = "game/" + Slashed(kBackupFolder) + "/";
+const std::string kUnfinished = "game/" + Slashed(kUnfinishedBackupFolder) + "/";
 const std::vector<std::string> kAllLists = {"AtreidesSFX.txt", "GeneralSFX.txt", "HarkonnenSFX.txt",
                                             "ORDOSSFX.txt"};
 
@@ -103,7 +104,7 @@ TEST_F(BackupTest, BackupThenRestoreBringsTheGameListsBack)
         TestFolder folder;
         GamePath = folder.Path() + "game\\";
         MakeGameSoundFolder();
-        WriteBytes(std::string(kSfx) + "game.wav", "sound");
+        WriteBytes(kSfx + "game.wav", "sound");
         WriteGameLists(c.lists);
 
         BackupAsAnOlderVersionMadeIt();
@@ -148,10 +149,10 @@ TEST_F(BackupTest, SecondBackupKeepsTheSavedCopies)
 
     BackupAsAnOlderVersionMadeIt();
 
-    EXPECT_EQ(ReadBytes(std::string(kBackup) + "AtreidesSFX.txt"), GameContent("AtreidesSFX.txt"));
-    EXPECT_EQ(ReadBytes(std::string(kBackup) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
+    EXPECT_EQ(ReadBytes(kBackup + "AtreidesSFX.txt"), GameContent("AtreidesSFX.txt"));
+    EXPECT_EQ(ReadBytes(kBackup + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
     RestoreSoundLists(ReadRecord(), outcome_);
-    EXPECT_EQ(ReadBytes(std::string(kSfx) + "AtreidesSFX.txt"), GameContent("AtreidesSFX.txt"));
+    EXPECT_EQ(ReadBytes(kSfx + "AtreidesSFX.txt"), GameContent("AtreidesSFX.txt"));
 }
 
 // A backup copied off a CD or restored by an antivirus program has its files
@@ -161,7 +162,7 @@ TEST_F(BackupTest, CleanUpTakesReadOnlyCopiesToo)
 {
     WriteGameLists(kAllLists);
     BackupAsAnOlderVersionMadeIt();
-    WriteBytes(std::string(kBackup) + "/KSActivator.rec", "not a record\r\n");
+    WriteBytes(kBackup + "/KSActivator.rec", "not a record\r\n");
     for (const char* name : {"GeneralSFX.txt", "KSActivator.rec"})
         ASSERT_EQ(fs::SetReadOnly(GamePath + "data\\backup of sfx\\" + name, true),
                   fs::kErrorSuccess);
@@ -170,7 +171,7 @@ TEST_F(BackupTest, CleanUpTakesReadOnlyCopiesToo)
     RestoreSoundLists(std::nullopt, outcome_);
     EXPECT_TRUE(RemoveSoundBackup());
 
-    EXPECT_EQ(ReadBytes(std::string(kSfx) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
+    EXPECT_EQ(ReadBytes(kSfx + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
     EXPECT_FALSE(IsFolder(kBackup));
     EXPECT_FALSE(IsFolder(kUnfinished));
 }
@@ -181,15 +182,15 @@ TEST_F(BackupTest, CleanUpTakesReadOnlyCopiesToo)
 TEST_F(BackupTest, EverySavedFileGoesBackWhateverTheSoundSectionSaysNow)
 {
     WriteGameLists({"GeneralSFX.txt"});
-    WriteBytes(std::string(kSfx) + "Spice.wav", "game spice");
+    WriteBytes(kSfx + "Spice.wav", "game spice");
     WriteBytes("Spice.wav", "mod spice\r\n");
     WriteBytes("KSinfo.dat", "Active\r\n\r\nTest\r\n<textures>\r\n<units>\r\n<model>\r\n"
                              "<sfx>\r\nSpice.wav\r\n<strings>\r\n");
     const std::string before = Snapshot("game");
     BackupAsAnOlderVersionMadeIt();
     ModReplaces("GeneralSFX.txt");
-    WriteBytes(std::string(kSfx) + "Spice.wav", "mod spice\r\n");
-    WriteBytes(std::string(kBackup) + "notes.txt", "put here by hand");
+    WriteBytes(kSfx + "Spice.wav", "mod spice\r\n");
+    WriteBytes(kBackup + "notes.txt", "put here by hand");
 
     // The mod's new version no longer lists "Spice.wav".
     WriteBytes("KSinfo.dat", "Active\r\n\r\nTest\r\n");
@@ -197,9 +198,9 @@ TEST_F(BackupTest, EverySavedFileGoesBackWhateverTheSoundSectionSaysNow)
     EXPECT_EQ(ErrorText, "");
     EXPECT_TRUE(RemoveSoundBackup());
 
-    EXPECT_EQ(ReadBytes(std::string(kSfx) + "Spice.wav"), "game spice");
-    EXPECT_EQ(ReadBytes(std::string(kSfx) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
-    EXPECT_EQ(ReadBytes(std::string(kSfx) + "notes.txt"), "put here by hand");
+    EXPECT_EQ(ReadBytes(kSfx + "Spice.wav"), "game spice");
+    EXPECT_EQ(ReadBytes(kSfx + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
+    EXPECT_EQ(ReadBytes(kSfx + "notes.txt"), "put here by hand");
     EXPECT_FALSE(IsFolder(kBackup));
     EXPECT_FALSE(IsFolder(kUnfinished));
 }
@@ -212,18 +213,18 @@ TEST_F(BackupTest, AGameFileChangedWhileActiveIsLeftToThePlayer)
     WriteGameLists(kAllLists);
     BackupAsAnOlderVersionMadeIt();
     ModReplaces("GeneralSFX.txt");
-    WriteBytes(std::string(kSfx) + "GeneralSFX.txt", "updated by the game\r\n");
+    WriteBytes(kSfx + "GeneralSFX.txt", "updated by the game\r\n");
     // A list the mod never touched stays exactly as the game has it, even
     // when its text copy differs from it.
-    WriteBytes(std::string(kSfx) + "HarkonnenSFX.txt", "harkonnen\nno final break");
+    WriteBytes(kSfx + "HarkonnenSFX.txt", "harkonnen\nno final break");
     EXPECT_EQ(fs::DeleteOneFile(GamePath + "data\\backup of sfx\\HarkonnenSFX.txt"),
               fs::kErrorSuccess);
-    WriteBytes(std::string(kBackup) + "HarkonnenSFX.txt", "harkonnen\r\nno final break\r\n");
+    WriteBytes(kBackup + "HarkonnenSFX.txt", "harkonnen\r\nno final break\r\n");
 
     RestoreSoundLists(ReadRecord(), outcome_);
-    EXPECT_EQ(ReadBytes(std::string(kSfx) + "GeneralSFX.txt"), "updated by the game\r\n");
-    EXPECT_EQ(ReadBytes(std::string(kBackup) + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
-    EXPECT_EQ(ReadBytes(std::string(kSfx) + "HarkonnenSFX.txt"), "harkonnen\nno final break");
+    EXPECT_EQ(ReadBytes(kSfx + "GeneralSFX.txt"), "updated by the game\r\n");
+    EXPECT_EQ(ReadBytes(kBackup + "GeneralSFX.txt"), GameContent("GeneralSFX.txt"));
+    EXPECT_EQ(ReadBytes(kSfx + "HarkonnenSFX.txt"), "harkonnen\nno final break");
     EXPECT_EQ(outcome_.filesStillToUndo, 1);
     EXPECT_NE(ErrorText.find("Left in the backup: \"" + GamePath +
                              "data\\backup of sfx\\GeneralSFX.txt\": the game's"),

@@ -1,0 +1,134 @@
+// What each command checks before it changes anything: a file it cannot
+// change or read, or a path too long for Windows, stops it with nothing
+// changed, naming the file.
+
+#include "MainUnit.h"
+#include "fs/FileSystem.h"
+#include "mainunit/ModFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace ks::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ChecksTest : public ModFixture {};
+
+struct RefusalCase {
+    const char* name;
+    const char* file;  // made read-only or held open; "game\\..." in the game folder
+    bool hold;         // held open (as the running game holds its files), or read-only
+    bool activated;    // refused by Deactivate after an activation, or by Activate
+    const char* first; // the first line of the error box
+};
+
+// What can be known before a command starts stops it with nothing changed,
+// and the box says which file and what to do.
+TEST_F(ChecksTest, ACommandThatCannotFinishChangesNothing)
+{
+    const std::string readOnly =
+        "The file is read-only, or Windows does not let you change it: clear \"Read-only\" in its "
+        "Properties, or start this program with \"Run as administrator\".";
+    const std::string held =
+        "The file is in use by another program: close the game, or the editor that holds it.";
+    const RefusalCase cases[] = {
+        {"read-only KSinfo.dat", "KSinfo.dat", false, false, "File access denied"},
+        {"KSinfo.dat held open", "KSinfo.dat", true, false, "I/O error 32"},
+        {"a sound list from a CD", "game\\data\\sfx\\GeneralSFX.txt", false, false,
+         "File access denied"},
+        {"a game sound file in use", "game\\data\\sfx\\Spice.wav", true, false, "I/O error 32"},
+        {"the mod's sound copy in use", "game\\data\\sfx\\Kestrane.wav", true, true,
+         "I/O error 32"},
+        {"a moved file in use", "game\\data\\model\\Trike.bin", true, true, "I/O error 32"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder run;
+        gamePath_ = run.Path() + "game\\";
+        LayOut();
+        TMainForm& form = StartProgram();
+        if (c.activated)
+            form.InstallButton.Click();
+        const std::string file = c.file;
+        const std::string path = file.rfind("game\\", 0) == 0 ? gamePath_ + file.substr(5) : file;
+        // The box names the file with its full path.
+        const std::string full = path == file ? run.Path() + file : path;
+        const std::string shown = std::string(c.first) + ".\n\rFile: \"" + full + "\"\n\r" +
+                                  (c.hold ? held : readOnly) + "\n\rNothing was changed: press " +
+                                  (c.activated ? "Deactivate" : "Activate") +
+                                  " again once that is done.";
+        fs::File holder;
+        if (c.hold)
+            ASSERT_EQ(fs::File::OpenRead(path, holder), fs::kErrorSuccess);
+        else
+            ASSERT_EQ(fs::SetReadOnly(path, true), fs::kErrorSuccess);
+        const std::string before = Snapshot(".");
+        const std::string label = form.StatusLabel.Caption();
+
+        dialogs_.Clear();
+        if (c.activated)
+            form.UninstallButton.Click();
+        else
+            form.InstallButton.Click();
+        EXPECT_EQ(Messages(), Strings{shown});
+        EXPECT_EQ(dialogs_.Shown().back().icon, ui::BoxIcon::Error);
+        EXPECT_EQ(Snapshot("."), before);
+        EXPECT_EQ(form.StatusLabel.Caption(), label);
+
+        // Once the cause is gone, the same button does the work.
+        holder = fs::File();
+        EXPECT_EQ(fs::SetReadOnly(path, false), fs::kErrorSuccess);
+        dialogs_.Clear();
+        if (c.activated)
+            form.UninstallButton.Click();
+        else
+            form.InstallButton.Click();
+        EXPECT_EQ(Messages(), Strings{c.activated ? kDeactivatedMessage : kActivatedMessage});
+    }
+}
+
+TEST_F(ChecksTest, PathsTooLongForTheBackupStopActivationUpFront)
+{
+    // The sound files fit in the game's sound folder, their backup does not.
+    const std::string padding(232 - folder_.Path().size() - 1, 'g');
+    gamePath_ = folder_.Path() + padding + "\\";
+    const std::string info = "Unactive\r\n" + gamePath_ +
+                             "\r\nLong\r\n<textures>\r\n<units>\r\n"
+                             "<model>\r\n<sfx>\r\nGeneralSFX.txt\r\n"
+                             "<strings>\r\n";
+    WriteBytes("KSinfo.dat", info);
+    WriteBytes("GeneralSFX.txt", "mod general\r\n");
+    WriteBytes(padding + "/data/sfx/GeneralSFX.txt", "game general\r\n");
+    for (const char* list : {"AtreidesSFX.txt", "HarkonnenSFX.txt", "ORDOSSFX.txt"})
+        WriteBytes(padding + "/data/sfx/" + list, "game list\r\n");
+    ASSERT_TRUE(fs::FitsPathLimit(gamePath_ + "data\\sfx\\GeneralSFX.txt"));
+    const std::string before = Snapshot(".");
+    TMainForm& form = StartProgram();
+
+    form.InstallButton.Click();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "I/O error 206.\n\rFile: \"" + gamePath_ +
+                                 "data\\backup of sfx\"\n\rIts path is too long for Windows: "
+                                 "move the game or the mod to a folder with a shorter "
+                                 "path.\n\rNothing was changed: press Activate again once "
+                                 "that is done.");
+    EXPECT_EQ(Snapshot("."), before);
+
+    // Activated by hand: without the backup folder every activation makes,
+    // nothing in the game can be told for the mod's, and nothing is touched.
+    WriteBytes("KSinfo.dat", "Active" + info.substr(8));
+    WriteBytes(padding + "/data/sfx/GeneralSFX.txt", "mod general\r\n");
+    const std::string byHand = Snapshot(".");
+    dialogs_.Clear();
+    form.UninstallButton.Click();
+    EXPECT_EQ(Snapshot("."), byHand);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(
+        Messages()[0].rfind("The game folder \"" + gamePath_ + "\" holds nothing of the mod's", 0),
+        0u)
+        << Messages()[0];
+}
+
+} // namespace
+} // namespace ks::test
