@@ -39,6 +39,14 @@ std::string CleanedAnswer(const std::string& answer)
     return cleaned;
 }
 
+std::string GetGamePath()
+{
+    const std::string gamePath = RecordedGamePathLine();
+    if (gamePath != kEmptyGamePath)
+        return WithFinalBackslash(gamePath);
+    return AskGamePath();
+}
+
 std::string AskGamePath(const std::string& why)
 {
     const std::string found = FoundGame(ModFolder());

@@ -11,6 +11,11 @@
 
 namespace ks {
 
+// The game folder recorded on line 2 of "KSinfo.dat". When it is "[Empty]",
+// asks the player (AskGamePath) and records the answer. A game folder without
+// its final backslash gets one.
+std::string GetGamePath();
+
 // Asks for the game folder, records the answer on line 2 of "KSinfo.dat"
 // (cleaned, with its final "\") and returns it. `why`, when not empty, is
 // the first line of the question.

@@ -2,19 +2,11 @@
 
 #include "fs/FileSystem.h"
 #include "fs/Paths.h"
-#include "modinfo/GameFolder.h"
 #include "modinfo/TextFile.h"
 #include "ui/Dialogs.h"
 
 namespace ks {
 namespace {
-
-// GetGamePath opens the file by this spelling of its name, and the error box
-// of a failed start names the file as it was opened: the player has always
-// seen "KSInfo.dat" there (MainUnitTest.MissingInfoFileAtStart, the e2e
-// missing_info_error). Names match without regard to case, so it is the same
-// file as kInfoFileName.
-constexpr const char* kGamePathInfoFileName = "KSInfo.dat";
 
 constexpr const char* kMissingInfoMessage =
     "Could not find: \"KSinfo.dat\", extract it from the Kestrane mod zip-file, and put it in "
@@ -108,17 +100,14 @@ bool ReadIsModActive()
     return ReadModInfo().IsActive();
 }
 
-bool GamePathRecorded()
+std::string RecordedGamePathLine()
 {
-    return ReadModInfo(kGamePathInfoFileName).gamePath != kEmptyGamePath;
+    return ReadModInfo(kGamePathInfoFileName).gamePath;
 }
 
-std::string GetGamePath()
+bool GamePathRecorded()
 {
-    const std::string gamePath = ReadModInfo(kGamePathInfoFileName).gamePath;
-    if (gamePath != kEmptyGamePath)
-        return WithFinalBackslash(gamePath);
-    return AskGamePath();
+    return RecordedGamePathLine() != kEmptyGamePath;
 }
 
 void SetInfoValue(const std::string& key, const std::string& value)

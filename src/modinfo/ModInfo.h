@@ -20,6 +20,12 @@ inline constexpr const char* kEmptyGamePath = "[Empty]";
 inline constexpr const char* kStatusKey = "ModStatus";
 inline constexpr const char* kGamePathKey = "EmperorPath";
 
+// The game folder is read with the file opened by this spelling of its name,
+// and the error box of a failed start names the file as it was opened: the
+// player has always seen "KSInfo.dat" there. Names match without regard to
+// case, so it is the same file as kInfoFileName.
+inline constexpr const char* kGamePathInfoFileName = "KSInfo.dat";
+
 // The state line, the game folder line and the free line come before the
 // sections.
 inline constexpr int kHeaderLines = 3;
@@ -93,13 +99,12 @@ bool IsModActive();
 // be read (a missing file included).
 bool ReadIsModActive();
 
-// The game folder recorded on line 2. When it is "[Empty]", asks the user
-// (AskGamePath, GameFolder.h) and records the answer. A game folder without
-// its final backslash gets one.
-std::string GetGamePath();
+// Line 2 as it stands, read with the file opened by the spelling
+// kGamePathInfoFileName.
+std::string RecordedGamePathLine();
 
 // Whether line 2 records a game folder (it is not "[Empty]"), so that
-// GetGamePath asks nothing.
+// GetGamePath (GameFolder.h) asks nothing.
 bool GamePathRecorded();
 
 // Rewrites line 1 (key "ModStatus") or line 2 (key "EmperorPath") with value;

@@ -4,9 +4,9 @@
 #include "modinfo/ByteCopy.h"
 #include "modinfo/ModInfo.h"
 #include "modinfo/TextFile.h"
+#include "transfer/BackupFolder.h"
 #include "transfer/DataFolders.h"
 #include "transfer/Entries.h"
-#include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
 
 #include <algorithm>

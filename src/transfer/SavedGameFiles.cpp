@@ -80,26 +80,6 @@ std::string GameFileOf(const std::string& name)
     return GamePath + kSoundFolder + name;
 }
 
-bool MeansNoFolder(fs::ErrorCode error)
-{
-    return error == fs::kErrorPathNotFound || error == fs::kErrorFileNotFound ||
-           error == fs::kErrorFilenameTooLong || error == fs::kErrorInvalidName;
-}
-
-// The saved copies in `folder`, by their names in it; nothing when there is
-// no such folder. A folder that cannot be read raises: it must never pass for
-// one that is not there.
-std::optional<std::vector<std::string>> SavedIn(const char* folder)
-{
-    std::vector<std::string> files;
-    const fs::ErrorCode error = fs::ListFiles(GamePath + folder, files);
-    if (MeansNoFolder(error))
-        return std::nullopt;
-    if (error != fs::kErrorSuccess)
-        fs::RaiseInOutError(error, GamePath + folder);
-    return files;
-}
-
 // Whether the mod has the file `entry` names, decided by opening it: the
 // sound copy will replace the game's file exactly then.
 bool ModFileThere(const std::string& entry)
@@ -251,7 +231,7 @@ Restore RestoreOf(const std::string& name, const std::optional<Record>& record)
 std::vector<std::string> GameFilesRestoreWrites(const std::optional<Record>& record)
 {
     std::vector<std::string> files;
-    if (const auto inBackup = SavedIn(kBackupFolder))
+    if (const auto inBackup = NamesInBackupFolder(kBackupFolder))
         for (const std::string& name : SavedCopiesAmong(*inBackup))
             if (RestoreOf(name, record) == Restore::PutBack)
                 files.push_back(GameFileOf(name));
@@ -280,17 +260,7 @@ std::string SavedCopyOf(const std::string& entry)
 
 std::optional<std::vector<std::string>> SavedCopies()
 {
-    return SavedIn(kBackupFolder);
-}
-
-bool BackupFolderExists()
-{
-    return SavedIn(kBackupFolder).has_value();
-}
-
-bool UnfinishedBackupExists()
-{
-    return SavedIn(kUnfinishedBackupFolder).has_value();
+    return NamesInBackupFolder(kBackupFolder);
 }
 
 void BackupSoundLists()
@@ -325,7 +295,7 @@ void BackupSoundLists(const ListedFiles& listed)
 
 void RestoreSoundLists(const std::optional<Record>& record, CommandOutcome& outcome)
 {
-    const auto inBackup = SavedIn(kBackupFolder);
+    const auto inBackup = NamesInBackupFolder(kBackupFolder);
     if (!inBackup)
         return;
     for (const std::string& name : SavedCopiesAmong(*inBackup)) {
@@ -359,11 +329,11 @@ void RestoreSoundLists(const std::optional<Record>& record, CommandOutcome& outc
 
 void FinishUnfinishedBackup()
 {
-    const auto saved = SavedIn(kUnfinishedBackupFolder);
+    const auto saved = NamesInBackupFolder(kUnfinishedBackupFolder);
     if (!saved)
         return;
     EmptyUnfinishedBackup(*saved);
-    const auto leftFiles = SavedIn(kUnfinishedBackupFolder);
+    const auto leftFiles = NamesInBackupFolder(kUnfinishedBackupFolder);
     const std::vector<std::string> left =
         leftFiles ? SavedCopiesAmong(*leftFiles) : std::vector<std::string>();
     if (!left.empty()) {
@@ -388,7 +358,7 @@ bool RemoveSoundBackup()
     // Out of use now: what cannot be tidied away of it yet is finished by
     // whichever command comes next (FinishUnfinishedBackup).
     try {
-        if (const auto saved = SavedIn(kUnfinishedBackupFolder))
+        if (const auto saved = NamesInBackupFolder(kUnfinishedBackupFolder))
             EmptyUnfinishedBackup(*saved);
     } catch (const fs::EInOutError&) {
     }

@@ -19,31 +19,16 @@
 
 #include "fs/FileSystem.h"
 #include "modinfo/ModInfo.h"
+#include "transfer/BackupFolder.h"
 #include "transfer/Outcome.h"
 #include "transfer/OwnFiles.h"
 #include "transfer/Record.h"
 
-#include <algorithm>
-#include <array>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ks {
-
-inline constexpr char kBackupFolder[] = "data\\backup of sfx";
-
-// The backup folder while it is being made or taken apart: its name with
-// ".tmp" added.
-inline constexpr auto kUnfinishedBackupFolderName = [] {
-    constexpr char kAdded[] = ".tmp";
-    std::array<char, sizeof kBackupFolder + sizeof kAdded - 1> name{};
-    std::copy(std::begin(kBackupFolder), std::end(kBackupFolder) - 1, name.begin());
-    std::copy(std::begin(kAdded), std::end(kAdded), name.begin() + sizeof kBackupFolder - 1);
-    return name;
-}();
-inline constexpr const char* kUnfinishedBackupFolder = kUnfinishedBackupFolderName.data();
 
 // Saves the game's four sound lists and the game's own files that the sound
 // section of `listed` is about to replace, and records what the activation
@@ -77,12 +62,6 @@ bool RemoveSoundBackup();
 // "data\backup of sfx.tmp", if there is one. Raises, naming the file, when a
 // copy there differs from the game's own version of it.
 void FinishUnfinishedBackup();
-
-// Whether the backup folder, the record of what the game had, is there.
-// A folder that cannot be read raises rather than pass for none.
-bool BackupFolderExists();
-// The same for the unfinished backup folder, the trace of an interrupted run.
-bool UnfinishedBackupExists();
 
 // The names of the saved copies in the backup folder (relative to it, "\"
 // between names); nothing when there is no backup folder.

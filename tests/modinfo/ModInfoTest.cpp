@@ -2,6 +2,7 @@
 
 #include "fs/Faults.h"
 #include "fs/FileSystem.h"
+#include "modinfo/GameFolder.h"
 #include "support/FaultSweep.h"
 #include "support/IoError.h"
 #include "support/TestFolder.h"

@@ -8,6 +8,7 @@
 #include "modinfo/TextEncoding.h"
 
 #include "fs/CodePage.h"
+#include "modinfo/GameFolder.h"
 #include "modinfo/ModInfo.h"
 #include "modinfo/TextFile.h"
 #include "support/TestFolder.h"

@@ -39,9 +39,9 @@ std::vector<std::string> Split(const std::string& listing)
     return names;
 }
 
-class BackupTest : public GameFolderTest {
+class SavedGameFilesTest : public GameFolderTest {
 protected:
-    BackupTest() { MakeGameSoundFolder(); }
+    SavedGameFilesTest() { MakeGameSoundFolder(); }
 
     // A backup without the record of what went into the game, as an older
     // version of the program made it: the restore knows the mod's copies by
@@ -76,7 +76,7 @@ struct ListsCase {
     const char* restored;                // the sound folder after the restore
 };
 
-TEST_F(BackupTest, BackupThenRestoreBringsTheGameListsBack)
+TEST_F(SavedGameFilesTest, BackupThenRestoreBringsTheGameListsBack)
 {
     const ListsCase cases[] = {
         {"no lists", {}, "", {}, {}, ""},
@@ -128,7 +128,7 @@ TEST_F(BackupTest, BackupThenRestoreBringsTheGameListsBack)
     }
 }
 
-TEST_F(BackupTest, RestoreWithoutBackupChangesNothing)
+TEST_F(SavedGameFilesTest, RestoreWithoutBackupChangesNothing)
 {
     WriteGameLists(kAllLists);
     const std::string before = Snapshot("game");
@@ -138,7 +138,7 @@ TEST_F(BackupTest, RestoreWithoutBackupChangesNothing)
     EXPECT_EQ(Snapshot("game"), before);
 }
 
-TEST_F(BackupTest, SecondBackupKeepsTheSavedCopies)
+TEST_F(SavedGameFilesTest, SecondBackupKeepsTheSavedCopies)
 {
     WriteGameLists({"AtreidesSFX.txt"});
     BackupAsAnOlderVersionMadeIt();
@@ -158,7 +158,7 @@ TEST_F(BackupTest, SecondBackupKeepsTheSavedCopies)
 // A backup copied off a CD or restored by an antivirus program has its files
 // read-only: they go all the same, or the folder would stay as the trace of
 // an unfinished run and stop the next command.
-TEST_F(BackupTest, CleanUpTakesReadOnlyCopiesToo)
+TEST_F(SavedGameFilesTest, CleanUpTakesReadOnlyCopiesToo)
 {
     WriteGameLists(kAllLists);
     BackupAsAnOlderVersionMadeIt();
@@ -179,7 +179,7 @@ TEST_F(BackupTest, CleanUpTakesReadOnlyCopiesToo)
 // The backup folder, not KSinfo.dat, says what was saved: every file in it
 // goes back to the game's sound folder where the game has none or has the
 // mod's copy, a mod updated meanwhile or a file put there by hand included.
-TEST_F(BackupTest, EverySavedFileGoesBackWhateverTheSoundSectionSaysNow)
+TEST_F(SavedGameFilesTest, EverySavedFileGoesBackWhateverTheSoundSectionSaysNow)
 {
     WriteGameLists({"GeneralSFX.txt"});
     WriteBytes(kSfx + "Spice.wav", "game spice");
@@ -208,7 +208,7 @@ TEST_F(BackupTest, EverySavedFileGoesBackWhateverTheSoundSectionSaysNow)
 // A game file changed while the mod was active (a game update, say) is
 // neither written over nor thrown away: both versions stay until the player
 // chooses.
-TEST_F(BackupTest, AGameFileChangedWhileActiveIsLeftToThePlayer)
+TEST_F(SavedGameFilesTest, AGameFileChangedWhileActiveIsLeftToThePlayer)
 {
     WriteGameLists(kAllLists);
     BackupAsAnOlderVersionMadeIt();
@@ -232,7 +232,7 @@ TEST_F(BackupTest, AGameFileChangedWhileActiveIsLeftToThePlayer)
         << ErrorText;
 }
 
-TEST_F(BackupTest, FailedCopyBackKeepsEverySavedCopy)
+TEST_F(SavedGameFilesTest, FailedCopyBackKeepsEverySavedCopy)
 {
     WriteGameLists(kAllLists);
     BackupAsAnOlderVersionMadeIt();
@@ -245,7 +245,7 @@ TEST_F(BackupTest, FailedCopyBackKeepsEverySavedCopy)
     EXPECT_EQ(ListFolder(kBackup), "AtreidesSFX.txt GeneralSFX.txt HarkonnenSFX.txt OrdosSFX.txt");
 }
 
-TEST_F(BackupTest, BackupFolderFollowsGamePathAsItStands)
+TEST_F(SavedGameFilesTest, BackupFolderFollowsGamePathAsItStands)
 {
     WriteGameLists(kAllLists);
     const std::string game = Snapshot("game");
@@ -274,7 +274,7 @@ TEST_F(BackupTest, BackupFolderFollowsGamePathAsItStands)
     EXPECT_EQ(ListFolder("data/backup of sfx"), "HarkonnenSFX.txt");
 }
 
-TEST_F(BackupTest, SoundListsAreKnownAsWindowsReadsTheirNames)
+TEST_F(SavedGameFilesTest, SoundListsAreKnownAsWindowsReadsTheirNames)
 {
     // Windows reads "GeneralSFX.txt. " as "GeneralSFX.txt".
     for (const char* name : {"AtreidesSFX.txt", "ordossfx.TXT", "OrdosSFX.txt", "GeneralSFX.txt. ",
@@ -284,7 +284,7 @@ TEST_F(BackupTest, SoundListsAreKnownAsWindowsReadsTheirNames)
         EXPECT_FALSE(IsSoundList(name)) << name;
 }
 
-TEST_F(BackupTest, AnInterruptedBackupIsFinishedFirst)
+TEST_F(SavedGameFilesTest, AnInterruptedBackupIsFinishedFirst)
 {
     // Stopped after a partial copy of one list and a whole one of another.
     WriteGameLists({"AtreidesSFX.txt", "GeneralSFX.txt"});
@@ -298,7 +298,7 @@ TEST_F(BackupTest, AnInterruptedBackupIsFinishedFirst)
     EXPECT_FALSE(IsFolder(kUnfinished));
 }
 
-TEST_F(BackupTest, BackupThatCannotSaveAListStopsBeforeAnythingIsReplaced)
+TEST_F(SavedGameFilesTest, BackupThatCannotSaveAListStopsBeforeAnythingIsReplaced)
 {
     WriteGameLists(kAllLists);
     // Saving the second list fails at its last step.
