@@ -6,77 +6,15 @@
 // passed and the program ended.
 //
 // Usage: driver <program.exe> <mod folder> <script file> [<shot folder>]
+//        driver --help
 //
 // The script holds one step per line; empty lines and lines starting with
 // '#' are skipped. TEXT arguments take the escapes \n, \r, \t, \" and \\ (any
 // other character stands for itself), so the program's literals can be
 // written as they stand.
 //
-//   start [ARGS]            start the program in the mod folder; wait for its window.
-//                           With ARGS (its command line, "/activate /quiet" say) it
-//                           runs a command: no window is waited for, and from then on
-//                           every step fails if its main window shows
-//   start-limited [ARGS]    the same, with the limited token of the driver's own
-//                           (a program not run as administrator)
-//   runas [ARGS]            start it as Windows' "Run as administrator" does
-//                           (ShellExecuteEx, verb "runas"), in the mod folder, as a command
-//   request NAME            ask the runner to do NAME (the scenario's part) and wait until
-//                           it is done
-//   expect-message TEXT     a plain message box (title caption, no icon) shows TEXT
-//   expect-error TEXT       an error box (title caption, error icon) shows TEXT: the
-//                           message box, or the report box if TEXT does not fit that
-//                           on this screen (paths and pixel density decide)
-//   expect-error-start TEXT an error box whose text starts with TEXT (notes may follow)
-//   expect-message-or-report TEXT  a command's closing report (title caption, no icon)
-//                           shows TEXT: the message box, or the report box if TEXT
-//                           does not fit that on this screen
-//   expect-report TEXT      the report box (title caption, no icon, read-only scrollable
-//                           text, resizable, on the screen) shows TEXT, from its first line
-//   expect-report-file PATH the same, with the text held in the file PATH
-//   expect-error-report TEXT      the report box with the error icon shows TEXT
-//   expect-error-report-file PATH the same, with the text held in the file PATH
-//   scroll-report-end       scroll the report box's text to its end; its last line shows
-//   expect-box              any box of the program; print its text
-//   hold PATH               open the file PATH as another program would, sharing nothing
-//   release                 close the file held
-//   expect-input [TEXT]     the game-folder input box is open with its prompt, TEXT
-//                           ("C:\" by default) in the field and all of it selected, and
-//                           its "Browse…" button
-//   expect-input-after LINE the same box asked again: LINE is its prompt's first line
-//                           (the field is not looked at)
-//   expect-field TEXT       the input box's edit field holds TEXT, all of it selected
-//   expect-box-focus TEXT   the control of the input box captioned TEXT (without the
-//                           access key's "&") has the keyboard focus
-//   expect-picker           the system's folder picker is open over the input box; print
-//                           its caption
-//   type-keys TEXT          type TEXT on the keyboard, one character after the other
-//   type TEXT               replace the text in the input box's edit field
-//   expect-question TEXT    a Yes/No box (title caption, an icon: error or question)
-//                           shows TEXT, all of it on the screen: the message box, or
-//                           the report box if TEXT does not fit that
-//   ok | cancel | yes | no  press that button of the open box and wait until it is gone
-//   expect-no-box           none of the program's boxes is open
-//   click CAPTION           click the main window's button with this caption (mouse);
-//                           a caption is named without its access key's "&"
-//   key KEYS                press and release keys together, as "+" joins them: tab,
-//                           shift+tab, space, enter, alt+a (names: tab space enter esc
-//                           shift ctrl alt, a letter or a digit)
-//   key-down KEY            press a key and hold it
-//   key-up KEY              release a key held
-//   expect-focus CAPTION    the main window's button with this caption has the keyboard focus
-//   expect-accessible CAPTION  accessibility (MSAA) shows the button as a push button
-//                           with this caption as its name
-//   click-close-box         click the main window's close box (mouse)
-//   close                   send WM_CLOSE to the main window
-//   expect-label NAME TEXT  the label NAME (as the form's layout names it) shows TEXT
-//   expect-layout           window outer size, centred position, frame and controls
-//   shot NAME               ask the runner for a screenshot NAME and wait until it is taken
-//   wait-file PATH[|PATH...] one of the files exists and holds at least one byte (the
-//                           program is in the middle of writing it, say); prints which
-//   kill                    end the program at once, as the task manager or a crash does,
-//                           and wait until it is gone
-//   sleep MS                wait MS milliseconds
-//   expect-exit CODE        the program ends with exit code CODE
+// The steps are listed in Session::Steps(), one table with each step's
+// argument and help line; `driver --help` prints them.
 //
 // The program's boxes are those of the process started and of the processes it
 // started (the program it starts again as administrator).
@@ -112,6 +50,8 @@ constexpr const char* kInputPrompt =
     "Please fill in the full directory where Emperor is located (for example: "
     "\"C:\\Program Files\\Emperor\\\") end with a \"\\\". This is only asked once";
 constexpr const char* kInputDefault = "C:\\";
+constexpr const char* kUsage =
+    "usage: driver <program.exe> <mod folder> <script file> [<shot folder>]\n";
 constexpr DWORD kWaitMs = 10000;
 constexpr DWORD kPollMs = 20;
 constexpr UINT kMessageTimeoutMs = 3000;
@@ -174,6 +114,16 @@ std::string Unescaped(const std::string& text)
         }
     }
     return out;
+}
+
+// The whole content of a file, byte for byte: an expected text too long for
+// a script line.
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw StepFailed("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 void Say(const std::string& line)
@@ -400,6 +350,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     void Run(const std::string& command, const std::string& argument);
+    static std::string Help();
     bool ProgramRunning() const
     {
         return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
@@ -413,6 +364,18 @@ public:
     void DumpWindows() const;
 
 private:
+    // Whether a step needs the program running: a file may be held before the
+    // program starts and let go after it ended, say.
+    enum class Needs { RunningProgram, Nothing };
+    struct Step {
+        const char* name;
+        const char* arguments; // as the help shows them; "" for none
+        const char* help;      // its lines split by "\n"
+        Needs needs;
+        void (*run)(Session&, const std::string& argument);
+    };
+    static const std::vector<Step>& Steps();
+
     std::vector<HWND> TopWindows() const;
     HWND FindMainWindow() const;
     HWND FindBox() const;
@@ -437,6 +400,7 @@ private:
     void ScrollReportToEnd();
     void ExpectBox();
     void Hold(const std::string& path);
+    void Release();
     void ExpectInput(const std::string& field, const std::string& firstLine);
     HWND InputEdit();
     void ExpectField(const std::string& text);
@@ -829,6 +793,13 @@ void Session::Hold(const std::string& path)
                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held_ == INVALID_HANDLE_VALUE)
         throw StepFailed("cannot hold " + path + ", error " + std::to_string(GetLastError()));
+}
+
+void Session::Release()
+{
+    if (held_ != INVALID_HANDLE_VALUE)
+        CloseHandle(held_);
+    held_ = INVALID_HANDLE_VALUE;
 }
 
 constexpr const char* kBrowseCaption = "&Browse\xE2\x80\xA6"; // "&Browse…" in UTF-8
@@ -1230,108 +1201,187 @@ void Session::ExpectExit(DWORD code)
                          std::to_string(code));
 }
 
+// Every step the script can hold: its name, its argument as the help shows it,
+// what it does, whether it needs the program running, and the code that runs
+// it. The dispatch and `driver --help` both come from this table.
+const std::vector<Session::Step>& Session::Steps()
+{
+    using S = Session;
+    using A = const std::string&;
+    constexpr auto kAny = Needs::Nothing;
+    constexpr auto kRun = Needs::RunningProgram;
+    static const std::vector<Step> kSteps = {
+        {"start", "[ARGS]",
+         "start the program in the mod folder; wait for its window.\n"
+         "With ARGS (its command line, \"/activate /quiet\" say) it\n"
+         "runs a command: no window is waited for, and from then on\n"
+         "every step fails if its main window shows",
+         kAny, [](S& s, A a) { s.Start(a, StartAs::Own); }},
+        {"start-limited", "[ARGS]",
+         "the same, with the limited token of the driver's own\n"
+         "(a program not run as administrator)",
+         kAny, [](S& s, A a) { s.Start(a, StartAs::Limited); }},
+        {"runas", "[ARGS]",
+         "start it as Windows' \"Run as administrator\" does\n"
+         "(ShellExecuteEx, verb \"runas\"), in the mod folder, as a command",
+         kAny, [](S& s, A a) { s.Start(a, StartAs::Administrator); }},
+        {"request", "NAME",
+         "ask the runner to do NAME (the scenario's part) and wait until\n"
+         "it is done",
+         kAny, [](S& s, A a) { s.Request(a); }},
+        {"expect-message", "TEXT", "a plain message box (title caption, no icon) shows TEXT", kRun,
+         [](S& s, A a) { s.ExpectMessageBox(Unescaped(a), false); }},
+        {"expect-error", "TEXT",
+         "an error box (title caption, error icon) shows TEXT: the\n"
+         "message box, or the report box if TEXT does not fit that\n"
+         "on this screen (paths and pixel density decide)",
+         kRun, [](S& s, A a) { s.ExpectFitting(Unescaped(a), true, true); }},
+        {"expect-error-start", "TEXT",
+         "an error box whose text starts with TEXT (notes may follow)", kRun,
+         [](S& s, A a) { s.ExpectFitting(Unescaped(a), true, false); }},
+        {"expect-message-or-report", "TEXT",
+         "a command's closing report (title caption, no icon)\n"
+         "shows TEXT: the message box, or the report box if TEXT\n"
+         "does not fit that on this screen",
+         kRun, [](S& s, A a) { s.ExpectFitting(Unescaped(a), false, true); }},
+        {"expect-report", "TEXT",
+         "the report box (title caption, no icon, read-only scrollable\n"
+         "text, resizable, on the screen) shows TEXT, from its first line",
+         kRun, [](S& s, A a) { s.ExpectReport(Unescaped(a), false); }},
+        {"expect-report-file", "PATH", "the same, with the text held in the file PATH", kRun,
+         [](S& s, A a) { s.ExpectReport(FileText(a), false); }},
+        {"expect-error-report", "TEXT", "the report box with the error icon shows TEXT", kRun,
+         [](S& s, A a) { s.ExpectReport(Unescaped(a), true); }},
+        {"expect-error-report-file", "PATH", "the same, with the text held in the file PATH", kRun,
+         [](S& s, A a) { s.ExpectReport(FileText(a), true); }},
+        {"scroll-report-end", "", "scroll the report box's text to its end; its last line shows",
+         kRun, [](S& s, A) { s.ScrollReportToEnd(); }},
+        {"expect-box", "", "any box of the program; print its text", kRun,
+         [](S& s, A) { s.ExpectBox(); }},
+        {"hold", "PATH", "open the file PATH as another program would, sharing nothing", kAny,
+         [](S& s, A a) { s.Hold(Unescaped(a)); }},
+        {"release", "", "close the file held", kAny, [](S& s, A) { s.Release(); }},
+        {"expect-input", "[TEXT]",
+         "the game-folder input box is open with its prompt, TEXT\n"
+         "(\"C:\\\" by default) in the field and all of it selected, and\n"
+         "its \"Browse…\" button",
+         kRun, [](S& s, A a) { s.ExpectInput(a.empty() ? kInputDefault : Unescaped(a), ""); }},
+        {"expect-input-after", "LINE",
+         "the same box asked again: LINE is its prompt's first line\n"
+         "(the field is not looked at)",
+         kRun, [](S& s, A a) { s.ExpectInput("", Unescaped(a)); }},
+        {"expect-field", "TEXT", "the input box's edit field holds TEXT, all of it selected", kRun,
+         [](S& s, A a) { s.ExpectField(Unescaped(a)); }},
+        {"expect-box-focus", "TEXT",
+         "the control of the input box captioned TEXT (without the\n"
+         "access key's \"&\") has the keyboard focus",
+         kRun, [](S& s, A a) { s.ExpectBoxFocus(Unescaped(a)); }},
+        {"expect-picker", "",
+         "the system's folder picker is open over the input box; print\n"
+         "its caption",
+         kRun, [](S& s, A) { s.ExpectPicker(); }},
+        {"type-keys", "TEXT", "type TEXT on the keyboard, one character after the other", kRun,
+         [](S&, A a) { TypeKeys(Unescaped(a)); }},
+        {"type", "TEXT", "replace the text in the input box's edit field", kRun,
+         [](S& s, A a) { s.Type(Unescaped(a)); }},
+        {"expect-question", "TEXT",
+         "a Yes/No box (title caption, an icon: error or question)\n"
+         "shows TEXT, all of it on the screen: the message box, or\n"
+         "the report box if TEXT does not fit that",
+         kRun, [](S& s, A a) { s.ExpectQuestion(Unescaped(a)); }},
+        {"ok", "", "press the open box's OK and wait until the box is gone", kRun,
+         [](S& s, A) { s.Press(IDOK); }},
+        {"cancel", "", "the same with its Cancel", kRun, [](S& s, A) { s.Press(IDCANCEL); }},
+        {"yes", "", "the same with its Yes", kRun, [](S& s, A) { s.Press(IDYES); }},
+        {"no", "", "the same with its No", kRun, [](S& s, A) { s.Press(IDNO); }},
+        {"expect-no-box", "", "none of the program's boxes is open", kRun,
+         [](S& s, A) { s.ExpectNoBox(); }},
+        {"click", "CAPTION",
+         "click the main window's button with this caption (mouse);\n"
+         "a caption is named without its access key's \"&\"",
+         kRun, [](S& s, A a) { s.Click(Unescaped(a)); }},
+        {"key", "KEYS",
+         "press and release keys together, as \"+\" joins them: tab,\n"
+         "shift+tab, space, enter, alt+a (names: tab space enter esc\n"
+         "shift ctrl alt, a letter or a digit)",
+         kRun, [](S&, A a) { PressKeys(a); }},
+        {"key-down", "KEY", "press a key and hold it", kRun,
+         [](S&, A a) { SendKey(VirtualKey(a), false); }},
+        {"key-up", "KEY", "release a key held", kRun,
+         [](S&, A a) { SendKey(VirtualKey(a), true); }},
+        {"expect-focus", "CAPTION",
+         "the main window's button with this caption has the keyboard focus", kRun,
+         [](S& s, A a) { s.ExpectFocus(Unescaped(a)); }},
+        {"expect-accessible", "CAPTION",
+         "accessibility (MSAA) shows the button as a push button\n"
+         "with this caption as its name",
+         kRun, [](S& s, A a) { s.ExpectAccessible(Unescaped(a)); }},
+        {"click-close-box", "", "click the main window's close box (mouse)", kRun,
+         [](S& s, A) { s.ClickCloseBox(); }},
+        {"close", "", "send WM_CLOSE to the main window", kRun,
+         [](S& s, A) { PostMessageA(s.MainWindow(), WM_CLOSE, 0, 0); }},
+        {"expect-label", "NAME TEXT", "the label NAME (as the form's layout names it) shows TEXT",
+         kRun,
+         [](S& s, A a) {
+             const std::size_t space = a.find(' ');
+             s.ExpectLabel(a.substr(0, space),
+                           space == std::string::npos ? "" : Unescaped(a.substr(space + 1)));
+         }},
+        {"expect-layout", "", "window outer size, centred position, frame and controls", kRun,
+         [](S& s, A) { s.ExpectLayout(); }},
+        {"shot", "NAME", "ask the runner for a screenshot NAME and wait until it is taken", kRun,
+         [](S& s, A a) { s.Shot(a); }},
+        {"wait-file", "PATH[|PATH...]",
+         "one of the files exists and holds at least one byte (the\n"
+         "program is in the middle of writing it, say); prints which",
+         kRun, [](S& s, A a) { s.WaitForFile(Unescaped(a)); }},
+        {"kill", "",
+         "end the program at once, as the task manager or a crash does,\n"
+         "and wait until it is gone",
+         kRun, [](S& s, A) { s.KillAndWait(); }},
+        {"sleep", "MS", "wait MS milliseconds", kAny,
+         [](S&, A a) { Sleep(static_cast<DWORD>(std::atoi(a.c_str()))); }},
+        {"expect-exit", "CODE", "the program ends with exit code CODE", kAny,
+         [](S& s, A a) { s.ExpectExit(static_cast<DWORD>(std::atoi(a.c_str()))); }},
+    };
+    return kSteps;
+}
+
 void Session::Run(const std::string& command, const std::string& argument)
 {
-    const bool starts = command == "start" || command == "start-limited" || command == "runas";
-    // A file may be held before the program starts, and let go after it ended.
-    const bool anyTime = command == "expect-exit" || command == "request" || command == "hold" ||
-                         command == "release" || command == "sleep";
-    if (!starts && !anyTime && !ProgramRunning())
+    const auto& steps = Steps();
+    const auto step =
+        std::find_if(steps.begin(), steps.end(), [&](const Step& s) { return command == s.name; });
+    if (step == steps.end())
+        throw StepFailed("unknown step " + command);
+    if (step->needs == Needs::RunningProgram && !ProgramRunning())
         throw StepFailed("the program is not running");
     NoMainWindowInCommandMode();
-    if (command == "start")
-        Start(argument, StartAs::Own);
-    else if (command == "start-limited")
-        Start(argument, StartAs::Limited);
-    else if (command == "runas")
-        Start(argument, StartAs::Administrator);
-    else if (command == "request")
-        Request(argument);
-    else if (command == "expect-question")
-        ExpectQuestion(Unescaped(argument));
-    else if (command == "yes")
-        Press(IDYES);
-    else if (command == "no")
-        Press(IDNO);
-    else if (command == "expect-message")
-        ExpectMessageBox(Unescaped(argument), false);
-    else if (command == "expect-error")
-        ExpectFitting(Unescaped(argument), true, true);
-    else if (command == "expect-error-start")
-        ExpectFitting(Unescaped(argument), true, false);
-    else if (command == "expect-message-or-report")
-        ExpectFitting(Unescaped(argument), false, true);
-    else if (command == "expect-report" || command == "expect-error-report")
-        ExpectReport(Unescaped(argument), command == "expect-error-report");
-    else if (command == "expect-report-file" || command == "expect-error-report-file") {
-        std::ifstream file(argument, std::ios::binary);
-        if (!file)
-            throw StepFailed("cannot read " + argument);
-        ExpectReport(std::string(std::istreambuf_iterator<char>(file), {}),
-                     command == "expect-error-report-file");
-    } else if (command == "scroll-report-end")
-        ScrollReportToEnd();
-    else if (command == "expect-box")
-        ExpectBox();
-    else if (command == "hold")
-        Hold(Unescaped(argument));
-    else if (command == "release") {
-        if (held_ != INVALID_HANDLE_VALUE)
-            CloseHandle(held_);
-        held_ = INVALID_HANDLE_VALUE;
-    } else if (command == "expect-input")
-        ExpectInput(argument.empty() ? kInputDefault : Unescaped(argument), "");
-    else if (command == "expect-input-after")
-        ExpectInput("", Unescaped(argument));
-    else if (command == "expect-field")
-        ExpectField(Unescaped(argument));
-    else if (command == "expect-box-focus")
-        ExpectBoxFocus(Unescaped(argument));
-    else if (command == "expect-picker")
-        ExpectPicker();
-    else if (command == "type-keys")
-        TypeKeys(Unescaped(argument));
-    else if (command == "type")
-        Type(Unescaped(argument));
-    else if (command == "ok")
-        Press(IDOK);
-    else if (command == "cancel")
-        Press(IDCANCEL);
-    else if (command == "expect-no-box")
-        ExpectNoBox();
-    else if (command == "click")
-        Click(Unescaped(argument));
-    else if (command == "click-close-box")
-        ClickCloseBox();
-    else if (command == "key")
-        PressKeys(argument);
-    else if (command == "key-down" || command == "key-up")
-        SendKey(VirtualKey(argument), command == "key-up");
-    else if (command == "expect-focus")
-        ExpectFocus(Unescaped(argument));
-    else if (command == "expect-accessible")
-        ExpectAccessible(Unescaped(argument));
-    else if (command == "close")
-        PostMessageA(MainWindow(), WM_CLOSE, 0, 0);
-    else if (command == "expect-label") {
-        const std::size_t space = argument.find(' ');
-        ExpectLabel(argument.substr(0, space),
-                    space == std::string::npos ? "" : Unescaped(argument.substr(space + 1)));
-    } else if (command == "expect-layout")
-        ExpectLayout();
-    else if (command == "shot")
-        Shot(argument);
-    else if (command == "wait-file")
-        WaitForFile(Unescaped(argument));
-    else if (command == "kill")
-        KillAndWait();
-    else if (command == "sleep")
-        Sleep(static_cast<DWORD>(std::atoi(argument.c_str())));
-    else if (command == "expect-exit")
-        ExpectExit(static_cast<DWORD>(std::atoi(argument.c_str())));
-    else
-        throw StepFailed("unknown step " + command);
+    step->run(*this, argument);
     NoMainWindowInCommandMode();
+}
+
+// The steps as `driver --help` lists them: a step's help starts beside its
+// name when there is room, and its further lines line up under it.
+std::string Session::Help()
+{
+    constexpr std::size_t kColumn = 27;
+    std::string help;
+    for (const Step& step : Steps()) {
+        std::string head = std::string("  ") + step.name;
+        if (*step.arguments)
+            head += std::string(" ") + step.arguments;
+        help += head;
+        std::size_t at = head.size();
+        if (at + 1 > kColumn) {
+            help += "\n";
+            at = 0;
+        }
+        std::istringstream lines(step.help);
+        for (std::string line; std::getline(lines, line); at = 0)
+            help += std::string(kColumn - at, ' ') + line + "\n";
+    }
+    return help;
 }
 
 // What was on the screen when a step failed, to tell a wrong text from a
@@ -1355,8 +1405,14 @@ int main(int argc, char** argv)
 {
     // Plain "\n" line ends, whatever the console does with text mode.
     _setmode(_fileno(stdout), _O_BINARY);
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        std::fputs(("\nThe steps of a script:\n" + Session::Help()).c_str(), stdout);
+        return 0;
+    }
     if (argc < 4 || argc > 5) {
-        Say("usage: driver <program.exe> <mod folder> <script file> [<shot folder>]");
+        std::fputs(kUsage, stdout);
+        Say("driver --help lists the steps a script can hold.");
         return 2;
     }
     std::ifstream script(argv[3], std::ios::binary);

@@ -60,27 +60,18 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 # No display: a virtual one, and everything started here is ended here.
-xvfb_pid='' wine_started=''
-finish() {
-  [ -n "$wine_started" ] && wineserver -k </dev/null >/dev/null 2>&1
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -f "$demo/xvfb.display"
-  return 0
-}
-trap finish EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$demo/xvfb.display" \
-  </dev/null >"$demo/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$demo/xvfb.display" ] && break
-  sleep 0.1
-done
-[ -s "$demo/xvfb.display" ] || {
-  echo "Xvfb did not start (see $demo/xvfb.log)" >&2
+fail() {
+  echo "$*" >&2
   exit 1
 }
-DISPLAY=":$(tr -d '\n' <"$demo/xvfb.display")"
-export DISPLAY
+# shellcheck source=scripts/wine-session.sh
+source scripts/wine-session.sh
+finish() {
+  stop_own
+  rm -f "$demo/xvfb.display"
+}
+trap finish EXIT
+start_xvfb "$demo"
 echo "Preparing Wine (the first time takes a minute)..."
 wine_ensure_prefix
 
@@ -107,9 +98,10 @@ ok
 close
 expect-exit 0
 EOF
-wine_started=yes
-# Wine's background services start here, off the driver's output pipe.
-wine_ensure_session
+# A server a stopped tour left in the demo's own prefix goes first. Wine's
+# background services start here, off the driver's output pipe.
+wineserver -k </dev/null >/dev/null 2>&1 || true
+start_wineserver
 if ! ks_drive "$driver" "$demo/mod/KSActivator.exe" "$demo/mod" "$demo/tour/tour.steps" \
   "$demo/tour" "$shots/"; then
   echo "The tour stopped; Wine's messages: $demo/tour/wine.log" >&2

@@ -21,7 +21,7 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 step "Shell scripts (shellcheck)"
 # -x follows the files the scripts source, named from the top folder.
-git ls-files -z 'scripts/*.sh' 'e2e/*.sh' | xargs -0 shellcheck -x
+git ls-files -z 'scripts/*.sh' 'e2e/*.sh' 'e2e/**/*.sh' | xargs -0 shellcheck -x
 
 # run_sweeps BUILD: the fault sweep and the kill-point sweep, run here rather
 # than by ctest, which keeps a passing test's output to itself: their counts

@@ -1,0 +1,245 @@
+# shellcheck shell=bash
+# The game folder: asked at the first start, asked again when the recorded one
+# is not the game, and found where players have the game.
+# The runner sets the globals a scenario uses (e2e/helpers.sh lists them).
+# shellcheck disable=SC2154
+
+# First start with no game folder recorded: the input box asks, the typed
+# answer is recorded as line 2; the window shows its labels, is centred, and
+# a second start does not ask again.
+scenario_first-start-typed() {
+  lay_out '[Empty]'
+  drive first-run <<EOF
+start
+expect-input
+expect-label StatusLabel Unactive
+shot input-box
+type $(esc "$game_w")
+ok
+expect-label StatusTextLabel The mod appears to be:
+expect-label StatusLabel Unactive
+expect-label MainFormPromptMessage Do you want to activate or \n\rdeactivate the Kestrane mod?
+expect-layout
+shot main-window
+click-close-box
+expect-exit 0
+start
+expect-label StatusLabel Unactive
+expect-no-box
+close
+expect-exit 0
+EOF
+  set_game_line "$case_dir/orig/mod" "$game_w"
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
+# First start, and the user cancels the input box: "C:\" is recorded.
+scenario_first-start-cancel() {
+  lay_out '[Empty]'
+  drive first-run <<EOF
+start
+expect-input
+type $(esc "D:\\Games\\")
+cancel
+expect-label StatusLabel Unactive
+expect-no-box
+close
+expect-exit 0
+EOF
+  set_game_line "$case_dir/orig/mod" "C:\\"
+  same_tree "$case_dir/orig/mod" "$mod"
+}
+
+# The game folder answered as Explorer's "Copy as path" gives it, pasted with
+# blanks around it: recorded without them and the quotes, with its final
+# backslash.
+scenario_first-start-quoted() {
+  lay_out '[Empty]'
+  drive first-run <<EOF
+start
+expect-input
+type $(esc "  \"${game_w%\\}\" ")
+ok
+expect-label StatusLabel Unactive
+click Activate
+expect-message Mod activated succesfully!
+ok
+close
+expect-exit 0
+EOF
+  set_game_line "$case_dir/orig/mod" "$game_w"
+  expect_folders_activated "$case_dir/orig"
+}
+
+# A recorded game folder that is not there: asked again at the start, saying
+# why; cancelled, "C:\" is recorded, and both commands say which folder they
+# looked for and change nothing (nor create the folder).
+scenario_guard-no-game-folder() {
+  local missing=$case_dir/no-such-game/
+  local missing_w
+  missing_w=$(ks_windows_path "$missing")
+  lay_out "$missing_w"
+  drive commands <<EOF
+start
+expect-input-after $(expected recorded-folder-not-the-game folder="$missing_w")
+shot asked-again
+cancel
+click Activate
+expect-message $(expected game-folder-not-found folder="C:\\data\\sfx\\")
+ok
+expect-label StatusLabel Unactive
+click Deactivate
+expect-message $(expected game-folder-not-found folder="C:\\data\\sfx\\")
+ok
+close
+expect-exit 0
+EOF
+  set_game_line "$case_dir/orig/mod" "C:\\"
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+  [ ! -e "$missing" ] || fail "the missing game folder was created"
+}
+
+# ---- finding the game --------------------------------------------------------
+# The game where players have it: under C:\Program Files (x86)\Westwood\ (one
+# level deeper than the usual folders are looked into), known to Windows' list
+# of installed programs through an Uninstall entry of the 32-bit view. Both
+# are the prefix's, shared with other scenarios: they go when this one ends.
+
+uninstall_key='HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\KSActivator-e2e-Emperor'
+installed_game=''
+remove_installed_game() {
+  wine reg delete "$uninstall_key" /f </dev/null >/dev/null 2>&1 || true
+  if [ -n "$installed_game" ]; then
+    rm -rf "$installed_game"
+  fi
+  return 0
+}
+
+scenario_find-game() {
+  installed_game=$WINEPREFIX/drive_c/Program\ Files\ \(x86\)/Westwood
+  trap 'remove_installed_game; stop_own' EXIT
+  remove_installed_game
+  game=$installed_game/Emperor
+  game_w="C:\\Program Files (x86)\\Westwood\\Emperor\\"
+  local above_w='C:\Program Files (x86)\Westwood'
+  lay_out '[Empty]'
+  wine reg add "$uninstall_key" /v DisplayName /t REG_SZ /d 'Emperor' /f </dev/null >/dev/null 2>&1 ||
+    fail "could not write the Uninstall entry"
+  wine reg add "$uninstall_key" /v InstallLocation /t REG_SZ /d "${game_w%\\}" /f \
+    </dev/null >/dev/null 2>&1 || fail "could not write the Uninstall entry"
+
+  # Found through the installed programs: the question opens with it, whole
+  # and selected; OK records it.
+  drive found <<EOF
+start
+expect-input $(esc "$game_w")
+shot found
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  set_game_line "$case_dir/orig/mod" "$game_w"
+  same_tree "$case_dir/orig/mod" "$mod"
+
+  # Nothing found without the entry: "C:\" as ever. The keyboard reaches
+  # "Browse..." (Tab, Alt+B); the folder picker opens and the folder typed
+  # into it and chosen with Enter fills the field; Esc in the picker keeps
+  # the field.
+  wine reg delete "$uninstall_key" /f </dev/null >/dev/null 2>&1 || fail "could not remove the Uninstall entry"
+  set_game_line "$mod" '[Empty]'
+  drive browse <<EOF
+start
+expect-input
+key tab
+expect-box-focus Browse…
+shot browse-focus
+key space
+expect-picker
+shot picker
+type-keys $(esc "${game_w%\\}")
+key enter
+expect-field $(esc "$game_w")
+shot picked
+key alt+b
+expect-picker
+key esc
+expect-field $(esc "$game_w")
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+
+  # A wrong answer, the folder above the game: asked again at once, saying
+  # why, the answer kept to put right.
+  set_game_line "$mod" '[Empty]'
+  drive wrong-answer <<EOF
+start
+expect-input
+type $(esc "$above_w")
+ok
+expect-input-after $(expected not-the-game)
+expect-field $(esc "$above_w\\")
+shot asked-again
+type $(esc "$game_w")
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+
+  # The mod unpacked inside the game: found there; Cancel records what the
+  # box offered.
+  mod=$game/Mods/Kestrane
+  # shellcheck disable=SC2034 # drive starts the program by this path
+  mod_w="${game_w}Mods\\Kestrane"
+  ks_lay_out_mod_folder "$mod" '[Empty]' Unactive
+  drive inside <<EOF
+start
+expect-input $(esc "$game_w")
+cancel
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  [ "$(sed -n 2p "$mod/KSinfo.dat" | tr -d '\r')" = "$game_w" ] || fail "the game found was not recorded"
+  echo "ok   the game found around the mod folder is recorded"
+
+  # The game moved since it was recorded: asked again, saying why, with the
+  # game found in the field.
+  local old_w="C:\\Old\\Emperor\\"
+  set_game_line "$mod" "$old_w"
+  drive moved <<EOF
+start
+expect-input-after $(expected recorded-folder-not-the-game folder="$old_w")
+expect-field $(esc "$game_w")
+shot moved
+ok
+close
+expect-exit 0
+EOF
+  [ "$(sed -n 2p "$mod/KSinfo.dat" | tr -d '\r')" = "$game_w" ] || fail "the game was not recorded again"
+
+  # From the command line: refused with the reason, nothing written; then
+  # recorded.
+  set_game_line "$mod" '[Empty]'
+  drive game-folder-switch <<EOF
+start /gamefolder "$above_w"
+expect-message $(expected game-folder-not-recorded folder="$above_w\\")
+ok
+expect-exit 2
+start /gamefolder "$above_w" /activate /quiet
+expect-exit 2
+start /gamefolder "${game_w%\\}"
+expect-message $(expected game-folder-recorded folder="$game_w")
+ok
+expect-exit 0
+EOF
+  [ "$(sed -n 2p "$mod/KSinfo.dat" | tr -d '\r')" = "$game_w" ] || fail "/gamefolder recorded nothing"
+  echo "ok   /gamefolder records the game only"
+}
