@@ -111,8 +111,10 @@ no_piece_on_drive_d() {
 # mod folder keeps it whole, and Deactivate gives everything back.
 scenario_full-game-drive() {
   use_game_drive 1m
+  # The large texture first: the first partial copy in the textures folder
+  # is then its own, and the kill comes while it is being written.
   # shellcheck disable=SC2034 # the sections of e2e/fixtures.sh
-  local KS_TEXTURES=(KS_Barracks.tga KS_Terrain.tga KS_Palace.tga)
+  local KS_TEXTURES=(KS_Terrain.tga KS_Barracks.tga KS_Palace.tga)
   lay_out
   head -c 3000000 /dev/urandom >"$mod/KS_Terrain.tga"
   snapshot orig
@@ -140,8 +142,10 @@ EOS
 # missing, and Deactivate gives both folders back byte for byte.
 scenario_killed-copy-to-game-drive() {
   use_game_drive 700m
+  # The large texture first: the first partial copy in the textures folder
+  # is then its own, and the kill comes while it is being written.
   # shellcheck disable=SC2034 # the sections of e2e/fixtures.sh
-  local KS_TEXTURES=(KS_Barracks.tga KS_Terrain.tga KS_Palace.tga)
+  local KS_TEXTURES=(KS_Terrain.tga KS_Barracks.tga KS_Palace.tga)
   local size=$((512 * 1024 * 1024)) textures="${game_w}data\\3ddata\\textures\\"
   lay_out
   head -c "$size" <(yes 'Kestrane terrain') >"$mod/KS_Terrain.tga"
