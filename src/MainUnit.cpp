@@ -171,6 +171,20 @@ bool TookAllOut(std::optional<unsigned long long>& firstStep, CommandOutcome& ou
     return false;
 }
 
+// "KSinfo.dat" as Deactivate reads it; one that cannot be read (gone, held
+// by an editor) stops it before it changes anything, as its checks do.
+// (Activate shows the error alone, as it always has.)
+ModInfo ReadModInfoFor(const char* button)
+{
+    try {
+        return ReadModInfo();
+    } catch (fs::EInOutError& error) {
+        error.AddNote(std::string("Nothing was changed: press ") + button +
+                      " again once that is done.");
+        throw;
+    }
+}
+
 // A command that did its work: with files it reports (not moved, or left
 // where they are) it did not do all of it.
 CommandResult DoneResult()
@@ -421,7 +435,7 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
     StartCommand();
     if (!GameFolderIsThere())
         return CommandResult::Refused;
-    const ModInfo info = ReadModInfo();
+    const ModInfo info = ReadModInfoFor("Deactivate");
     // An activation that stopped part-way is undone too: its backup folder
     // tells that it was started.
     if (!ActivationNotUndone()) {

@@ -2,13 +2,13 @@
 
 // The main window and its three event handlers.
 
-#include "transfer/Outcome.h"
 #include "ui/Toolkit.h"
 
 #include <optional>
 
 namespace ks {
 
+struct CommandOutcome;
 struct ModFilesInGame;
 
 inline constexpr const char* kApplicationTitle = "Kestrane mod (de)activator";

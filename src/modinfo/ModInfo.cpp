@@ -52,26 +52,18 @@ ModInfo ReadModInfo(const char* name)
     return info;
 }
 
-std::optional<ModInfo> ReadModInfoIfExists()
-{
-    if (!fs::FileExists(kInfoFileName))
-        return std::nullopt;
-    return ReadModInfo();
-}
-
 InfoCursor::InfoCursor(const ModInfo& info) : info_(&info) {}
 
 bool InfoCursor::Eof() const
 {
+    if (info_ == nullptr)
+        throw fs::EInOutError(fs::kErrorFileNotOpen);
     // Past the last entry of the last section the file reaches.
-    return info_ == nullptr ||
-           (section_ == info_->markers && next_ >= info_->listed[section_].size());
+    return section_ >= info_->markers && next_ >= info_->listed[section_].size();
 }
 
 void InfoCursor::ReadLine(std::string& line)
 {
-    if (info_ == nullptr)
-        throw fs::EInOutError(fs::kErrorFileNotOpen);
     if (Eof()) {
         line.clear();
         return;

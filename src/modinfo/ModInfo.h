@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,8 +53,8 @@ struct ModInfo {
     std::string state;    // line 1
     std::string gamePath; // line 2, as it stands
     ListedFiles listed;
-    // How many of the section markers the file holds: a file that ends before
-    // the last one has the later sections empty.
+    // How many sections ended at their own marker: a file that ends before
+    // a marker has the later sections empty.
     std::size_t markers = 0;
 
     bool IsActive() const { return state == kActive; }
@@ -64,8 +63,6 @@ struct ModInfo {
 // Reads "KSinfo.dat" (opened by the spelling `name`); raises EInOutError when
 // it cannot be read, a missing file included.
 ModInfo ReadModInfo(const char* name = kInfoFileName);
-// The same, or nothing when there is no such file.
-std::optional<ModInfo> ReadModInfoIfExists();
 
 // A read cursor over the lines after the header, exactly as the file holds
 // them: the entries of each section, each followed by its marker where the
@@ -76,12 +73,13 @@ public:
     // Stands at the first line after the header of `info`, which must outlive
     // it.
     explicit InfoCursor(const ModInfo& info);
+    InfoCursor(const ModInfo&& info) = delete;
 
     bool IsOpen() const { return info_ != nullptr; }
-    // Whether every line has been read (a closed cursor has none).
+    // Whether every line has been read. Both raise "I/O error 103" when the
+    // cursor is closed, as a closed file does; at the end, ReadLine gives an
+    // empty line, as a file does.
     bool Eof() const;
-    // The next line; raises "I/O error 103" when closed, as a closed file does,
-    // and gives an empty line at the end, as a file does.
     void ReadLine(std::string& line);
     void Close() { *this = InfoCursor(); }
 

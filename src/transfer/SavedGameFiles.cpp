@@ -263,12 +263,6 @@ std::optional<std::vector<std::string>> SavedCopies()
     return NamesInBackupFolder(kBackupFolder);
 }
 
-void BackupSoundLists()
-{
-    const auto info = ReadModInfoIfExists();
-    BackupSoundLists(info ? info->listed : ListedFiles());
-}
-
 void BackupSoundLists(const ListedFiles& listed)
 {
     FinishUnfinishedBackup();

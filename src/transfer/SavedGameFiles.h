@@ -35,9 +35,6 @@ namespace ks {
 // is about to put into the game (Record.h). A saved copy already there is
 // kept: it holds the game's file from an activation not yet undone.
 void BackupSoundLists(const ListedFiles& listed);
-// The same for what "KSinfo.dat" lists now (nothing of the sound section
-// when there is no such file).
-void BackupSoundLists();
 
 // The game files RestoreSoundLists(record) would write over now.
 std::vector<std::string> GameFilesRestoreWrites(const std::optional<Record>& record);

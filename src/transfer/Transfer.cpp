@@ -90,7 +90,9 @@ void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
         ++outcome.filesStillToUndo;
 }
 
-// Closes InfoFile on the way out of a transfer, an error included.
+// Closes InfoFile on the way out of a transfer, an error included: the
+// cursor points into the command's read of "KSinfo.dat", which it must not
+// outlive.
 class InfoFileRelease {
 public:
     InfoFileRelease() = default;
@@ -98,13 +100,6 @@ public:
     InfoFileRelease& operator=(const InfoFileRelease&) = delete;
     ~InfoFileRelease() { InfoFile.Close(); }
 };
-
-// Passes over the header lines, which the cursor does not hold: the
-// transfers use GamePath as resolved at start-up, not what the file says now.
-void OpenInfoFile(const ModInfo& info)
-{
-    InfoFile = InfoCursor(info);
-}
 
 // Walks the sound section to its marker. An empty entry names no file; an
 // unsafe one is reported; `act` gets each of the others.
@@ -192,7 +187,7 @@ void DeleteSoundFiles(CommandOutcome& outcome)
 void MoveModFilesIn(const ModInfo& info, CommandOutcome& outcome)
 {
     const InfoFileRelease release;
-    OpenInfoFile(info);
+    InfoFile = InfoCursor(info);
     CreateGameFolders();
     MoveSectionFiles("", GamePath + kBuildingsFolder, kTexturesMarker, outcome);
     MoveSectionFiles("", GamePath + kTexturesFolder, kUnitsMarker, outcome);
@@ -200,13 +195,12 @@ void MoveModFilesIn(const ModInfo& info, CommandOutcome& outcome)
     MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker, outcome);
     CopySoundFiles();
     MoveStringFiles("", GamePath + kStringsFolder, outcome);
-    InfoFile.Close();
 }
 
 void MoveModFilesOut(const ModInfo& info, CommandOutcome& outcome, FileBackInMod backInMod)
 {
     const InfoFileRelease release;
-    OpenInfoFile(info);
+    InfoFile = InfoCursor(info);
     MoveSectionFiles(GamePath + kBuildingsFolder, "", kTexturesMarker, outcome, backInMod);
     MoveSectionFiles(GamePath + kTexturesFolder, "", kUnitsMarker, outcome, backInMod);
     MoveSectionFiles(GamePath + kUnitsFolder, "", kModelMarker, outcome, backInMod);
@@ -214,7 +208,6 @@ void MoveModFilesOut(const ModInfo& info, CommandOutcome& outcome, FileBackInMod
     DeleteSoundFiles(outcome);
     MoveStringFiles(GamePath + kStringsFolder, "", outcome, backInMod);
     RemoveGameFolders();
-    InfoFile.Close();
 }
 
 } // namespace ks

@@ -15,7 +15,8 @@ namespace {
 using Strings = std::vector<std::string>;
 using Kind = ui::headless::ShownDialog::Kind;
 
-const std::string kRecord = "game/" + Slashed(kBackupFolder) + "/" + kRecordName;
+// Spelt out: a backup an earlier version made has these names too.
+const std::string kRecord = "game/data/backup of sfx/KSActivator.rec";
 
 class GameStatesTest : public ModFixture {
 protected:

@@ -3,6 +3,7 @@
 #include "fs/Faults.h"
 #include "fs/FileSystem.h"
 #include "modinfo/GameFolder.h"
+#include "modinfo/TextFile.h"
 #include "support/FaultSweep.h"
 #include "support/IoError.h"
 #include "support/TestFolder.h"
@@ -60,6 +61,53 @@ TEST_F(ModInfoTest, OnlyAnExactActiveLineMeansActive)
         EXPECT_EQ(ReadIsModActive(), active);
     }
     EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
+// The walks read on through a cursor over one read of the file: it must give
+// them exactly the lines after the header that the file holds, whatever
+// markers the file lacks, repeats or has out of their order.
+TEST_F(ModInfoTest, TheCursorGivesTheLinesTheFileHolds)
+{
+    const std::string header = "Unactive\r\n[Empty]\r\nfree\r\n";
+    const std::string ctrlZ(1, '\x1a');
+    const std::string afterHeader[] = {
+        "",
+        "a\r\n",
+        "a",
+        "a\r\n<textures>\r\nb\r\n<units>\r\n<model>\r\n<sfx>\r\ns\r\n<strings>\r\nt\r\n",
+        "<textures>\r\n<units>\r\n<model>\r\n<sfx>\r\n<strings>\r\n",
+        "<textures>\r\n<units>\r\n<model>\r\n<sfx>\r\n<strings>",
+        "<units>\r\n<textures>\r\nb\r\n",
+        "a\r\n\r\n<textures>\r\n\r\n",
+        "a\n<textures>\nb\r<units>\rc",
+        "a\r\n" + ctrlZ + "<textures>\r\nb\r\n",
+        "<textures>\r\n<units>\r\n<model>\r\n<sfx>\r\n<strings>\r\n<strings>\r\n<sfx>\r\n",
+        "<textures> \r\n<TEXTURES>\r\n<textures>\r\n",
+        "<textures>\r\n<units>\r\n<model>\r\n",
+    };
+    for (const std::string& text : afterHeader) {
+        SCOPED_TRACE(text);
+        WriteBytes("KSinfo.dat", header + text);
+        TextFile file;
+        file.Reset("KSinfo.dat");
+        std::vector<std::string> fromFile;
+        for (int line = 0; line < kHeaderLines; ++line)
+            file.ReadLine();
+        while (!file.Eof())
+            fromFile.push_back(file.ReadLine());
+        file.Close();
+
+        const ModInfo info = ReadModInfo();
+        InfoCursor cursor(info);
+        std::vector<std::string> fromCursor;
+        while (!cursor.Eof()) {
+            fromCursor.emplace_back();
+            cursor.ReadLine(fromCursor.back());
+        }
+        EXPECT_EQ(fromCursor, fromFile);
+    }
+    InfoCursor closed;
+    EXPECT_EQ(IoErrorOf([&] { closed.Eof(); }), "I/O error 103");
 }
 
 TEST_F(ModInfoTest, MissingFile)

@@ -88,6 +88,24 @@ TEST_F(ChecksTest, ACommandThatCannotFinishChangesNothing)
     }
 }
 
+// KSinfo.dat gone while the mod is active: Deactivate says which file, and
+// that nothing was changed.
+TEST_F(ChecksTest, AMissingInfoFileStopsDeactivateWithNothingChanged)
+{
+    LayOut();
+    TMainForm& form = StartProgram();
+    Click(Command::Activate);
+    ASSERT_EQ(fs::DeleteOneFile("KSinfo.dat"), fs::kErrorSuccess);
+    const std::string before = Snapshot(".");
+
+    Click(Command::Deactivate);
+    EXPECT_EQ(Messages(), Strings{"File not found.\n\rFile: \"" + folder_.Path() +
+                                  "KSinfo.dat\"\n\rNothing was changed: press Deactivate "
+                                  "again once that is done."});
+    EXPECT_EQ(Snapshot("."), before);
+    EXPECT_EQ(form.LastResult(), CommandResult::Refused);
+}
+
 TEST_F(ChecksTest, PathsTooLongForTheBackupStopActivationUpFront)
 {
     // The sound files fit in the game's sound folder, their backup does not.

@@ -5,6 +5,7 @@
 
 #include "fs/Errors.h"
 #include "fs/Faults.h"
+#include "fs/FileSystem.h"
 #include "modinfo/ModInfo.h"
 #include "modinfo/TextFile.h"
 #include "support/IoError.h"
@@ -43,6 +44,12 @@ protected:
     {
         info_ = ReadModInfo();
         return info_;
+    }
+
+    // The sections "KSinfo.dat" lists; none without the file.
+    static ListedFiles Listed()
+    {
+        return fs::FileExists(kInfoFileName) ? ReadModInfo().listed : ListedFiles();
     }
 
     TestFolder folder_;

@@ -48,7 +48,7 @@ protected:
     // the mod's files. (The record's own part is the commands' tests'.)
     static void BackupAsAnOlderVersionMadeIt()
     {
-        BackupSoundLists();
+        BackupSoundLists(Listed());
         fs::BestEffort(fs::DeleteOneFile(GamePath + kBackupFolder + "\\" + kRecordName));
     }
 
@@ -253,7 +253,7 @@ TEST_F(SavedGameFilesTest, BackupFolderFollowsGamePathAsItStands)
     // A file in the backup folder's place: the backup cannot be completed,
     // and the game keeps its lists.
     WriteBytes("game/data/backup of sfx", "in the way");
-    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(); }), "I/O error 183");
+    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(Listed()); }), "I/O error 183");
     EXPECT_EQ(fs::DeleteOneFile(GamePath + "data\\backup of sfx"), fs::kErrorSuccess);
     FinishUnfinishedBackup();
     EXPECT_EQ(Snapshot("game"), game);
@@ -267,7 +267,7 @@ TEST_F(SavedGameFilesTest, BackupFolderFollowsGamePathAsItStands)
 
     // Empty: relative to the mod folder, which must hold "data".
     GamePath.clear();
-    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(); }), "Unable to create directory");
+    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(Listed()); }), "Unable to create directory");
     EXPECT_FALSE(IsFolder("data"));
     WriteBytes("data/sfx/HarkonnenSFX.txt", "mod folder\r\n");
     BackupAsAnOlderVersionMadeIt();
@@ -293,7 +293,7 @@ TEST_F(SavedGameFilesTest, AnInterruptedBackupIsFinishedFirst)
     EXPECT_TRUE(ActivationNotUndone());
     EXPECT_FALSE(BackupFolderExists());
 
-    BackupSoundLists();
+    BackupSoundLists(Listed());
     EXPECT_EQ(ListFolder(kBackup), "AtreidesSFX.txt GeneralSFX.txt KSActivator.rec");
     EXPECT_FALSE(IsFolder(kUnfinished));
 }
@@ -303,7 +303,7 @@ TEST_F(SavedGameFilesTest, BackupThatCannotSaveAListStopsBeforeAnythingIsReplace
     WriteGameLists(kAllLists);
     // Saving the second list fails at its last step.
     fs::ArmFault(fs::FaultOp::Move, 2, fs::kErrorAccessDenied);
-    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(); }), "File access denied");
+    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(Listed()); }), "File access denied");
     // Not a record yet: the backup folder appears only when it is complete.
     EXPECT_FALSE(IsFolder(kBackup));
     EXPECT_EQ(ListFolder(kUnfinished), "AtreidesSFX.txt");

@@ -379,7 +379,7 @@ TEST_F(TransferTest, ErrorsEndTheTransferAndReleaseTheInfoFile)
     EXPECT_FALSE(InfoFile.IsOpen());
     EXPECT_EQ(fs::DeleteOneFile("KSinfo.dat"), fs::kErrorSuccess);
 
-    // Without the file, nothing at all happens.
+    // Without the file there is nothing to walk, and nothing at all happens.
     GamePath = folder_.Path() + "other\\";
     EXPECT_EQ(IoErrorOf([this] { MoveModFilesIn(ReadInfo(), outcome_); }), "File not found");
     EXPECT_FALSE(IsFolder("other"));
@@ -418,7 +418,7 @@ TEST_F(TransferTest, ActivationThenDeactivationRestoresBothFolders)
     WriteBytes("game/data/other.dat", "other");
     const std::string before = Snapshot(".");
 
-    BackupSoundLists();
+    BackupSoundLists(Listed());
     MoveModFilesIn(ReadInfo(), outcome_);
 
     EXPECT_EQ(ErrorText, "");
