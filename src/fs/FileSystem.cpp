@@ -2,6 +2,7 @@
 
 #include "fs/FileSystem.h"
 
+#include "fs/FolderRead.h"
 #include "fs/Paths.h"
 
 #include <algorithm>
@@ -19,6 +20,75 @@ ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files)
     for (ListedFile& file : listed)
         files.push_back(std::move(file.name));
     return error;
+}
+
+namespace {
+
+// Ordered as the file system compares names: ASCII letters without regard to
+// case.
+int CompareFolded(const std::string& a, const std::string& b)
+{
+    const auto fold = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a')
+                                    : static_cast<unsigned char>(c);
+    };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return fold(a[i]) < fold(b[i]) ? -1 : 1;
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// A name that a look-up reads as it is spelt: no other folder, stream or
+// drive, no wildcard, nothing that Windows strips or resolves.
+bool PlainName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ')
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+               c == '>' || c == '|' || static_cast<unsigned char>(c) < 32;
+    });
+}
+
+constexpr std::size_t kPathLimit = 260;
+
+} // namespace
+
+const FolderEntry* FolderListing::Find(const std::string& name) const
+{
+    if (!PlainName(name) || givenPrefix_ + name.size() >= kPathLimit ||
+        fullPrefix_ + name.size() >= kPathLimit)
+        return nullptr;
+    const auto first = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                        [](const FolderEntry& entry, const std::string& key) {
+                                            return CompareFolded(entry.name, key) < 0;
+                                        });
+    if (first == entries_.end() || CompareFolded(first->name, name) != 0)
+        return nullptr;
+    // Two spellings of one name (only a POSIX folder can hold them): which
+    // one a look-up finds is for the look-up to say.
+    if (const auto next = first + 1; next != entries_.end() && CompareFolded(next->name, name) == 0)
+        return nullptr;
+    return &*first;
+}
+
+ErrorCode ListFolder(const std::string& folder, FolderListing& listing)
+{
+    listing = FolderListing();
+    const ErrorCode error = detail::ReadFolder(folder, listing.entries_, listing.fullPrefix_);
+    if (error != kErrorSuccess) {
+        listing = FolderListing();
+        return error;
+    }
+    listing.givenPrefix_ =
+        folder.empty() ? 0 : folder.size() + (IsDelimiter(folder.back()) ? 0 : 1);
+    std::sort(listing.entries_.begin(), listing.entries_.end(),
+              [](const FolderEntry& a, const FolderEntry& b) {
+                  const int folded = CompareFolded(a.name, b.name);
+                  return folded != 0 ? folded < 0 : a.name < b.name;
+              });
+    return kErrorSuccess;
 }
 
 ErrorCode ForceFolders(const std::string& path)

@@ -154,6 +154,47 @@ struct ListedFile {
 // folder's entries as found, no file opened).
 [[nodiscard]] ErrorCode ListFiles(const std::string& folder, std::vector<ListedFile>& files);
 
+// One folder's entries, no deeper, as one listing of it gives them
+// (FindFirstFileEx on Windows, one readdir and fstatat pass on POSIX): each
+// name spelt as on disk, whether it is a folder, and a file's stamp. A
+// command that asks about many files of one folder lists it once instead of
+// asking for each file.
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+    FileStamp stamp; // a file's; zero for a folder
+};
+
+class FolderListing {
+public:
+    // The entry that the path of the folder joined with `name` names, as
+    // StampOf, FileExists and FolderExists would find it: letter case aside,
+    // within the path limit. nullptr when the listing cannot tell that
+    // alone: no entry of that name, two whose names differ in case only, a
+    // name the system reads otherwise (a delimiter, ":", a wildcard, a
+    // trailing dot or blank, "." or "..") or a path that reaches the limit.
+    // A caller then asks the file system for that path.
+    const FolderEntry* Find(const std::string& name) const;
+
+    // Every entry, ordered by name without regard to letter case.
+    const std::vector<FolderEntry>& Entries() const { return entries_; }
+
+private:
+    friend ErrorCode ListFolder(const std::string& folder, FolderListing& listing);
+
+    std::vector<FolderEntry> entries_;
+    // The length of the folder's path, as given and in its full form, with
+    // the delimiter before a name: what the path limit counts of a path in
+    // it besides the name.
+    std::size_t givenPrefix_ = 0;
+    std::size_t fullPrefix_ = 0;
+};
+
+// Lists the folder `folder` ("" is the working folder). kErrorPathNotFound
+// when there is no such folder (a file of that name included); any other
+// failure to read it is reported too. The listing is empty on a failure.
+[[nodiscard]] ErrorCode ListFolder(const std::string& folder, FolderListing& listing);
+
 // Sets or clears the read-only attribute of a file.
 [[nodiscard]] ErrorCode SetReadOnly(const std::string& path, bool readOnly);
 bool IsReadOnly(const std::string& path);
