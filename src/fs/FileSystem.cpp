@@ -2,7 +2,6 @@
 
 #include "fs/FileSystem.h"
 
-#include "fs/FolderRead.h"
 #include "fs/Paths.h"
 
 #include <algorithm>
@@ -57,8 +56,7 @@ constexpr std::size_t kPathLimit = 260;
 
 const FolderEntry* FolderListing::Find(const std::string& name) const
 {
-    if (!PlainName(name) || givenPrefix_ + name.size() >= kPathLimit ||
-        fullPrefix_ + name.size() >= kPathLimit)
+    if (!Fits(name))
         return nullptr;
     const auto first = std::lower_bound(entries_.begin(), entries_.end(), name,
                                         [](const FolderEntry& entry, const std::string& key) {
@@ -70,14 +68,27 @@ const FolderEntry* FolderListing::Find(const std::string& name) const
     // one a look-up finds is for the look-up to say.
     if (const auto next = first + 1; next != entries_.end() && CompareFolded(next->name, name) == 0)
         return nullptr;
+    if (forgotten_[static_cast<std::size_t>(first - entries_.begin())])
+        return nullptr;
     return &*first;
+}
+
+bool FolderListing::Fits(const std::string& name) const
+{
+    return PlainName(name) && givenPrefix_ + name.size() < kPathLimit &&
+           full_.size() + name.size() < kPathLimit;
+}
+
+void FolderListing::Forget(const std::string& name)
+{
+    if (const FolderEntry* entry = Find(name))
+        forgotten_[static_cast<std::size_t>(entry - entries_.data())] = true;
 }
 
 ErrorCode ListFolder(const std::string& folder, FolderListing& listing)
 {
     listing = FolderListing();
-    const ErrorCode error = detail::ReadFolder(folder, listing.entries_, listing.fullPrefix_);
-    if (error != kErrorSuccess) {
+    if (const ErrorCode error = detail::ReadFolder(folder, listing)) {
         listing = FolderListing();
         return error;
     }
@@ -88,6 +99,7 @@ ErrorCode ListFolder(const std::string& folder, FolderListing& listing)
                   const int folded = CompareFolded(a.name, b.name);
                   return folded != 0 ? folded < 0 : a.name < b.name;
               });
+    listing.forgotten_.assign(listing.entries_.size(), false);
     return kErrorSuccess;
 }
 

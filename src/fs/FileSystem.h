@@ -156,14 +156,21 @@ struct ListedFile {
 
 // One folder's entries, no deeper, as one listing of it gives them
 // (FindFirstFileEx on Windows, one readdir and fstatat pass on POSIX): each
-// name spelt as on disk, whether it is a folder, and a file's stamp. A
+// name spelt as on disk, whether it is a folder or read-only, and a file's
+// stamp. A
 // command that asks about many files of one folder lists it once instead of
 // asking for each file.
 struct FolderEntry {
     std::string name;
     bool isFolder = false;
-    FileStamp stamp; // a file's; zero for a folder
+    bool readOnly = false; // as IsReadOnly tells
+    FileStamp stamp;       // a file's; zero for a folder
 };
+
+class FolderListing;
+namespace detail {
+[[nodiscard]] ErrorCode ReadFolder(const std::string& folder, FolderListing& listing);
+} // namespace detail
 
 class FolderListing {
 public:
@@ -176,18 +183,37 @@ public:
     // A caller then asks the file system for that path.
     const FolderEntry* Find(const std::string& name) const;
 
+    // True when the path of the folder joined with `name` is known to be
+    // within the path limit for a file (FitsPathLimit), whether or not there
+    // is such an entry; false when the listing cannot tell.
+    bool Fits(const std::string& name) const;
+
+    // As CheckCanChange for the path of the folder joined with the name of
+    // `entry`, an entry that Find gave: what the listing tells is not asked
+    // again.
+    [[nodiscard]] ErrorCode CheckCanChange(const FolderEntry& entry) const;
+
     // Every entry, ordered by name without regard to letter case.
     const std::vector<FolderEntry>& Entries() const { return entries_; }
 
+    // The entry that `name` finds is no longer as listed (the program moved,
+    // deleted or replaced it): Find leaves it to a look-up from now on.
+    void Forget(const std::string& name);
+
 private:
     friend ErrorCode ListFolder(const std::string& folder, FolderListing& listing);
+    friend ErrorCode detail::ReadFolder(const std::string& folder, FolderListing& listing);
 
     std::vector<FolderEntry> entries_;
-    // The length of the folder's path, as given and in its full form, with
-    // the delimiter before a name: what the path limit counts of a path in
-    // it besides the name.
+    std::vector<bool> forgotten_; // by the index of the entry
+    // The folder's full path as the system names it, with the delimiter
+    // before a name, and the length of its path as given with that
+    // delimiter: what the path limit counts of a path in it besides the name.
+    std::string full_;
     std::size_t givenPrefix_ = 0;
-    std::size_t fullPrefix_ = 0;
+    // Why no file in the folder can be changed, if so (POSIX: the folder's
+    // own rights); asked once.
+    ErrorCode folderRefusal_ = kErrorSuccess;
 };
 
 // Lists the folder `folder` ("" is the working folder). kErrorPathNotFound

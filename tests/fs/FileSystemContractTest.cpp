@@ -1011,6 +1011,46 @@ TEST_F(FileSystemContract, ListFolderGivesEachEntryAsALookUpFindsIt)
     EXPECT_NE(listing.Find("X.BIN"), nullptr);
 }
 
+// Whether a listed file could be changed now, as CheckCanChange tells it.
+TEST_F(FileSystemContract, ListedFileCanChangeAsItsPathCan)
+{
+    WriteBytes("Mod/free.bin", "x");
+    WriteBytes("Mod/locked.bin", "x");
+    ASSERT_EQ(SetReadOnly("Mod\\locked.bin", true), kErrorSuccess);
+    WriteBytes("Mod/held.bin", "x");
+    MakeFolder("Mod/Folder");
+    File held;
+    ASSERT_EQ(File::OpenRead("Mod\\held.bin", held), kErrorSuccess);
+    FolderListing listing;
+    ASSERT_EQ(ListFolder("mod", listing), kErrorSuccess);
+    const struct {
+        const char* name;
+        ErrorCode expected;
+    } cases[] = {
+        {"FREE.bin", kErrorSuccess},
+        {"locked.bin", kErrorAccessDenied},
+        {"held.bin", kErrorSharingViolation},
+        {"folder", kErrorAccessDenied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FolderEntry* entry = listing.Find(c.name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(CheckCanChange(std::string("mod\\") + c.name), c.expected);
+        EXPECT_EQ(listing.CheckCanChange(*entry), c.expected);
+    }
+    EXPECT_TRUE(listing.Find("locked.bin")->readOnly);
+    EXPECT_FALSE(listing.Find("free.bin")->readOnly);
+    ASSERT_EQ(held.Close(), kErrorSuccess);
+    EXPECT_EQ(listing.CheckCanChange(*listing.Find("held.bin")), kErrorSuccess);
+    ASSERT_EQ(SetReadOnly("Mod\\locked.bin", false), kErrorSuccess);
+
+    // What the program changed itself is left to a look-up.
+    listing.Forget("FREE.BIN");
+    EXPECT_EQ(listing.Find("free.bin"), nullptr);
+    EXPECT_NE(listing.Find("held.bin"), nullptr);
+}
+
 // A name the listing holds is not found through it once its path reaches the
 // path limit: the look-up of its own fails for that.
 TEST_F(FileSystemContract, ListFolderLeavesPathsAtTheLimitToTheirLookUp)
@@ -1030,6 +1070,10 @@ TEST_F(FileSystemContract, ListFolderLeavesPathsAtTheLimitToTheirLookUp)
     EXPECT_NE(listing.Find(fits), nullptr);
     EXPECT_EQ(StampOf("Dir\\" + tooLong, stamp), kErrorFilenameTooLong);
     EXPECT_EQ(listing.Find(tooLong), nullptr);
+    EXPECT_TRUE(FitsPathLimit("Dir\\" + fits));
+    EXPECT_TRUE(listing.Fits(fits));
+    EXPECT_FALSE(FitsPathLimit("Dir\\" + tooLong));
+    EXPECT_FALSE(listing.Fits(tooLong));
 
     // No folder of that name: nothing listed.
     WriteBytes("file.bin", "x");

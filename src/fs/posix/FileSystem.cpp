@@ -26,7 +26,6 @@
 #include "fs/FileSystem.h"
 
 #include "fs/Faults.h"
-#include "fs/FolderRead.h"
 #include "fs/posix/DiskChanges.h"
 #include "fs/posix/ErrnoCodes.h"
 #include "fs/posix/NameCache.h"
@@ -625,10 +624,8 @@ ErrorCode ListFiles(const std::string& folder, std::vector<ListedFile>& files)
 
 namespace detail {
 
-ErrorCode ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries,
-                     std::size_t& fullPrefix)
+ErrorCode ReadFolder(const std::string& folder, FolderListing& listing)
 {
-    entries.clear();
     if (const ErrorCode fault = BeginOperation(FaultOp::Exists))
         return fault;
     Location where;
@@ -636,21 +633,37 @@ ErrorCode ReadFolder(const std::string& folder, std::vector<FolderEntry>& entrie
         return error;
     if (!where.exists || !where.IsFolder())
         return kErrorPathNotFound;
-    // A path in it is the folder's, a "/" and the name ("/" and the name in
-    // the root).
-    fullPrefix = where.full == "/" ? 1 : where.full.size() + 1;
+    listing.full_ = where.full == "/" ? where.full : where.full + "/";
+    // Moving or deleting a file needs the right to its folder.
+    if (access(where.full.c_str(), W_OK | X_OK) != 0)
+        listing.folderRefusal_ = FromErrno(errno);
     // Followed as a look-up follows them; a name whose stat fails is left to
     // a look-up of its own.
-    return WalkFolder(
-        where.full, 0, [&](const std::string& name, const struct stat& info, ErrorCode stated) {
-            if (stated == kErrorSuccess)
-                entries.push_back({name, S_ISDIR(info.st_mode),
+    return WalkFolder(where.full, 0,
+                      [&](const std::string& name, const struct stat& info, ErrorCode stated) {
+                          if (stated == kErrorSuccess)
+                              listing.entries_.push_back(
+                                  {name, S_ISDIR(info.st_mode), (info.st_mode & S_IWUSR) == 0,
                                    S_ISDIR(info.st_mode) ? FileStamp{} : StampFrom(info)});
-            return kErrorSuccess;
-        });
+                          return kErrorSuccess;
+                      });
 }
 
 } // namespace detail
+
+ErrorCode FolderListing::CheckCanChange(const FolderEntry& entry) const
+{
+    // An open File of ours might hold it: the look-up of its own tells.
+    if (Handles().Any())
+        return fs::CheckCanChange(full_ + entry.name);
+    if (const ErrorCode fault = BeginOperation(FaultOp::Check))
+        return fault;
+    if (entry.isFolder || entry.readOnly)
+        return kErrorAccessDenied;
+    if (access((full_ + entry.name).c_str(), W_OK) != 0)
+        return FromErrno(errno);
+    return folderRefusal_;
+}
 
 bool FitsPathLimit(const std::string& path, PathUse use)
 {

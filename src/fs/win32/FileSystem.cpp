@@ -15,7 +15,6 @@
 #include "fs/FileSystem.h"
 
 #include "fs/Faults.h"
-#include "fs/FolderRead.h"
 
 #include <algorithm>
 #include <array>
@@ -472,10 +471,8 @@ ErrorCode ListFiles(const std::string& folder, std::vector<ListedFile>& files)
 
 namespace detail {
 
-ErrorCode ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries,
-                     std::size_t& fullPrefix)
+ErrorCode ReadFolder(const std::string& folder, FolderListing& listing)
 {
-    entries.clear();
     if (const ErrorCode fault = CheckFault(FaultOp::Exists))
         return fault;
     const std::string path = folder.empty() ? "." : folder;
@@ -495,18 +492,36 @@ ErrorCode ReadFolder(const std::string& folder, std::vector<FolderEntry>& entrie
                                           static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0 || length >= full.size())
         return length == 0 ? LastError() : kErrorFilenameTooLong;
-    fullPrefix = length;
+    listing.full_.assign(full.data(), length);
     return WalkFolder(
         WithDelimiter(folder), [&](const std::string& name, const WIN32_FIND_DATAA& found) {
-            entries.push_back({name, IsFolder(found),
-                               IsFolder(found) ? FileStamp{}
-                                               : StampFrom(found.nFileSizeHigh, found.nFileSizeLow,
-                                                           found.ftLastWriteTime)});
+            listing.entries_.push_back(
+                {name, IsFolder(found), (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0,
+                 IsFolder(found)
+                     ? FileStamp{}
+                     : StampFrom(found.nFileSizeHigh, found.nFileSizeLow, found.ftLastWriteTime)});
             return kErrorSuccess;
         });
 }
 
 } // namespace detail
+
+ErrorCode FolderListing::CheckCanChange(const FolderEntry& entry) const
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Check))
+        return fault;
+    if (entry.isFolder || entry.readOnly)
+        return kErrorAccessDenied;
+    // As CheckCanChange opens it: only another handle's refusal to share, or
+    // a lack of rights, makes it fail.
+    const HANDLE handle = CreateFileA((full_ + entry.name).c_str(), GENERIC_WRITE | DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    CloseHandle(handle);
+    return kErrorSuccess;
+}
 
 bool IsReadOnly(const std::string& path)
 {
