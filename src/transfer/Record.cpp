@@ -5,6 +5,7 @@
 #include "modinfo/ModInfo.h"
 #include "modinfo/TextFile.h"
 #include "transfer/Backup.h"
+#include "transfer/FolderStamps.h"
 #include "transfer/SharedState.h"
 
 #include <algorithm>
@@ -156,6 +157,8 @@ std::optional<TextCopyPrint> PrintOfTextCopy(const std::string& source)
 
 Record PlanRecord(const ListedFiles& listed)
 {
+    // The stamps of the mod's files from one listing of each of its folders.
+    FolderStamps modFiles;
     Record record;
     std::unordered_set<std::string> places;
     for (std::size_t section = 0; section < listed.size(); ++section) {
@@ -191,7 +194,7 @@ Record PlanRecord(const ListedFiles& listed)
             } else {
                 // A move never replaces: a place the game has taken stays the
                 // game's.
-                const fs::ErrorCode stamped = fs::StampOf(entry, file.stamp);
+                const fs::ErrorCode stamped = modFiles.StampOf(entry, file.stamp);
                 if (stamped != fs::kErrorSuccess && !MeansNotThere(stamped, entry))
                     fs::RaiseInOutError(stamped, entry);
                 if (stamped != fs::kErrorSuccess || gameHas(file))
@@ -280,11 +283,12 @@ std::optional<Record> ReadRecord()
     return record;
 }
 
-InGame StandingOf(const RecordedFile& file)
+InGame StandingOf(const RecordedFile& file, FolderStamps* listings)
 {
     const std::string path = GamePath + file.inGame;
     fs::FileStamp stamp;
-    const fs::ErrorCode error = fs::StampOf(path, stamp);
+    const fs::ErrorCode error =
+        listings != nullptr ? listings->StampOf(path, stamp) : fs::StampOf(path, stamp);
     if (error != fs::kErrorSuccess) {
         if (MeansNotThere(error, path))
             return InGame::Absent;

@@ -7,11 +7,13 @@
 #include "modinfo/TextEncoding.h"
 #include "transfer/Backup.h"
 #include "transfer/Checks.h"
+#include "transfer/FolderStamps.h"
 #include "transfer/Outcome.h"
 #include "transfer/SharedState.h"
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,10 @@ void DeleteFromGame(const std::string& path)
         StillInGame(path, "removed", deleted);
 }
 
+// The mod folder's listing while MoveModFilesIn walks it: it tells which
+// listed names are folders without a look-up for each.
+FolderStamps* modFolderListing = nullptr;
+
 // An empty entry names no file, so its move fails like that of a missing one;
 // deciding that here keeps a game-side folder (prefix + "") out of the move.
 void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
@@ -94,7 +100,9 @@ void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
     const std::string target = targetPrefix + entry;
     // A move would take a whole folder into the game, where nothing records
     // what it held.
-    if (sourcePrefix.empty() && fs::FolderExists(source)) {
+    if (sourcePrefix.empty() &&
+        (modFolderListing != nullptr ? modFolderListing->FolderExists(source)
+                                     : fs::FolderExists(source))) {
         AddErrorEntry(entry, "It is a folder: only files can be listed!");
         return;
     }
@@ -374,6 +382,12 @@ void MoveModFilesIn()
     const InfoFileRelease release;
     OpenInfoFile();
     CreateGameFolders();
+    // Listed once the game's folders are made (GamePath may lie in the mod
+    // folder); the walk makes or removes no folder there.
+    FolderStamps modFolder;
+    modFolderListing = &modFolder;
+    const std::unique_ptr<FolderStamps*, void (*)(FolderStamps**)> done(
+        &modFolderListing, [](FolderStamps** listing) { *listing = nullptr; });
     MoveSectionFiles("", GamePath + kBuildingsFolder, kTexturesMarker);
     MoveSectionFiles("", GamePath + kTexturesFolder, kUnitsMarker);
     MoveSectionFiles("", GamePath + kUnitsFolder, kModelMarker);
@@ -420,6 +434,9 @@ void MoveModFileBack(const std::string& path, const std::string& entry)
 void MoveRecordedFilesOut(const Record& record)
 {
     RemovePartialCopies(record);
+    // Where the recorded files stand, from one listing of each game-side
+    // folder; each file is forgotten once it has been acted on.
+    FolderStamps inGame;
     for (const RecordedFile& file : record) {
         // A sound copy over one of the game's files is the restore's to
         // replace with the game's own, which the backup holds.
@@ -427,7 +444,9 @@ void MoveRecordedFilesOut(const Record& record)
             continue;
         const bool moved = file.how == RecordedFile::How::Moved;
         const std::string path = GamePath + file.inGame;
-        switch (StandingOf(file)) {
+        const InGame standing = StandingOf(file, &inGame);
+        inGame.Forget(path);
+        switch (standing) {
         case InGame::Absent:
             // Back in the mod folder already (an interrupted run took it out,
             // or its move in failed), or gone from the game behind the
