@@ -25,7 +25,7 @@ namespace {
 
 // Ordered as the file system compares names: ASCII letters without regard to
 // case.
-int CompareFolded(const std::string& a, const std::string& b)
+int CompareFolded(std::string_view a, std::string_view b)
 {
     const auto fold = [](char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a')
@@ -59,7 +59,7 @@ const FolderEntry* FolderListing::Find(const std::string& name) const
     if (!Fits(name))
         return nullptr;
     const auto first = std::lower_bound(entries_.begin(), entries_.end(), name,
-                                        [](const FolderEntry& entry, const std::string& key) {
+                                        [](const FolderEntry& entry, std::string_view key) {
                                             return CompareFolded(entry.name, key) < 0;
                                         });
     if (first == entries_.end() || CompareFolded(first->name, name) != 0)
@@ -71,6 +71,13 @@ const FolderEntry* FolderListing::Find(const std::string& name) const
     if (forgotten_[static_cast<std::size_t>(first - entries_.begin())])
         return nullptr;
     return &*first;
+}
+
+void FolderListing::Add(const std::string& name, bool isFolder, bool readOnly, FileStamp stamp)
+{
+    nameStarts_.push_back(names_.size());
+    names_.insert(names_.end(), name.begin(), name.end());
+    entries_.push_back({std::string_view(), isFolder, readOnly, stamp});
 }
 
 bool FolderListing::Fits(const std::string& name) const
@@ -94,6 +101,13 @@ ErrorCode ListFolder(const std::string& folder, FolderListing& listing)
     }
     listing.givenPrefix_ =
         folder.empty() ? 0 : folder.size() + (IsDelimiter(folder.back()) ? 0 : 1);
+    // The names in place, now that their buffer is whole.
+    listing.nameStarts_.push_back(listing.names_.size());
+    for (std::size_t i = 0; i < listing.entries_.size(); ++i)
+        listing.entries_[i].name =
+            std::string_view(listing.names_.data() + listing.nameStarts_[i],
+                             listing.nameStarts_[i + 1] - listing.nameStarts_[i]);
+    listing.nameStarts_ = {};
     std::sort(listing.entries_.begin(), listing.entries_.end(),
               [](const FolderEntry& a, const FolderEntry& b) {
                   const int folded = CompareFolded(a.name, b.name);

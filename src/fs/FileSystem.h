@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -161,7 +162,7 @@ struct ListedFile {
 // command that asks about many files of one folder lists it once instead of
 // asking for each file.
 struct FolderEntry {
-    std::string name;
+    std::string_view name; // held by the listing
     bool isFolder = false;
     bool readOnly = false; // as IsReadOnly tells
     FileStamp stamp;       // a file's; zero for a folder
@@ -174,6 +175,13 @@ namespace detail {
 
 class FolderListing {
 public:
+    FolderListing() = default;
+    // Its entries' names point into it: moved, never copied.
+    FolderListing(FolderListing&&) = default;
+    FolderListing& operator=(FolderListing&&) = default;
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
     // The entry that the path of the folder joined with `name` names, as
     // StampOf, FileExists and FolderExists would find it: letter case aside,
     // within the path limit. nullptr when the listing cannot tell that
@@ -204,8 +212,14 @@ private:
     friend ErrorCode ListFolder(const std::string& folder, FolderListing& listing);
     friend ErrorCode detail::ReadFolder(const std::string& folder, FolderListing& listing);
 
+    // An entry as the listing finds it: the name goes in one buffer for all
+    // (one allocation per listing, not per name).
+    void Add(const std::string& name, bool isFolder, bool readOnly, FileStamp stamp);
+
     std::vector<FolderEntry> entries_;
-    std::vector<bool> forgotten_; // by the index of the entry
+    std::vector<char> names_;
+    std::vector<std::size_t> nameStarts_; // while listing, by the index of the entry
+    std::vector<bool> forgotten_;         // by the index of the entry
     // The folder's full path as the system names it, with the delimiter
     // before a name, and the length of its path as given with that
     // delimiter: what the path limit counts of a path in it besides the name.

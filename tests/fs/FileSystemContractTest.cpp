@@ -981,7 +981,7 @@ TEST_F(FileSystemContract, ListFolderGivesEachEntryAsALookUpFindsIt)
     ASSERT_EQ(ListFolder("MOD", listing), kErrorSuccess);
     std::vector<std::string> names;
     for (const FolderEntry& entry : listing.Entries())
-        names.push_back(entry.name);
+        names.emplace_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "Big.bin", "Empty.bin", "Sub"}));
     for (const std::string path : {"mod\\BIG.BIN", "Mod\\a.txt", "mod\\empty.bin", "Mod\\sub"}) {
         SCOPED_TRACE(path);

@@ -639,14 +639,13 @@ ErrorCode ReadFolder(const std::string& folder, FolderListing& listing)
         listing.folderRefusal_ = FromErrno(errno);
     // Followed as a look-up follows them; a name whose stat fails is left to
     // a look-up of its own.
-    return WalkFolder(where.full, 0,
-                      [&](const std::string& name, const struct stat& info, ErrorCode stated) {
-                          if (stated == kErrorSuccess)
-                              listing.entries_.push_back(
-                                  {name, S_ISDIR(info.st_mode), (info.st_mode & S_IWUSR) == 0,
-                                   S_ISDIR(info.st_mode) ? FileStamp{} : StampFrom(info)});
-                          return kErrorSuccess;
-                      });
+    return WalkFolder(
+        where.full, 0, [&](const std::string& name, const struct stat& info, ErrorCode stated) {
+            if (stated == kErrorSuccess)
+                listing.Add(name, S_ISDIR(info.st_mode), (info.st_mode & S_IWUSR) == 0,
+                            S_ISDIR(info.st_mode) ? FileStamp{} : StampFrom(info));
+            return kErrorSuccess;
+        });
 }
 
 } // namespace detail
@@ -655,12 +654,12 @@ ErrorCode FolderListing::CheckCanChange(const FolderEntry& entry) const
 {
     // An open File of ours might hold it: the look-up of its own tells.
     if (Handles().Any())
-        return fs::CheckCanChange(full_ + entry.name);
+        return fs::CheckCanChange(std::string(full_).append(entry.name));
     if (const ErrorCode fault = BeginOperation(FaultOp::Check))
         return fault;
     if (entry.isFolder || entry.readOnly)
         return kErrorAccessDenied;
-    if (access((full_ + entry.name).c_str(), W_OK) != 0)
+    if (access((std::string(full_).append(entry.name)).c_str(), W_OK) != 0)
         return FromErrno(errno);
     return folderRefusal_;
 }

@@ -493,15 +493,14 @@ ErrorCode ReadFolder(const std::string& folder, FolderListing& listing)
     if (length == 0 || length >= full.size())
         return length == 0 ? LastError() : kErrorFilenameTooLong;
     listing.full_.assign(full.data(), length);
-    return WalkFolder(
-        WithDelimiter(folder), [&](const std::string& name, const WIN32_FIND_DATAA& found) {
-            listing.entries_.push_back(
-                {name, IsFolder(found), (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0,
-                 IsFolder(found)
-                     ? FileStamp{}
-                     : StampFrom(found.nFileSizeHigh, found.nFileSizeLow, found.ftLastWriteTime)});
-            return kErrorSuccess;
-        });
+    return WalkFolder(WithDelimiter(folder), [&](const std::string& name,
+                                                 const WIN32_FIND_DATAA& found) {
+        listing.Add(name, IsFolder(found), (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0,
+                    IsFolder(found) ? FileStamp{}
+                                    : StampFrom(found.nFileSizeHigh, found.nFileSizeLow,
+                                                found.ftLastWriteTime));
+        return kErrorSuccess;
+    });
 }
 
 } // namespace detail
@@ -514,9 +513,10 @@ ErrorCode FolderListing::CheckCanChange(const FolderEntry& entry) const
         return kErrorAccessDenied;
     // As CheckCanChange opens it: only another handle's refusal to share, or
     // a lack of rights, makes it fail.
-    const HANDLE handle = CreateFileA((full_ + entry.name).c_str(), GENERIC_WRITE | DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        CreateFileA((std::string(full_).append(entry.name)).c_str(), GENERIC_WRITE | DELETE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     CloseHandle(handle);
