@@ -15,7 +15,8 @@
 // over the memory of the program at rest.
 //
 //   transfer_bench [files [rounds]]   listed files in the full run (default
-//                                     20000), best of rounds (default 5)
+//                                     20000), best of rounds (default 5; 0
+//                                     prints the memory only)
 
 #include "modinfo/ModInfo.h"
 #include "transfer/Backup.h"
@@ -310,6 +311,9 @@ Timing MeasureRun(const stdfs::path& root, int files, int rounds)
     return best;
 }
 
+// Thrown when the memory was all that was asked for.
+struct NothingMore {};
+
 // The time compared: see the top of the file.
 double TimeOf(const Cost& cost)
 {
@@ -331,9 +335,9 @@ int main(int argc, char** argv)
 {
     const int files = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    if (files < 2 * (kSoundFiles + kStringFiles) || rounds < 1) {
+    if (files < 2 * (kSoundFiles + kStringFiles) || rounds < 0) {
         std::cerr << "usage: transfer_bench [files [rounds]] (at least "
-                  << 2 * (kSoundFiles + kStringFiles) << " files, 1 round)\n";
+                  << 2 * (kSoundFiles + kStringFiles) << " files; 0 rounds: the memory only)\n";
         return 2;
     }
 #ifdef _WIN32
@@ -353,6 +357,9 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         PrintPeakMemory(root / "memory", files);
+        std::fflush(stdout);
+        if (rounds == 0)
+            throw NothingMore();
         const Timing full = MeasureRun(root / "full", files, rounds);
         const Timing half = MeasureRun(root / "half", files / 2, rounds);
         std::printf("transfer_bench: activation / deactivation, best of %d rounds, %s\n", rounds,
@@ -380,6 +387,7 @@ int main(int argc, char** argv)
                     Ratio(half.checked.out, full.checked.out),
                     Ratio(half.baseline.in, full.baseline.in),
                     Ratio(half.baseline.out, full.baseline.out));
+    } catch (const NothingMore&) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "transfer_bench: %s\n", error.what());
         status = 1;
