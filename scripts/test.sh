@@ -77,6 +77,14 @@ step "Windows x86_64 build; its tests under Wine"
 configure_and_build win64
 ctest --preset win64
 
+step "Transfer benchmark under Wine (prints its ratios and memory; fails only when a command fails)"
+# The Wine server looks names up without regard to case by reading the whole
+# folder: 20,000 files take minutes per command. KS_WINE_BENCH_FILES=0 skips it.
+if [ "${KS_WINE_BENCH_FILES:-20000}" != 0 ]; then
+  scripts/wine-run.sh build/win64/wine build/win64/bench/transfer_bench.exe \
+    "${KS_WINE_BENCH_FILES:-20000}" 1
+fi
+
 step "The folder to ship (scripts/package.sh, from the build just tested)"
 ship=build/win64/ship-check
 rm -rf "$ship"
