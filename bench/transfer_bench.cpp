@@ -1,14 +1,22 @@
 // Activation and deactivation of a generated mod, each as its command runs it
 // (the checks before it, the backup of the game's sound files and the record of
 // what goes in, the transfers, the restore and the backup's removal), against
-// a baseline that makes the same folders and renames with plain rename(2)
-// calls and copies the sound files with the standard library. Prints the
-// processor times, their ratios (activation / deactivation), and the ratio of
-// a run of half the files to the full run (about 0.5 when the cost is linear
-// in the number of files; a folder scan per name lookup would make it about
-// 0.25).
+// a baseline that makes the same folders and moves the same files with the
+// system's own calls (rename(2); MoveFileA and DeleteFileA on Windows) and
+// copies the sound files with the standard library. Prints the times, their
+// ratios (activation / deactivation), and the ratio of a run of half the
+// files to the full run (about 0.5 when the cost is linear in the number of
+// files; a folder scan per name lookup would make it about 0.25). The times
+// are processor times (user and system) natively; on Windows they are
+// elapsed times, as under Wine much of the work is the Wine server's.
 //
-//   transfer_bench [files]        listed files in the full run (default 20000)
+// First of all, before anything else the process does raises its peak, it
+// prints the peak memory of one activation and deactivation of the full mod
+// over the memory of the program at rest.
+//
+//   transfer_bench [files [rounds]]   listed files in the full run (default
+//                                     20000), best of rounds (default 5; 0
+//                                     prints the memory only)
 
 #include "modinfo/ModInfo.h"
 #include "transfer/Checks.h"
@@ -30,38 +38,68 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+#else
+#include <cstdio>
+#include <fstream>
+#endif
+
 namespace stdfs = std::filesystem;
 
 namespace {
 
-constexpr int kRounds = 5;
 constexpr int kSoundFiles = 5;
 constexpr int kStringFiles = 5;
 
+// The system's own calls the baseline makes.
+void MoveFileOrThrow(const stdfs::path& from, const stdfs::path& to)
+{
+#ifdef _WIN32
+    const bool moved = MoveFileA(from.string().c_str(), to.string().c_str()) != 0;
+#else
+    const bool moved = std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+    if (!moved)
+        throw std::runtime_error("move failed: " + from.string());
+}
+
+void DeleteFileOrThrow(const stdfs::path& path)
+{
+#ifdef _WIN32
+    const bool deleted = DeleteFileA(path.string().c_str()) != 0;
+#else
+    const bool deleted = std::remove(path.c_str()) == 0;
+#endif
+    if (!deleted)
+        throw std::runtime_error("delete failed: " + path.string());
+}
+
 // One generated mod and game folder, each in a folder of its own under root.
+// The names are made from their numbers, not kept: the layout adds little to
+// the program at rest.
 class ModLayout {
 public:
-    ModLayout(const stdfs::path& root, int files) : mod_(root / "mod"), game_(root / "game")
+    ModLayout(const stdfs::path& root, int files)
+        : mod_(root / "mod"), game_(root / "game"), buildings_(files - kSoundFiles - kStringFiles)
     {
         stdfs::create_directories(mod_);
         stdfs::create_directories(game_ / "data" / "sfx");
-        const int buildings = files - kSoundFiles - kStringFiles;
         std::ofstream info(mod_ / ks::kInfoFileName, std::ios::binary);
         info << "Unactive\r\n" << game_.string() << "/\r\nbench mod\r\n";
-        for (int i = 0; i < buildings; ++i)
-            info << Add(buildings_, "building" + std::to_string(i) + ".xbf") << "\r\n";
+        for (int i = 0; i < buildings_; ++i)
+            info << Add(Building(i)) << "\r\n";
         info << "<textures>\r\n<units>\r\n<model>\r\n<sfx>\r\n";
         for (int i = 0; i < kSoundFiles; ++i)
-            info << Add(sounds_, "sound" + std::to_string(i) + ".txt") << "\r\n";
+            info << Add(Sound(i)) << "\r\n";
         info << "<strings>\r\n";
         for (int i = 0; i < kStringFiles; ++i)
-            info << Add(strings_, "strings" + std::to_string(i) + ".str") << "\r\n";
+            info << Add(Strings(i)) << "\r\n";
         if (!info)
             throw std::runtime_error("cannot write the mod information file");
     }
-
-    const stdfs::path& Mod() const { return mod_; }
-    std::string GamePath() const { return game_.string() + "/"; }
 
     // Activation as the command runs it, with the checks it makes before it
     // changes anything when `withChecks`.
@@ -105,48 +143,114 @@ public:
         for (const char* folder :
              {"3ddata/buildings", "3ddata/textures", "3ddata/units", "model", "strings"})
             stdfs::create_directories(Data() / folder);
-        RenameAll(buildings_, mod_, Data() / "3ddata" / "buildings");
-        for (const auto& name : sounds_)
-            stdfs::copy_file(mod_ / name, Data() / "sfx" / name,
+        for (int i = 0; i < buildings_; ++i)
+            MoveFileOrThrow(mod_ / Building(i), Data() / "3ddata" / "buildings" / Building(i));
+        for (int i = 0; i < kSoundFiles; ++i)
+            stdfs::copy_file(mod_ / Sound(i), Data() / "sfx" / Sound(i),
                              stdfs::copy_options::overwrite_existing);
-        RenameAll(strings_, mod_, Data() / "strings");
+        for (int i = 0; i < kStringFiles; ++i)
+            MoveFileOrThrow(mod_ / Strings(i), Data() / "strings" / Strings(i));
     }
 
     void BaselineOut() const
     {
-        RenameAll(buildings_, Data() / "3ddata" / "buildings", mod_);
-        for (const auto& name : sounds_)
-            stdfs::remove(Data() / "sfx" / name);
-        RenameAll(strings_, Data() / "strings", mod_);
+        for (int i = 0; i < buildings_; ++i)
+            MoveFileOrThrow(Data() / "3ddata" / "buildings" / Building(i), mod_ / Building(i));
+        for (int i = 0; i < kSoundFiles; ++i)
+            DeleteFileOrThrow(Data() / "sfx" / Sound(i));
+        for (int i = 0; i < kStringFiles; ++i)
+            MoveFileOrThrow(Data() / "strings" / Strings(i), mod_ / Strings(i));
         for (const char* folder :
              {"3ddata/buildings", "3ddata/textures", "3ddata/units", "3ddata", "model", "strings"})
             stdfs::remove(Data() / folder);
     }
 
 private:
-    stdfs::path Data() const { return game_ / "data"; }
+    static std::string Building(int i) { return "building" + std::to_string(i) + ".xbf"; }
+    static std::string Sound(int i) { return "sound" + std::to_string(i) + ".txt"; }
+    static std::string Strings(int i) { return "strings" + std::to_string(i) + ".str"; }
 
-    std::string Add(std::vector<std::string>& names, const std::string& name)
+    stdfs::path Data() const { return game_ / "data"; }
+    std::string GamePath() const { return game_.string() + "/"; }
+
+    std::string Add(const std::string& name) const
     {
-        names.push_back(name);
         std::ofstream(mod_ / name, std::ios::binary) << "content of " << name << "\r\n";
         return name;
     }
 
-    static void RenameAll(const std::vector<std::string>& names, const stdfs::path& from,
-                          const stdfs::path& to)
-    {
-        for (const auto& name : names)
-            if (std::rename((from / name).c_str(), (to / name).c_str()) != 0)
-                throw std::runtime_error("rename failed: " + name);
-    }
-
     stdfs::path mod_;
     stdfs::path game_;
-    std::vector<std::string> buildings_;
-    std::vector<std::string> sounds_;
-    std::vector<std::string> strings_;
+    int buildings_;
 };
+
+// The memory of the process now and at its peak so far, in bytes: the
+// working set (resident) and the private memory (committed) on Windows; the
+// resident set on Linux, whose peak is the high-water mark.
+struct Memory {
+    double resident = 0;
+    double peakResident = 0;
+    double committed = 0;
+    double peakCommitted = 0;
+};
+
+Memory MemoryNow()
+{
+    Memory memory;
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+        memory.resident = static_cast<double>(counters.WorkingSetSize);
+        memory.peakResident = static_cast<double>(counters.PeakWorkingSetSize);
+        memory.committed = static_cast<double>(counters.PagefileUsage);
+        memory.peakCommitted = static_cast<double>(counters.PeakPagefileUsage);
+    }
+#else
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        double kib = 0;
+        if (std::sscanf(line.c_str(), "VmRSS: %lf", &kib) == 1)
+            memory.resident = kib * 1024;
+        else if (std::sscanf(line.c_str(), "VmHWM: %lf", &kib) == 1)
+            memory.peakResident = kib * 1024;
+    }
+    memory.committed = memory.resident;
+    memory.peakCommitted = memory.peakResident;
+#endif
+    return memory;
+}
+
+// The peak memory of one activation and deactivation of `files` files over
+// the program at rest just before, in MiB.
+void PrintPeakMemory(const stdfs::path& root, int files)
+{
+    const ModLayout layout(root, files);
+    const Memory rest = MemoryNow();
+    layout.Activate(true);
+    layout.Deactivate(true);
+    const Memory after = MemoryNow();
+    constexpr double kMiB = 1024.0 * 1024.0;
+    std::printf("transfer_bench: peak memory of one activation and deactivation of %d files over "
+                "the program at rest\n",
+                files);
+#ifdef _WIN32
+    std::printf(
+        "  working set: at rest %.1f MiB (peak so far %.1f), peak %.1f MiB: %.1f MiB over\n",
+        rest.resident / kMiB, rest.peakResident / kMiB, after.peakResident / kMiB,
+        (after.peakResident - rest.resident) / kMiB);
+    std::printf("  private memory: at rest %.1f MiB (peak so far %.1f), peak %.1f MiB: %.1f MiB "
+                "over (target <= 4)\n",
+                rest.committed / kMiB, rest.peakCommitted / kMiB, after.peakCommitted / kMiB,
+                (after.peakCommitted - rest.committed) / kMiB);
+#else
+    std::printf("  resident: at rest %.1f MiB (peak so far %.1f), peak %.1f MiB: %.1f MiB over "
+                "(target <= 4)\n",
+                rest.resident / kMiB, rest.peakResident / kMiB, after.peakResident / kMiB,
+                (after.peakResident - rest.resident) / kMiB);
+#endif
+}
 
 // Elapsed time, and the processor time of this process (user and system),
 // which other work on a busy machine disturbs less.
@@ -196,11 +300,11 @@ template <typename In, typename Out> Costs MeasureBoth(In in, Out out)
 
 // The best of a few alternating rounds: the least disturbed by the rest of
 // the machine.
-Timing MeasureRun(const stdfs::path& root, int files)
+Timing MeasureRun(const stdfs::path& root, int files, int rounds)
 {
     const ModLayout layout(root, files);
     Timing best;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         best.baseline.KeepBest(
             MeasureBoth([&] { layout.BaselineIn(); }, [&] { layout.BaselineOut(); }));
         best.program.KeepBest(
@@ -211,9 +315,22 @@ Timing MeasureRun(const stdfs::path& root, int files)
     return best;
 }
 
+// Thrown when the memory was all that was asked for.
+struct NothingMore {};
+
+// The time compared: see the top of the file.
+double TimeOf(const Cost& cost)
+{
+#ifdef _WIN32
+    return cost.wall;
+#else
+    return cost.cpu;
+#endif
+}
+
 double Ratio(const Cost& a, const Cost& b)
 {
-    return a.cpu / b.cpu;
+    return TimeOf(a) / TimeOf(b);
 }
 
 } // namespace
@@ -221,11 +338,21 @@ double Ratio(const Cost& a, const Cost& b)
 int main(int argc, char** argv)
 {
     const int files = argc > 1 ? std::atoi(argv[1]) : 20000;
-    if (files < 2 * (kSoundFiles + kStringFiles)) {
-        std::cerr << "usage: transfer_bench [files] (at least " << 2 * (kSoundFiles + kStringFiles)
-                  << ")\n";
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    if (files < 2 * (kSoundFiles + kStringFiles) || rounds < 0) {
+        std::cerr << "usage: transfer_bench [files [rounds]] (at least "
+                  << 2 * (kSoundFiles + kStringFiles) << " files; 0 rounds: the memory only)\n";
         return 2;
     }
+#ifdef _WIN32
+    constexpr const char* kTimeKind = "elapsed time";
+    constexpr const char* kBaseline = "baseline (MoveFileA, DeleteFileA):";
+    constexpr double kTarget = 1.10;
+#else
+    constexpr const char* kTimeKind = "processor time (user and system)";
+    constexpr const char* kBaseline = "baseline (rename(2) in and out):";
+    constexpr double kTarget = 1.5;
+#endif
     const stdfs::path previous = stdfs::current_path();
     const stdfs::path root =
         stdfs::temp_directory_path() /
@@ -233,31 +360,38 @@ int main(int argc, char** argv)
          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     int status = 0;
     try {
-        const Timing full = MeasureRun(root / "full", files);
-        const Timing half = MeasureRun(root / "half", files / 2);
-        std::printf("transfer_bench: activation / deactivation, best of %d rounds, processor "
-                    "time (user and system)\n",
-                    kRounds);
+        PrintPeakMemory(root / "memory", files);
+        std::fflush(stdout);
+        if (rounds == 0)
+            throw NothingMore();
+        const Timing full = MeasureRun(root / "full", files, rounds);
+        const Timing half = MeasureRun(root / "half", files / 2, rounds);
+        std::printf("transfer_bench: activation / deactivation, best of %d rounds, %s\n", rounds,
+                    kTimeKind);
         std::printf("  %d listed files (%d in one folder, %d sound, %d strings)\n", files,
                     files - kSoundFiles - kStringFiles, kSoundFiles, kStringFiles);
         const auto line = [](const char* what, const Costs& costs) {
-            std::printf("  %-40s %7.3f s / %7.3f s\n", what, costs.in.cpu, costs.out.cpu);
+            std::printf("  %-40s %7.3f s / %7.3f s\n", what, TimeOf(costs.in), TimeOf(costs.out));
         };
         line("program (backup, record, transfers):", full.program);
         line("the same with the checks before each:", full.checked);
-        line("baseline (rename(2) in and out):", full.baseline);
+        line(kBaseline, full.baseline);
         std::printf("  ratio program / baseline: %.2f / %.2f\n",
                     Ratio(full.program.in, full.baseline.in),
                     Ratio(full.program.out, full.baseline.out));
-        std::printf("  ratio with checks / baseline: %.2f / %.2f (target <= 1.5)\n",
+        std::printf("  ratio with checks / baseline: %.2f / %.2f (target <= %.2f)\n",
                     Ratio(full.checked.in, full.baseline.in),
-                    Ratio(full.checked.out, full.baseline.out));
+                    Ratio(full.checked.out, full.baseline.out), kTarget);
+        std::printf("  the same for %d files: %.2f / %.2f (target <= %.2f)\n", files / 2,
+                    Ratio(half.checked.in, half.baseline.in),
+                    Ratio(half.checked.out, half.baseline.out), kTarget);
         std::printf("  ratio %d-file run / %d-file run, with checks: %.2f / %.2f, baseline: "
                     "%.2f / %.2f (linear = 0.5)\n",
                     files / 2, files, Ratio(half.checked.in, full.checked.in),
                     Ratio(half.checked.out, full.checked.out),
                     Ratio(half.baseline.in, full.baseline.in),
                     Ratio(half.baseline.out, full.baseline.out));
+    } catch (const NothingMore&) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "transfer_bench: %s\n", error.what());
         status = 1;

@@ -77,6 +77,15 @@ step "Windows x86_64 build; its tests under Wine"
 configure_and_build win64
 ctest --preset win64
 
+step "Transfer benchmark under Wine (prints its ratios and memory; fails only when a command fails)"
+# The Wine server looks names up without regard to case by reading the whole
+# folder: 20,000 files take many minutes per command, so the test command
+# runs 2,000 (KS_WINE_BENCH_FILES sets another count; 0 skips it).
+wine_bench_files=${KS_WINE_BENCH_FILES:-2000}
+if [ "$wine_bench_files" != 0 ]; then
+  scripts/wine-run.sh build/win64/wine build/win64/bench/transfer_bench.exe "$wine_bench_files" 1
+fi
+
 step "The folder to ship (scripts/package.sh, from the build just tested)"
 ship=build/win64/ship-check
 rm -rf "$ship"

@@ -21,6 +21,102 @@ ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files)
     return error;
 }
 
+namespace {
+
+// Ordered as the file system compares names: ASCII letters without regard to
+// case.
+int CompareFolded(std::string_view a, std::string_view b)
+{
+    const auto fold = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a')
+                                    : static_cast<unsigned char>(c);
+    };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return fold(a[i]) < fold(b[i]) ? -1 : 1;
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// A name that a look-up reads as it is spelt: no other folder, stream or
+// drive, no wildcard, nothing that Windows strips or resolves.
+bool PlainName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ')
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+               c == '>' || c == '|' || static_cast<unsigned char>(c) < 32;
+    });
+}
+
+constexpr std::size_t kPathLimit = 260;
+
+} // namespace
+
+const FolderEntry* FolderListing::Find(const std::string& name) const
+{
+    if (!Fits(name))
+        return nullptr;
+    const auto first = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                        [](const FolderEntry& entry, std::string_view key) {
+                                            return CompareFolded(entry.name, key) < 0;
+                                        });
+    if (first == entries_.end() || CompareFolded(first->name, name) != 0)
+        return nullptr;
+    // Two spellings of one name (only a POSIX folder can hold them): which
+    // one a look-up finds is for the look-up to say.
+    if (const auto next = first + 1; next != entries_.end() && CompareFolded(next->name, name) == 0)
+        return nullptr;
+    if (forgotten_[static_cast<std::size_t>(first - entries_.begin())])
+        return nullptr;
+    return &*first;
+}
+
+void FolderListing::Add(const std::string& name, bool isFolder, bool readOnly, FileStamp stamp)
+{
+    nameStarts_.push_back(names_.size());
+    names_.insert(names_.end(), name.begin(), name.end());
+    entries_.push_back({std::string_view(), isFolder, readOnly, stamp});
+}
+
+bool FolderListing::Fits(const std::string& name) const
+{
+    return PlainName(name) && givenPrefix_ + name.size() < kPathLimit &&
+           full_.size() + name.size() < kPathLimit;
+}
+
+void FolderListing::Forget(const std::string& name)
+{
+    if (const FolderEntry* entry = Find(name))
+        forgotten_[static_cast<std::size_t>(entry - entries_.data())] = true;
+}
+
+ErrorCode ListFolder(const std::string& folder, FolderListing& listing)
+{
+    listing = FolderListing();
+    if (const ErrorCode error = detail::ReadFolder(folder, listing)) {
+        listing = FolderListing();
+        return error;
+    }
+    listing.givenPrefix_ =
+        folder.empty() ? 0 : folder.size() + (IsDelimiter(folder.back()) ? 0 : 1);
+    // The names in place, now that their buffer is whole.
+    listing.nameStarts_.push_back(listing.names_.size());
+    for (std::size_t i = 0; i < listing.entries_.size(); ++i)
+        listing.entries_[i].name =
+            std::string_view(listing.names_.data() + listing.nameStarts_[i],
+                             listing.nameStarts_[i + 1] - listing.nameStarts_[i]);
+    listing.nameStarts_ = {};
+    std::sort(listing.entries_.begin(), listing.entries_.end(),
+              [](const FolderEntry& a, const FolderEntry& b) {
+                  const int folded = CompareFolded(a.name, b.name);
+                  return folded != 0 ? folded < 0 : a.name < b.name;
+              });
+    listing.forgotten_.assign(listing.entries_.size(), false);
+    return kErrorSuccess;
+}
+
 ErrorCode ForceFolders(const std::string& path)
 {
     if (path.empty())

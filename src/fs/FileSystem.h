@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -153,6 +154,86 @@ struct ListedFile {
 // The same, each file with its stamp as the listing itself gives it (the
 // folder's entries as found, no file opened).
 [[nodiscard]] ErrorCode ListFiles(const std::string& folder, std::vector<ListedFile>& files);
+
+// One folder's entries, no deeper, as one listing of it gives them
+// (FindFirstFileEx on Windows, one readdir and fstatat pass on POSIX): each
+// name spelt as on disk, whether it is a folder or read-only, and a file's
+// stamp. A
+// command that asks about many files of one folder lists it once instead of
+// asking for each file.
+struct FolderEntry {
+    std::string_view name; // held by the listing
+    bool isFolder = false;
+    bool readOnly = false; // as IsReadOnly tells
+    FileStamp stamp;       // a file's; zero for a folder
+};
+
+class FolderListing;
+namespace detail {
+[[nodiscard]] ErrorCode ReadFolder(const std::string& folder, FolderListing& listing);
+} // namespace detail
+
+class FolderListing {
+public:
+    FolderListing() = default;
+    // Its entries' names point into it: moved, never copied.
+    FolderListing(FolderListing&&) = default;
+    FolderListing& operator=(FolderListing&&) = default;
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    // The entry that the path of the folder joined with `name` names, as
+    // StampOf, FileExists and FolderExists would find it: letter case aside,
+    // within the path limit. nullptr when the listing cannot tell that
+    // alone: no entry of that name, two whose names differ in case only, a
+    // name the system reads otherwise (a delimiter, ":", a wildcard, a
+    // trailing dot or blank, "." or "..") or a path that reaches the limit.
+    // A caller then asks the file system for that path.
+    const FolderEntry* Find(const std::string& name) const;
+
+    // True when the path of the folder joined with `name` is known to be
+    // within the path limit for a file (FitsPathLimit), whether or not there
+    // is such an entry; false when the listing cannot tell.
+    bool Fits(const std::string& name) const;
+
+    // As CheckCanChange for the path of the folder joined with the name of
+    // `entry`, an entry that Find gave: what the listing tells is not asked
+    // again.
+    [[nodiscard]] ErrorCode CheckCanChange(const FolderEntry& entry) const;
+
+    // Every entry, ordered by name without regard to letter case.
+    const std::vector<FolderEntry>& Entries() const { return entries_; }
+
+    // The entry that `name` finds is no longer as listed (the program moved,
+    // deleted or replaced it): Find leaves it to a look-up from now on.
+    void Forget(const std::string& name);
+
+private:
+    friend ErrorCode ListFolder(const std::string& folder, FolderListing& listing);
+    friend ErrorCode detail::ReadFolder(const std::string& folder, FolderListing& listing);
+
+    // An entry as the listing finds it: the name goes in one buffer for all
+    // (one allocation per listing, not per name).
+    void Add(const std::string& name, bool isFolder, bool readOnly, FileStamp stamp);
+
+    std::vector<FolderEntry> entries_;
+    std::vector<char> names_;
+    std::vector<std::size_t> nameStarts_; // while listing, by the index of the entry
+    std::vector<bool> forgotten_;         // by the index of the entry
+    // The folder's full path as the system names it, with the delimiter
+    // before a name, and the length of its path as given with that
+    // delimiter: what the path limit counts of a path in it besides the name.
+    std::string full_;
+    std::size_t givenPrefix_ = 0;
+    // Why no file in the folder can be changed, if so (POSIX: the folder's
+    // own rights); asked once.
+    ErrorCode folderRefusal_ = kErrorSuccess;
+};
+
+// Lists the folder `folder` ("" is the working folder). kErrorPathNotFound
+// when there is no such folder (a file of that name included); any other
+// failure to read it is reported too. The listing is empty on a failure.
+[[nodiscard]] ErrorCode ListFolder(const std::string& folder, FolderListing& listing);
 
 // Sets or clears the read-only attribute of a file.
 [[nodiscard]] ErrorCode SetReadOnly(const std::string& path, bool readOnly);

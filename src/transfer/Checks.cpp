@@ -5,6 +5,7 @@
 #include "modinfo/ModInfo.h"
 #include "transfer/DataFolders.h"
 #include "transfer/Entries.h"
+#include "transfer/FolderStamps.h"
 #include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
 #include "transfer/WithoutBackup.h"
@@ -26,6 +27,14 @@ namespace {
 void RequireChangeable(const std::string& path, const char* button)
 {
     const fs::ErrorCode error = fs::CheckCanChange(path);
+    if (error != fs::kErrorSuccess && !MeansNotThere(error, path))
+        Refuse(error, path, button);
+}
+
+// The same, with what one listing of its folder tells.
+void RequireChangeable(const std::string& path, const char* button, FolderStamps& listings)
+{
+    const fs::ErrorCode error = listings.CheckCanChange(path);
     if (error != fs::kErrorSuccess && !MeansNotThere(error, path))
         Refuse(error, path, button);
 }
@@ -95,10 +104,14 @@ void CheckBeforeActivating(const ListedFiles& listed)
 {
     constexpr const char* button = "Activate";
     RequireInfoFileRewritable(button);
+    // What one listing of each of the mod's folders tells of its files.
+    FolderStamps modFiles;
     for (std::size_t section = 0; section < listed.size(); ++section) {
         bool receives = false;
         for (const std::string& entry : listed[section]) {
-            if (!NamesAModFile(entry))
+            // A name too long for Windows names no file of the mod's: its
+            // move fails, its sound copy is passed over.
+            if (!NamesAFile(entry) || !modFiles.FitsPathLimit(entry))
                 continue;
             // A folder that receives files must be one Windows can make.
             if (!receives)
@@ -123,13 +136,19 @@ void CheckBeforeActivating(const ListedFiles& listed)
     // Each file of the mod leaves the mod folder, or is read for its copy:
     // one another program holds (an editor, an antivirus scan) would stay
     // behind while the mod is recorded as active.
-    EachListedFile(listed, [&](const ListedFile& file) {
-        if (file.IsSound())
-            RequireReadable(file.entry, button);
-        else
-            RequireMovable(file.entry, button);
-        return true;
-    });
+    for (std::size_t section = 0; section < listed.size(); ++section)
+        for (const std::string& entry : listed[section])
+            if (NamesAFile(entry) && modFiles.FitsPathLimit(entry)) {
+                if (section == kSoundSection) {
+                    RequireReadable(entry, button);
+                } else if (const fs::FolderEntry* file = modFiles.Listed(entry)) {
+                    // A read-only file may be moved.
+                    if (!file->readOnly)
+                        RequireChangeable(entry, button, modFiles);
+                } else {
+                    RequireMovable(entry, button);
+                }
+            }
 }
 
 void CheckBeforeTakingOut(const ModFilesInGame& found)
@@ -148,11 +167,13 @@ void CheckBeforeDeactivating(const std::optional<Record>& record, const ListedFi
     RequireInfoFileRewritable(button);
     if (record) {
         // What the record holds is what goes, back into the mod folder or
-        // away.
+        // away; one listing of each folder tells what it can of them.
+        FolderStamps listings;
         for (const RecordedFile& file : *record) {
-            RequireFits(file.entry, fs::PathUse::File, button);
+            if (!listings.FitsPathLimit(file.entry))
+                Refuse(fs::kErrorFilenameTooLong, file.entry, button);
             const std::string inGame = GamePath + file.inGame;
-            const fs::ErrorCode error = fs::CheckCanChange(inGame);
+            const fs::ErrorCode error = listings.CheckCanChange(inGame);
             if (error == fs::kErrorSuccess || MeansNotThere(error, inGame))
                 continue;
             // A read-only file may be moved back; it is deleted where the

@@ -7,11 +7,14 @@
 #include "transfer/BackupFolder.h"
 #include "transfer/DataFolders.h"
 #include "transfer/Entries.h"
+#include "transfer/FolderStamps.h"
 #include "transfer/SharedState.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <functional>
+#include <string_view>
 #include <unordered_set>
 
 namespace ks {
@@ -158,8 +161,31 @@ std::optional<TextCopyPrint> PrintOfTextCopy(const std::string& source)
 
 Record PlanRecord(const ListedFiles& listed)
 {
+    // The stamps of the mod's files from one listing of each of its folders.
+    FolderStamps modFiles;
     Record record;
-    std::unordered_set<std::string> places;
+    std::size_t listedCount = 0;
+    for (const auto& entries : listed)
+        listedCount += entries.size();
+    // Room for every file at once: a record grown step by step would hold
+    // twice its size while it moves.
+    record.reserve(listedCount);
+    // The places taken: the hash of each one's key with the index of its file
+    // in the record, in a table with room to spare (open addressing); the
+    // keys themselves are made again on a match rather than kept.
+    std::size_t slots = 16;
+    while (slots < 2 * listedCount)
+        slots *= 2;
+    std::vector<std::pair<std::size_t, std::size_t>> places(slots, {0, 0});
+    const auto slotOf = [&](std::size_t hash, const std::string& key) {
+        std::size_t slot = hash & (slots - 1);
+        // Index 0 marks a free slot: indexes are kept one up.
+        while (
+            places[slot].second != 0 &&
+            (places[slot].first != hash || PlaceKey(record[places[slot].second - 1].inGame) != key))
+            slot = (slot + 1) & (slots - 1);
+        return slot;
+    };
     for (std::size_t section = 0; section < listed.size(); ++section) {
         const std::string folder = GamePath + kSectionFolders[section];
         const auto inFolder = FilesIn(folder);
@@ -176,7 +202,10 @@ Record PlanRecord(const ListedFiles& listed)
             RecordedFile file;
             file.entry = entry;
             file.inGame = std::string(kSectionFolders[section]) + entry;
-            if (places.count(PlaceKey(file.inGame)) != 0)
+            const std::string key = PlaceKey(file.inGame);
+            const std::size_t hash = std::hash<std::string>{}(key);
+            const std::size_t slot = slotOf(hash, key);
+            if (places[slot].second != 0)
                 continue; // it goes there once
             if (section == kSoundSection) {
                 // A place too long for Windows is refused up front: no copy
@@ -193,13 +222,13 @@ Record PlanRecord(const ListedFiles& listed)
             } else {
                 // A move never replaces: a place the game has taken stays the
                 // game's.
-                const fs::ErrorCode stamped = fs::StampOf(entry, file.stamp);
+                const fs::ErrorCode stamped = modFiles.StampOf(entry, file.stamp);
                 if (stamped != fs::kErrorSuccess && !MeansNotThere(stamped, entry))
                     fs::RaiseInOutError(stamped, entry);
                 if (stamped != fs::kErrorSuccess || gameHas(file))
                     continue;
             }
-            places.insert(PlaceKey(file.inGame));
+            places[slot] = {hash, record.size() + 1};
             record.push_back(std::move(file));
         }
     }
@@ -224,10 +253,12 @@ std::optional<Record> ParseRecord(const std::string& text)
     // cut short.
     if (!text.ends_with("\r\n"))
         return std::nullopt;
-    std::vector<std::string> lines;
+    // The lines are read in place: a copy of each would hold the record's
+    // text twice.
+    std::vector<std::string_view> lines;
     for (std::size_t at = 0; at < text.size();) {
         const auto end = text.find("\r\n", at);
-        lines.push_back(text.substr(at, end - at));
+        lines.emplace_back(text.data() + at, end - at);
         at = end + 2;
     }
     const bool first = lines.front() == kFirstRecordHeader;
@@ -237,7 +268,7 @@ std::optional<Record> ParseRecord(const std::string& text)
     if (!first) {
         // The last line counts the files: a record cut at the end of a line
         // has a last line of another kind, or too few lines.
-        const std::vector<std::string> end = FieldsOf(lines.back());
+        const std::vector<std::string> end = FieldsOf(std::string(lines.back()));
         std::size_t count = 0;
         --files;
         if (lines.size() < 2 || end.size() != 2 || end[0] != kRecordEnd ||
@@ -245,8 +276,9 @@ std::optional<Record> ParseRecord(const std::string& text)
             return std::nullopt;
     }
     Record record;
+    record.reserve(files);
     for (std::size_t line = 1; line <= files; ++line) {
-        auto recorded = ParseLine(lines[line]);
+        auto recorded = ParseLine(std::string(lines[line]));
         if (!recorded)
             return std::nullopt;
         record.push_back(std::move(*recorded));
@@ -282,11 +314,12 @@ std::optional<Record> ReadRecord()
     return record;
 }
 
-InGame StandingOf(const RecordedFile& file)
+InGame StandingOf(const RecordedFile& file, FolderStamps* listings)
 {
     const std::string path = GamePath + file.inGame;
     fs::FileStamp stamp;
-    const fs::ErrorCode error = fs::StampOf(path, stamp);
+    const fs::ErrorCode error =
+        listings != nullptr ? listings->StampOf(path, stamp) : fs::StampOf(path, stamp);
     if (error != fs::kErrorSuccess) {
         if (MeansNotThere(error, path))
             return InGame::Absent;

@@ -68,7 +68,10 @@ enum class InGame {
     AsRecorded, // the very file the program put there
     Changed,    // the player or a game update changed it since
 };
-InGame StandingOf(const RecordedFile& file);
+// `listings`, when given, answers for the game's folders from one listing of
+// each.
+class FolderStamps;
+InGame StandingOf(const RecordedFile& file, FolderStamps* listings = nullptr);
 
 // The digest of the bytes CopyTextFile(source, ...) writes, and their count;
 // nothing when there is no such file.

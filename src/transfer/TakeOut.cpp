@@ -3,6 +3,7 @@
 #include "fs/FileSystem.h"
 #include "fs/Paths.h"
 #include "transfer/DataFolders.h"
+#include "transfer/FolderStamps.h"
 #include "transfer/OwnFiles.h"
 #include "transfer/ReportEntries.h"
 #include "transfer/SharedState.h"
@@ -54,6 +55,9 @@ void MoveModFileBack(const std::string& path, const std::string& entry, CommandO
 void MoveRecordedFilesOut(const Record& record, CommandOutcome& outcome)
 {
     RemovePartialCopies(record);
+    // Where the recorded files stand, from one listing of each game-side
+    // folder; each file is forgotten once it has been acted on.
+    FolderStamps inGame;
     for (const RecordedFile& file : record) {
         // A sound copy over one of the game's files is the restore's to
         // replace with the game's own, which the backup holds.
@@ -61,7 +65,9 @@ void MoveRecordedFilesOut(const Record& record, CommandOutcome& outcome)
             continue;
         const bool moved = file.how == RecordedFile::How::Moved;
         const std::string path = GamePath + file.inGame;
-        switch (StandingOf(file)) {
+        const InGame standing = StandingOf(file, &inGame);
+        inGame.Forget(path);
+        switch (standing) {
         case InGame::Absent:
             // Back in the mod folder already (an interrupted run took it out,
             // or its move in failed), or gone from the game behind the

@@ -6,6 +6,7 @@
 #include "modinfo/TextFile.h"
 #include "transfer/DataFolders.h"
 #include "transfer/Entries.h"
+#include "transfer/FolderStamps.h"
 #include "transfer/OwnFiles.h"
 #include "transfer/ReportEntries.h"
 #include "transfer/SavedGameFiles.h"
@@ -50,7 +51,7 @@ bool ReadNextLine()
 // An empty entry names no file, so its move fails like that of a missing one;
 // deciding that here keeps a game-side folder (prefix + "") out of the move.
 void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
-               const std::string& entry, CommandOutcome& outcome, FileBackInMod backInMod)
+               const std::string& entry, CommandOutcome& outcome, const WalkTerms& terms)
 {
     if (!NamesAFile(entry)) {
         AddErrorEntry(entry);
@@ -60,14 +61,16 @@ void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
     const std::string target = targetPrefix + entry;
     // A move would take a whole folder into the game, where nothing records
     // what it held.
-    if (sourcePrefix.empty() && fs::FolderExists(source)) {
+    if (sourcePrefix.empty() && (terms.modFolder != nullptr ? terms.modFolder->FolderExists(source)
+                                                            : fs::FolderExists(source))) {
         AddErrorEntry(entry, "It is a folder: only files can be listed!");
         return;
     }
     const fs::ErrorCode moved = fs::MoveOneFile(source, target);
     if (moved == fs::kErrorSuccess)
         return;
-    if (backInMod == FileBackInMod::Counts && !fs::FileExists(source) && fs::FileExists(target)) {
+    if (terms.backInMod == FileBackInMod::Counts && !fs::FileExists(source) &&
+        fs::FileExists(target)) {
         ++outcome.filesInPlace;
         return;
     }
@@ -118,15 +121,14 @@ template <typename Action> void WalkSoundSection(Action act)
 } // namespace
 
 void MoveSectionFiles(const std::string& SourcePrefix, const std::string& TargetPrefix,
-                      const std::string& EndMarker, CommandOutcome& outcome,
-                      FileBackInMod backInMod)
+                      const std::string& EndMarker, CommandOutcome& outcome, const WalkTerms& terms)
 {
     while (ReadNextLine() && CurrentLine != EndMarker)
-        MoveEntry(SourcePrefix, TargetPrefix, CurrentLine, outcome, backInMod);
+        MoveEntry(SourcePrefix, TargetPrefix, CurrentLine, outcome, terms);
 }
 
 void MoveStringFiles(const std::string& SourcePrefix, const std::string& TargetPrefix,
-                     CommandOutcome& outcome, FileBackInMod backInMod)
+                     CommandOutcome& outcome, const WalkTerms& terms)
 {
     // Made whatever the direction; on the way out RemoveGameFolders removes
     // it again when it is left empty.
@@ -135,7 +137,7 @@ void MoveStringFiles(const std::string& SourcePrefix, const std::string& TargetP
     // gives no extra, empty entry.
     while (!InfoFile.Eof()) {
         InfoFile.ReadLine(CurrentLine);
-        MoveEntry(SourcePrefix, TargetPrefix, CurrentLine, outcome, backInMod);
+        MoveEntry(SourcePrefix, TargetPrefix, CurrentLine, outcome, terms);
     }
 }
 
@@ -189,10 +191,14 @@ void MoveModFilesIn(const ModInfo& info, CommandOutcome& outcome)
     const InfoFileRelease release;
     InfoFile = InfoCursor(info);
     CreateGameFolders();
-    MoveSectionFiles("", GamePath + kBuildingsFolder, kTexturesMarker, outcome);
-    MoveSectionFiles("", GamePath + kTexturesFolder, kUnitsMarker, outcome);
-    MoveSectionFiles("", GamePath + kUnitsFolder, kModelMarker, outcome);
-    MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker, outcome);
+    // Listed once the game's folders are made (GamePath may lie in the mod
+    // folder); the walk makes or removes no folder there.
+    FolderStamps modFolder;
+    const WalkTerms terms{FileBackInMod::Fails, &modFolder};
+    MoveSectionFiles("", GamePath + kBuildingsFolder, kTexturesMarker, outcome, terms);
+    MoveSectionFiles("", GamePath + kTexturesFolder, kUnitsMarker, outcome, terms);
+    MoveSectionFiles("", GamePath + kUnitsFolder, kModelMarker, outcome, terms);
+    MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker, outcome, terms);
     CopySoundFiles();
     MoveStringFiles("", GamePath + kStringsFolder, outcome);
 }
@@ -201,12 +207,13 @@ void MoveModFilesOut(const ModInfo& info, CommandOutcome& outcome, FileBackInMod
 {
     const InfoFileRelease release;
     InfoFile = InfoCursor(info);
-    MoveSectionFiles(GamePath + kBuildingsFolder, "", kTexturesMarker, outcome, backInMod);
-    MoveSectionFiles(GamePath + kTexturesFolder, "", kUnitsMarker, outcome, backInMod);
-    MoveSectionFiles(GamePath + kUnitsFolder, "", kModelMarker, outcome, backInMod);
-    MoveSectionFiles(GamePath + kModelFolder, "", kSoundMarker, outcome, backInMod);
+    const WalkTerms terms{backInMod, nullptr};
+    MoveSectionFiles(GamePath + kBuildingsFolder, "", kTexturesMarker, outcome, terms);
+    MoveSectionFiles(GamePath + kTexturesFolder, "", kUnitsMarker, outcome, terms);
+    MoveSectionFiles(GamePath + kUnitsFolder, "", kModelMarker, outcome, terms);
+    MoveSectionFiles(GamePath + kModelFolder, "", kSoundMarker, outcome, terms);
     DeleteSoundFiles(outcome);
-    MoveStringFiles(GamePath + kStringsFolder, "", outcome, backInMod);
+    MoveStringFiles(GamePath + kStringsFolder, "", outcome, terms);
     RemoveGameFolders();
 }
 

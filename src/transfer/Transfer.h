@@ -19,15 +19,26 @@ namespace ks {
 // in place already, counted in the outcome's filesInPlace.
 enum class FileBackInMod { Fails, Counts };
 
+class FolderStamps;
+
+// What a walk is told by the transfer that runs it.
+struct WalkTerms {
+    FileBackInMod backInMod = FileBackInMod::Fails;
+    // A walk in: one listing of the mod folder, which tells which listed
+    // names are folders without a look-up for each; without it, each is
+    // looked up.
+    FolderStamps* modFolder = nullptr;
+};
+
 // The section walks. Each reads on through InfoFile from where the previous
 // one stopped, keeps the line read in CurrentLine, and appends an error entry
 // to ErrorText for each failed move. A file of the mod's that cannot leave
 // the game yet is counted in the outcome's filesStillToUndo.
 void MoveSectionFiles(const std::string& SourcePrefix, const std::string& TargetPrefix,
                       const std::string& EndMarker, CommandOutcome& outcome,
-                      FileBackInMod backInMod = FileBackInMod::Fails);
+                      const WalkTerms& terms = {});
 void MoveStringFiles(const std::string& SourcePrefix, const std::string& TargetPrefix,
-                     CommandOutcome& outcome, FileBackInMod backInMod = FileBackInMod::Fails);
+                     CommandOutcome& outcome, const WalkTerms& terms = {});
 void CopySoundFiles();
 void DeleteSoundFiles(CommandOutcome& outcome);
 

@@ -969,6 +969,132 @@ TEST_F(FileSystemContract, StampsAgreeWithTheListingAndSurviveAMove)
     }
 }
 
+// One listing of a folder tells of each entry what StampOf and FolderExists
+// would: folder or file, and a file's stamp; found by name in any case.
+TEST_F(FileSystemContract, ListFolderGivesEachEntryAsALookUpFindsIt)
+{
+    WriteAged("Mod/Big.bin", std::string(70000, 'b'));
+    WriteBytes("Mod/a.txt", "abc");
+    WriteBytes("Mod/Empty.bin", "");
+    WriteBytes("Mod/Sub/deep.txt", "not listed: one level only");
+    FolderListing listing;
+    ASSERT_EQ(ListFolder("MOD", listing), kErrorSuccess);
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : listing.Entries())
+        names.emplace_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "Big.bin", "Empty.bin", "Sub"}));
+    for (const std::string path : {"mod\\BIG.BIN", "Mod\\a.txt", "mod\\empty.bin", "Mod\\sub"}) {
+        SCOPED_TRACE(path);
+        const FolderEntry* entry = listing.Find(path.substr(4));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->isFolder, FolderExists(path));
+        FileStamp stamp;
+        EXPECT_EQ(StampOf(path, stamp), entry->isFolder ? kErrorFileNotFound : kErrorSuccess);
+        EXPECT_EQ(entry->stamp, stamp);
+    }
+    EXPECT_EQ(listing.Find("big.bin")->stamp.size, 70000u);
+
+    // What a listing cannot answer alone is left to a look-up of its own.
+    for (const std::string name : {"missing.bin", "Sub\\deep.txt", "Sub/deep.txt", "a.txt.",
+                                   "a.txt ", "a.tx?", "a.*", ".", "..", "", "a.txt:stream"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(listing.Find(name), nullptr);
+    }
+
+    // The working folder, given as "".
+    MakeFolder("Here");
+    WriteBytes("Here/x.bin", "x");
+    stdfs::current_path("Here");
+    ASSERT_EQ(ListFolder("", listing), kErrorSuccess);
+    stdfs::current_path(folder_.Path());
+    ASSERT_EQ(listing.Entries().size(), 1u);
+    EXPECT_NE(listing.Find("X.BIN"), nullptr);
+}
+
+// Whether a listed file could be changed now, as CheckCanChange tells it.
+TEST_F(FileSystemContract, ListedFileCanChangeAsItsPathCan)
+{
+    WriteBytes("Mod/free.bin", "x");
+    WriteBytes("Mod/locked.bin", "x");
+    ASSERT_EQ(SetReadOnly("Mod\\locked.bin", true), kErrorSuccess);
+    WriteBytes("Mod/held.bin", "x");
+    MakeFolder("Mod/Folder");
+    File held;
+    ASSERT_EQ(File::OpenRead("Mod\\held.bin", held), kErrorSuccess);
+    FolderListing listing;
+    ASSERT_EQ(ListFolder("mod", listing), kErrorSuccess);
+    const struct {
+        const char* name;
+        ErrorCode expected;
+    } cases[] = {
+        {"FREE.bin", kErrorSuccess},
+        {"locked.bin", kErrorAccessDenied},
+        {"held.bin", kErrorSharingViolation},
+        {"folder", kErrorAccessDenied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FolderEntry* entry = listing.Find(c.name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(CheckCanChange(std::string("mod\\") + c.name), c.expected);
+        EXPECT_EQ(listing.CheckCanChange(*entry), c.expected);
+    }
+    EXPECT_TRUE(listing.Find("locked.bin")->readOnly);
+    EXPECT_FALSE(listing.Find("free.bin")->readOnly);
+    ASSERT_EQ(held.Close(), kErrorSuccess);
+    EXPECT_EQ(listing.CheckCanChange(*listing.Find("held.bin")), kErrorSuccess);
+    ASSERT_EQ(SetReadOnly("Mod\\locked.bin", false), kErrorSuccess);
+
+    // What the program changed itself is left to a look-up.
+    listing.Forget("FREE.BIN");
+    EXPECT_EQ(listing.Find("free.bin"), nullptr);
+    EXPECT_NE(listing.Find("held.bin"), nullptr);
+}
+
+// A name the listing holds is not found through it once its path reaches the
+// path limit: the look-up of its own fails for that.
+TEST_F(FileSystemContract, ListFolderLeavesPathsAtTheLimitToTheirLookUp)
+{
+    const std::size_t base = folder_.Path().size();
+    ASSERT_LT(base + 20, 240u);
+    // A name that makes the full path 259 characters long, and one that
+    // makes it 260.
+    const std::string fits(259 - base - 4, 'f');
+    const std::string tooLong = fits + "g";
+    MakeFolder("Dir");
+    WriteBytes("Dir/" + fits, "x");
+    FolderListing listing;
+    ASSERT_EQ(ListFolder("dir\\", listing), kErrorSuccess);
+    FileStamp stamp;
+    EXPECT_EQ(StampOf("Dir\\" + fits, stamp), kErrorSuccess);
+    EXPECT_NE(listing.Find(fits), nullptr);
+    EXPECT_EQ(StampOf("Dir\\" + tooLong, stamp), kErrorFilenameTooLong);
+    EXPECT_EQ(listing.Find(tooLong), nullptr);
+    EXPECT_TRUE(FitsPathLimit("Dir\\" + fits));
+    EXPECT_TRUE(listing.Fits(fits));
+    EXPECT_FALSE(FitsPathLimit("Dir\\" + tooLong));
+    EXPECT_FALSE(listing.Fits(tooLong));
+
+    // No folder of that name: nothing listed.
+    WriteBytes("file.bin", "x");
+    const struct {
+        std::string path;
+        ErrorCode list;
+    } cases[] = {
+        {"missing", kErrorPathNotFound},
+        {"missing\\deeper", kErrorPathNotFound},
+        {"file.bin", kErrorPathNotFound},
+        {std::string("dir\0x", 5), kErrorInvalidName},
+        {std::string(260 - base, 'd'), kErrorFilenameTooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(ListFolder("dir", listing), kErrorSuccess);
+        EXPECT_EQ(ListFolder(c.path, listing), c.list);
+        EXPECT_TRUE(listing.Entries().empty());
+    }
+}
+
 // Each change that was made counts one; reads, questions and failures none.
 TEST_F(FileSystemContract, ChangesMadeCountsTheChangesThatWereMade)
 {

@@ -105,6 +105,37 @@ constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
     return kErrorSuccess;
 }
 
+// The one walk over a folder's entries, the folder `full` on disk: `visit`
+// gets each name but "." and "..", with its stat asked of the open folder (no
+// walk of the whole path per name) through `statFlags`, or the error that
+// stat gave. A failure of `visit` ends the walk and is returned.
+template <typename Visit>
+[[nodiscard]] ErrorCode WalkFolder(const std::string& full, int statFlags, Visit visit)
+{
+    DIR* folder = opendir(full.c_str());
+    if (folder == nullptr)
+        return FromErrno(errno);
+    ErrorCode result = kErrorSuccess;
+    errno = 0;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            struct stat info {};
+            const ErrorCode stated = fstatat(dirfd(folder), entry->d_name, &info, statFlags) == 0
+                                         ? kErrorSuccess
+                                         : FromErrno(errno);
+            result = visit(name, info, stated);
+            if (result != kErrorSuccess)
+                break;
+        }
+        errno = 0;
+    }
+    if (result == kErrorSuccess && errno != 0)
+        result = FromErrno(errno);
+    closedir(folder);
+    return result;
+}
+
 // Every public operation starts here: the fault seam first, then a new
 // operation for the kept names, so that what it confirmed it may update.
 [[nodiscard]] ErrorCode BeginOperation(FaultOp op)
@@ -354,23 +385,12 @@ ErrorCode ListFolders(const std::string& folder, std::vector<std::string>& names
         return error;
     if (!where.exists || !where.IsFolder())
         return kErrorPathNotFound;
-    DIR* listing = opendir(where.full.c_str());
-    if (listing == nullptr)
-        return FromErrno(errno);
-    ErrorCode result = kErrorSuccess;
-    errno = 0;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        struct stat info {};
-        // Asked of the open folder: no walk of the whole path per name.
-        if (name != "." && name != ".." && fstatat(dirfd(listing), entry->d_name, &info, 0) == 0 &&
-            S_ISDIR(info.st_mode))
-            names.push_back(name);
-        errno = 0;
-    }
-    if (errno != 0)
-        result = FromErrno(errno);
-    closedir(listing);
+    const ErrorCode result = WalkFolder(
+        where.full, 0, [&](const std::string& name, const struct stat& info, ErrorCode stated) {
+            if (stated == kErrorSuccess && S_ISDIR(info.st_mode))
+                names.push_back(name);
+            return kErrorSuccess;
+        });
     std::sort(names.begin(), names.end());
     return result;
 }
@@ -559,33 +579,15 @@ FileStamp StampFrom(const struct stat& info)
 [[nodiscard]] ErrorCode ListInto(const std::string& full, const std::string& prefix,
                                  std::vector<ListedFile>& files)
 {
-    DIR* folder = opendir(full.c_str());
-    if (folder == nullptr)
-        return FromErrno(errno);
-    ErrorCode result = kErrorSuccess;
-    errno = 0;
-    while (const dirent* entry = readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        // Asked of the open folder: no walk of the whole path per file.
-        struct stat info {};
-        if (fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            result = FromErrno(errno);
-            break;
-        }
-        if (S_ISDIR(info.st_mode))
-            result = ListInto(Join(full, name), prefix + name + "\\", files);
-        else
-            files.push_back({prefix + name, StampFrom(info)});
-        if (result != kErrorSuccess)
-            break;
-        errno = 0;
-    }
-    if (result == kErrorSuccess && errno != 0)
-        result = FromErrno(errno);
-    closedir(folder);
-    return result;
+    return WalkFolder(full, AT_SYMLINK_NOFOLLOW,
+                      [&](const std::string& name, const struct stat& info, ErrorCode stated) {
+                          if (stated != kErrorSuccess)
+                              return stated;
+                          if (S_ISDIR(info.st_mode))
+                              return ListInto(Join(full, name), prefix + name + "\\", files);
+                          files.push_back({prefix + name, StampFrom(info)});
+                          return kErrorSuccess;
+                      });
 }
 
 } // namespace
@@ -618,6 +620,48 @@ ErrorCode ListFiles(const std::string& folder, std::vector<ListedFile>& files)
     std::sort(files.begin(), files.end(),
               [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
     return error;
+}
+
+namespace detail {
+
+ErrorCode ReadFolder(const std::string& folder, FolderListing& listing)
+{
+    if (const ErrorCode fault = BeginOperation(FaultOp::Exists))
+        return fault;
+    Location where;
+    if (const ErrorCode error = Locate(folder.empty() ? "." : folder, kMaxPath, where))
+        return error;
+    if (!where.exists || !where.IsFolder())
+        return kErrorPathNotFound;
+    listing.full_ = where.full == "/" ? where.full : where.full + "/";
+    // Moving or deleting a file needs the right to its folder.
+    if (access(where.full.c_str(), W_OK | X_OK) != 0)
+        listing.folderRefusal_ = FromErrno(errno);
+    // Followed as a look-up follows them; a name whose stat fails is left to
+    // a look-up of its own.
+    return WalkFolder(
+        where.full, 0, [&](const std::string& name, const struct stat& info, ErrorCode stated) {
+            if (stated == kErrorSuccess)
+                listing.Add(name, S_ISDIR(info.st_mode), (info.st_mode & S_IWUSR) == 0,
+                            S_ISDIR(info.st_mode) ? FileStamp{} : StampFrom(info));
+            return kErrorSuccess;
+        });
+}
+
+} // namespace detail
+
+ErrorCode FolderListing::CheckCanChange(const FolderEntry& entry) const
+{
+    // An open File of ours might hold it: the look-up of its own tells.
+    if (Handles().Any())
+        return fs::CheckCanChange(std::string(full_).append(entry.name));
+    if (const ErrorCode fault = BeginOperation(FaultOp::Check))
+        return fault;
+    if (entry.isFolder || entry.readOnly)
+        return kErrorAccessDenied;
+    if (access((std::string(full_).append(entry.name)).c_str(), W_OK) != 0)
+        return FromErrno(errno);
+    return folderRefusal_;
 }
 
 bool FitsPathLimit(const std::string& path, PathUse use)

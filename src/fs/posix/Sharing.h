@@ -34,6 +34,9 @@ public:
     // with a handle held: either does what the other does not share.
     bool Clash(const struct stat& info, unsigned access, unsigned share) const;
 
+    // Whether any handle is open.
+    bool Any() const { return !handles_.empty(); }
+
     // Whether any handle holds the file `info`.
     bool Held(const struct stat& info) const;
 

@@ -103,6 +103,44 @@ unsigned long long changesMade = 0;
     return kErrorSuccess;
 }
 
+// The one walk over a folder's entries: `visit` gets each one but "." and
+// "..", as the listing gives it (name, attributes, size and times at once).
+// `folder` ends in a delimiter, or is empty for the working folder. A
+// failure of `visit` ends the walk and is returned.
+template <typename Visit> [[nodiscard]] ErrorCode WalkFolder(const std::string& folder, Visit visit)
+{
+    const std::string pattern = folder + "*";
+    if (const ErrorCode error = PathError(pattern, kMaxPath))
+        return error;
+    WIN32_FIND_DATAA found{};
+    const HANDLE search =
+        FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                         FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE)
+        return LastError();
+    ErrorCode result = kErrorSuccess;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..")
+            result = visit(name, found);
+    } while (result == kErrorSuccess && FindNextFileA(search, &found));
+    if (result == kErrorSuccess && GetLastError() != ERROR_NO_MORE_FILES)
+        result = LastError();
+    FindClose(search);
+    return result;
+}
+
+bool IsFolder(const WIN32_FIND_DATAA& found)
+{
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// `folder` with a delimiter after it, ready for a name; "" stays "".
+std::string WithDelimiter(const std::string& folder)
+{
+    return folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + '\\';
+}
+
 } // namespace
 
 bool FileExists(const std::string& path)
@@ -129,23 +167,12 @@ ErrorCode ListFolders(const std::string& folder, std::vector<std::string>& names
         return error;
     if (!IsSet(AttributesOf(folder), FILE_ATTRIBUTE_DIRECTORY))
         return kErrorPathNotFound;
-    std::string pattern = folder;
-    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/')
-        pattern += '\\';
-    pattern += '*';
-    if (const ErrorCode error = PathError(pattern, kMaxPath))
-        return error;
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return LastError();
-    do {
-        const std::string name = found.cFileName;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != "." && name != "..")
-            names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    const ErrorCode error = GetLastError() == ERROR_NO_MORE_FILES ? kErrorSuccess : LastError();
-    FindClose(search);
+    const ErrorCode error = WalkFolder(WithDelimiter(folder),
+                                       [&](const std::string& name, const WIN32_FIND_DATAA& found) {
+                                           if (IsFolder(found))
+                                               names.push_back(name);
+                                           return kErrorSuccess;
+                                       });
     std::sort(names.begin(), names.end());
     return error;
 }
@@ -395,28 +422,13 @@ FileStamp StampFrom(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite)
 [[nodiscard]] ErrorCode ListInto(const std::string& folder, const std::string& prefix,
                                  std::vector<ListedFile>& files)
 {
-    const std::string pattern = folder + "*";
-    if (const ErrorCode error = PathError(pattern, kMaxPath))
-        return error;
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return LastError();
-    ErrorCode result = kErrorSuccess;
-    do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            result = ListInto(folder + name + "\\", prefix + name + "\\", files);
-        else
-            files.push_back({prefix + name, StampFrom(found.nFileSizeHigh, found.nFileSizeLow,
-                                                      found.ftLastWriteTime)});
-    } while (result == kErrorSuccess && FindNextFileA(search, &found));
-    if (result == kErrorSuccess && GetLastError() != ERROR_NO_MORE_FILES)
-        result = LastError();
-    FindClose(search);
-    return result;
+    return WalkFolder(folder, [&](const std::string& name, const WIN32_FIND_DATAA& found) {
+        if (IsFolder(found))
+            return ListInto(folder + name + "\\", prefix + name + "\\", files);
+        files.push_back({prefix + name, StampFrom(found.nFileSizeHigh, found.nFileSizeLow,
+                                                  found.ftLastWriteTime)});
+        return kErrorSuccess;
+    });
 }
 
 } // namespace
@@ -451,13 +463,64 @@ ErrorCode ListFiles(const std::string& folder, std::vector<ListedFile>& files)
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return kErrorPathNotFound;
-    std::string start = folder;
-    if (!start.empty() && start.back() != '\\' && start.back() != '/')
-        start += '\\';
-    const ErrorCode error = ListInto(start, "", files);
+    const ErrorCode error = ListInto(WithDelimiter(folder), "", files);
     std::sort(files.begin(), files.end(),
               [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
     return error;
+}
+
+namespace detail {
+
+ErrorCode ReadFolder(const std::string& folder, FolderListing& listing)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
+        return fault;
+    const std::string path = folder.empty() ? "." : folder;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == kNoAttributes) {
+        const ErrorCode error = LastError();
+        return error == kErrorFileNotFound ? kErrorPathNotFound : error;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return kErrorPathNotFound;
+    // The full form of a path in it starts with the folder's, which ends in
+    // a delimiter when asked for with one.
+    std::array<char, MAX_PATH> full{};
+    const DWORD length = GetFullPathNameA(WithDelimiter(path).c_str(),
+                                          static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size())
+        return length == 0 ? LastError() : kErrorFilenameTooLong;
+    listing.full_.assign(full.data(), length);
+    return WalkFolder(WithDelimiter(folder), [&](const std::string& name,
+                                                 const WIN32_FIND_DATAA& found) {
+        listing.Add(name, IsFolder(found), (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0,
+                    IsFolder(found) ? FileStamp{}
+                                    : StampFrom(found.nFileSizeHigh, found.nFileSizeLow,
+                                                found.ftLastWriteTime));
+        return kErrorSuccess;
+    });
+}
+
+} // namespace detail
+
+ErrorCode FolderListing::CheckCanChange(const FolderEntry& entry) const
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Check))
+        return fault;
+    if (entry.isFolder || entry.readOnly)
+        return kErrorAccessDenied;
+    // As CheckCanChange opens it: only another handle's refusal to share, or
+    // a lack of rights, makes it fail.
+    const HANDLE handle =
+        CreateFileA((std::string(full_).append(entry.name)).c_str(), GENERIC_WRITE | DELETE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    CloseHandle(handle);
+    return kErrorSuccess;
 }
 
 bool IsReadOnly(const std::string& path)

@@ -1,0 +1,51 @@
+#pragma once
+
+// What a command asks of many files in a few folders (the mod folder, a
+// section's folder in the game), answered from one listing of each folder
+// instead of one look-up per file. A path that a listing cannot answer for
+// alone (see fs::FolderListing::Find), or in a folder that could not be
+// listed, is looked up by itself: the answers are the file system's either
+// way.
+//
+// A listing is as the folder was when it was first asked about: a file the
+// command changes itself is forgotten (Forget), and a folder the command
+// fills or empties is asked about before that, or through another
+// FolderStamps.
+
+#include "fs/FileSystem.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace ks {
+
+class FolderStamps {
+public:
+    // As fs::StampOf.
+    [[nodiscard]] fs::ErrorCode StampOf(const std::string& path, fs::FileStamp& stamp);
+
+    // As fs::FolderExists.
+    bool FolderExists(const std::string& path);
+
+    // The listing's entry for `path` (a file or a folder); nullptr when the
+    // listing cannot tell: the file system can.
+    const fs::FolderEntry* Listed(const std::string& path);
+
+    // As fs::FitsPathLimit for a file.
+    bool FitsPathLimit(const std::string& path);
+
+    // As fs::CheckCanChange.
+    [[nodiscard]] fs::ErrorCode CheckCanChange(const std::string& path);
+
+    // The command changed the file at `path`: it is looked up from now on.
+    void Forget(const std::string& path);
+
+private:
+    fs::FolderListing& ListingOf(const std::string& folder);
+
+    // By each folder as asked for; an empty listing for one that could not
+    // be listed.
+    std::unordered_map<std::string, fs::FolderListing> listings_;
+};
+
+} // namespace ks
