@@ -52,19 +52,12 @@ bool FolderExists(const std::string& path);
 // and sorted. kErrorPathNotFound when there is no such folder.
 [[nodiscard]] ErrorCode ListFolders(const std::string& folder, std::vector<std::string>& names);
 
-// A file the layer writes before it is whole goes under this name in the
-// folder it is meant for: a move onto another file system writes its copy
-// here, and so do the program's own copies (transfer/Backup.h). One short
-// name for all keeps the paths short, and what an interruption left behind is
-// easy to find; it is written over by the next copy into that folder.
-inline constexpr const char* kPartialName = "KSActivator.tmp";
-
 // Moves or renames one file or folder. Fails, changing nothing, when the
 // source is missing, the target exists (in any letter case) or the target's
 // folder is missing; it never replaces.
 //
 // Onto another file system (another drive) a file is copied, and the copy is
-// whole or absent: the bytes go into kPartialName in the target's folder
+// whole or absent: the bytes go into `partialName` in the target's folder
 // (written over when an earlier copy left it there), which gets the source's
 // last-write time and read-only attribute, is forced to the disk and then put
 // in place in one step, never over an existing target; only then is the
@@ -73,9 +66,12 @@ inline constexpr const char* kPartialName = "KSActivator.tmp";
 // source and returns the error (a full disk is kErrorDiskFull); a failure to
 // delete the source leaves both whole copies and returns its error. So an
 // interruption leaves the source whole, beside at most a partial
-// kPartialName in the target's folder, or the target whole beside the source.
+// `partialName` in the target's folder, or the target whole beside the
+// source. (The caller names the partial copy: the program writes all its own
+// under one name, easy to find and clear after an interruption.)
 // A folder moves within its file system only (kErrorNotSameDevice).
-[[nodiscard]] ErrorCode MoveOneFile(const std::string& from, const std::string& to);
+[[nodiscard]] ErrorCode MoveOneFile(const std::string& from, const std::string& to,
+                                    const char* partialName);
 
 // MoveFileExA with replace-existing and write-through: puts `from` in the
 // place of `to` in one atomic step. A read-only target, or a folder, is

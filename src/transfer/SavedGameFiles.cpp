@@ -115,7 +115,7 @@ void Save(const FileToSave& file, const char* folder, bool resuming)
             partial.Keep(); // never made: the game has no such list
             return;
         }
-        const fs::ErrorCode moved = fs::MoveOneFile(partial.Path(), saved);
+        const fs::ErrorCode moved = fs::MoveOneFile(partial.Path(), saved, kPartialName);
         if (moved == fs::kErrorAlreadyExists)
             return;
         if (moved != fs::kErrorSuccess)
@@ -123,7 +123,7 @@ void Save(const FileToSave& file, const char* folder, bool resuming)
         partial.Keep();
         return;
     }
-    const fs::ErrorCode moved = fs::MoveOneFile(file.game, saved);
+    const fs::ErrorCode moved = fs::MoveOneFile(file.game, saved, kPartialName);
     if (moved == fs::kErrorSuccess || moved == fs::kErrorFileNotFound ||
         moved == fs::kErrorPathNotFound)
         return; // saved, or the game has no such file
@@ -177,7 +177,7 @@ void EmptyUnfinishedBackup(const std::vector<std::string>& names)
     for (const std::string& name : SavedCopiesAmong(names)) {
         const std::string path = InFolder(kUnfinishedBackupFolder, name);
         const std::string game = GameFileOf(name);
-        const fs::ErrorCode moved = fs::MoveOneFile(path, game);
+        const fs::ErrorCode moved = fs::MoveOneFile(path, game, kPartialName);
         if (moved == fs::kErrorAlreadyExists) {
             if (IsWhatWasSaved(name, path, game))
                 DeleteOwnFile(path);
@@ -282,7 +282,7 @@ void BackupSoundLists(const ListedFiles& listed)
     // before the first file of the mod goes in.
     WriteRecord(record, folder);
     const fs::ErrorCode completed =
-        fs::MoveOneFile(GamePath + kUnfinishedBackupFolder, GamePath + kBackupFolder);
+        fs::MoveOneFile(GamePath + kUnfinishedBackupFolder, GamePath + kBackupFolder, kPartialName);
     if (completed != fs::kErrorSuccess)
         fs::RaiseInOutError(completed, GamePath + kBackupFolder);
 }
@@ -344,7 +344,7 @@ bool RemoveSoundBackup()
 {
     // Renamed first, so that a backup folder is never a partial record.
     const fs::ErrorCode renamed =
-        fs::MoveOneFile(GamePath + kBackupFolder, GamePath + kUnfinishedBackupFolder);
+        fs::MoveOneFile(GamePath + kBackupFolder, GamePath + kUnfinishedBackupFolder, kPartialName);
     if (MeansNoFolder(renamed))
         return true;
     if (renamed != fs::kErrorSuccess)

@@ -42,7 +42,7 @@ void MoveModFileBack(const std::string& path, const std::string& entry, CommandO
     // The mod folder may have been unpacked afresh without the sub-folder.
     if (const std::string folder = fs::FolderOf(entry); !folder.empty())
         fs::BestEffort(fs::ForceFolders(folder));
-    const fs::ErrorCode moved = fs::MoveOneFile(path, entry);
+    const fs::ErrorCode moved = fs::MoveOneFile(path, entry, kPartialName);
     if (moved == fs::kErrorSuccess)
         return;
     if (moved == fs::kErrorAlreadyExists) {

@@ -66,7 +66,7 @@ void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
         AddErrorEntry(entry, "It is a folder: only files can be listed!");
         return;
     }
-    const fs::ErrorCode moved = fs::MoveOneFile(source, target);
+    const fs::ErrorCode moved = fs::MoveOneFile(source, target, kPartialName);
     if (moved == fs::kErrorSuccess)
         return;
     if (terms.backInMod == FileBackInMod::Counts && !fs::FileExists(source) &&

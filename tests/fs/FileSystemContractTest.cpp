@@ -22,6 +22,9 @@ namespace ks::fs {
 namespace {
 
 namespace stdfs = std::filesystem;
+
+// The name a move onto another file system writes its copy under.
+constexpr const char* kPartial = "partial.tmp";
 using test::IsFile;
 using test::MakeFolder;
 using test::ReadBytes;
@@ -101,7 +104,7 @@ TEST_F(FileSystemContract, FailedMoveChangesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
-        EXPECT_EQ(MoveOneFile(c.from, c.to), c.code);
+        EXPECT_EQ(MoveOneFile(c.from, c.to, kPartial), c.code);
         EXPECT_EQ(Tree(), before);
     }
 }
@@ -110,9 +113,9 @@ TEST_F(FileSystemContract, MoveFindsNamesInAnyCaseAndKeepsTheNewName)
 {
     WriteBytes("Mod/Unit.bin", "u");
     MakeFolder("Game/Data");
-    EXPECT_EQ(MoveOneFile("mod\\UNIT.BIN", "GAME\\data\\Moved.bin"), kErrorSuccess);
+    EXPECT_EQ(MoveOneFile("mod\\UNIT.BIN", "GAME\\data\\Moved.bin", kPartial), kErrorSuccess);
     EXPECT_EQ(Tree(), "Game/=\nGame/Data/=\nGame/Data/Moved.bin=u\nMod/=\n");
-    EXPECT_EQ(MoveOneFile("game\\data\\moved.bin", "Mod\\Back.bin"), kErrorSuccess);
+    EXPECT_EQ(MoveOneFile("game\\data\\moved.bin", "Mod\\Back.bin", kPartial), kErrorSuccess);
     EXPECT_EQ(Tree(), "Game/=\nGame/Data/=\nMod/=\nMod/Back.bin=u\n");
 }
 
@@ -123,14 +126,14 @@ TEST_F(FileSystemContract, NamesMadeSinceTheLastLookAreNeverReplaced)
     WriteBytes("a.txt", "A");
     WriteBytes("b.txt", "B");
     MakeFolder("Dir");
-    ASSERT_EQ(MoveOneFile("a.txt", "Dir\\First.txt"), kErrorSuccess);
+    ASSERT_EQ(MoveOneFile("a.txt", "Dir\\First.txt", kPartial), kErrorSuccess);
     WriteBytes("Dir/Taken.txt", "other program");
     MakeFolder("Dir/Sub");
     const std::string before = Tree();
 
-    EXPECT_EQ(MoveOneFile("b.txt", "dir\\FIRST.TXT"), kErrorAlreadyExists);
-    EXPECT_EQ(MoveOneFile("b.txt", "DIR\\Taken.txt"), kErrorAlreadyExists);
-    EXPECT_EQ(MoveOneFile("b.txt", "Dir\\Sub"), kErrorAlreadyExists);
+    EXPECT_EQ(MoveOneFile("b.txt", "dir\\FIRST.TXT", kPartial), kErrorAlreadyExists);
+    EXPECT_EQ(MoveOneFile("b.txt", "DIR\\Taken.txt", kPartial), kErrorAlreadyExists);
+    EXPECT_EQ(MoveOneFile("b.txt", "Dir\\Sub", kPartial), kErrorAlreadyExists);
     EXPECT_EQ(CreateFolder("dir\\Sub"), kErrorAlreadyExists);
     EXPECT_EQ(Tree(), before);
 }
@@ -143,7 +146,7 @@ TEST_F(FileSystemContract, RelativePathsFollowTheWorkingFolder)
     MakeFolder("Two");
     stdfs::current_path("One");
     EXPECT_TRUE(FileExists("file.TXT"));
-    EXPECT_EQ(MoveOneFile("FILE.txt", "..\\two\\Moved.txt"), kErrorSuccess);
+    EXPECT_EQ(MoveOneFile("FILE.txt", "..\\two\\Moved.txt", kPartial), kErrorSuccess);
     stdfs::current_path("../Two");
     EXPECT_TRUE(FileExists("moved.TXT"));
     EXPECT_FALSE(FileExists("file.txt"));
@@ -153,7 +156,7 @@ TEST_F(FileSystemContract, RelativePathsFollowTheWorkingFolder)
     WriteBytes("Three/Here.txt", "3");
     stdfs::current_path("Three");
     EXPECT_TRUE(FileExists("HERE.txt"));
-    EXPECT_EQ(MoveOneFile("here.txt", "There.txt"), kErrorSuccess);
+    EXPECT_EQ(MoveOneFile("here.txt", "There.txt", kPartial), kErrorSuccess);
     EXPECT_EQ(CreateFolder("New"), kErrorSuccess);
     stdfs::current_path(folder_.Path());
     EXPECT_EQ(Tree(), "One/=\nThree/=\nThree/New/=\nThree/There.txt=3\n");
@@ -192,7 +195,7 @@ TEST_F(FileSystemContract, AMoveAcrossFileSystemsKeepsTheFileAsItWas)
     ASSERT_EQ(stamp.size, bytes.size());
 
     FileStamp moved;
-    EXPECT_EQ(MoveOneFile(there + "big.BIN", "Here.bin"), kErrorSuccess);
+    EXPECT_EQ(MoveOneFile(there + "big.BIN", "Here.bin", kPartial), kErrorSuccess);
     EXPECT_EQ(test::ListFolder("."), "Here.bin");
     EXPECT_TRUE(ReadBytes("Here.bin") == bytes);
     EXPECT_EQ(StampOf("here.bin", moved), kErrorSuccess);
@@ -200,7 +203,7 @@ TEST_F(FileSystemContract, AMoveAcrossFileSystemsKeepsTheFileAsItWas)
     EXPECT_EQ(test::ListFolder(there), "");
 
     ASSERT_EQ(SetReadOnly("here.bin", true), kErrorSuccess);
-    EXPECT_EQ(MoveOneFile("HERE.bin", there + "Back.bin"), kErrorSuccess);
+    EXPECT_EQ(MoveOneFile("HERE.bin", there + "Back.bin", kPartial), kErrorSuccess);
     EXPECT_EQ(Tree(), "");
     EXPECT_EQ(test::ListFolder(there), "Back.bin");
     EXPECT_TRUE(ReadBytes(there + "Back.bin") == bytes);
@@ -235,14 +238,14 @@ TEST_F(FileSystemContract, AMoveAcrossFileSystemsIsRefusedAsAnyMove)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from + " -> " + c.to);
-        EXPECT_EQ(MoveOneFile(c.from, c.to), c.code);
+        EXPECT_EQ(MoveOneFile(c.from, c.to, kPartial), c.code);
         EXPECT_EQ(Tree(), before);
         EXPECT_EQ(test::Snapshot(there), beforeThere);
     }
     // A source held open (by a running game) is not copied at all.
     File held;
     ASSERT_EQ(File::OpenRead("here.bin", held), kErrorSuccess);
-    EXPECT_EQ(MoveOneFile("here.bin", there + "New.bin"), kErrorSharingViolation);
+    EXPECT_EQ(MoveOneFile("here.bin", there + "New.bin", kPartial), kErrorSharingViolation);
     EXPECT_EQ(test::Snapshot(there), beforeThere);
 }
 
@@ -264,7 +267,7 @@ TEST_F(FileSystemContract, AMoveAcrossFileSystemsThatFailsLeavesTheSource)
                 BestEffort(DeleteOneFile("Here.bin"));
                 stamp = WriteAged(source, bytes);
             },
-            [&] { result = MoveOneFile(source, "Here.bin"); },
+            [&] { result = MoveOneFile(source, "Here.bin", kPartial); },
             [&](const test::FaultedRun& run) {
                 if (!run.fired) {
                     EXPECT_EQ(result, kErrorSuccess);
@@ -289,10 +292,10 @@ TEST_F(FileSystemContract, AMoveAcrossFileSystemsWritesOverAnEarlierPartialCopy)
     const test::OtherFileSystemFolder other;
     if (other.Path().empty())
         GTEST_SKIP() << "no second file system";
-    WriteBytes("KSACTIVATOR.TMP", "left by an interrupted copy, longer than the file");
-    ASSERT_EQ(SetReadOnly(kPartialName, true), kErrorSuccess);
+    WriteBytes("PARTIAL.TMP", "left by an interrupted copy, longer than the file");
+    ASSERT_EQ(SetReadOnly(kPartial, true), kErrorSuccess);
     WriteBytes(other.Path() + "Unit.bin", "unit");
-    EXPECT_EQ(MoveOneFile(other.Path() + "unit.bin", "Unit.bin"), kErrorSuccess);
+    EXPECT_EQ(MoveOneFile(other.Path() + "unit.bin", "Unit.bin", kPartial), kErrorSuccess);
     EXPECT_EQ(Tree(), "Unit.bin=unit\n");
     EXPECT_FALSE(IsReadOnly("unit.bin"));
     EXPECT_EQ(test::ListFolder(other.Path()), "");
@@ -452,7 +455,7 @@ TEST_F(FileSystemContract, PathsReachingTheLimitFail)
     ASSERT_EQ(file.Close(), kErrorSuccess);
     EXPECT_TRUE(FileExists(fits));
     EXPECT_EQ(File::OpenWrite(tooLong, file), kErrorFilenameTooLong);
-    EXPECT_EQ(MoveOneFile(fits, tooLong), kErrorFilenameTooLong);
+    EXPECT_EQ(MoveOneFile(fits, tooLong, kPartial), kErrorFilenameTooLong);
     EXPECT_FALSE(FileExists(tooLong));
     EXPECT_TRUE(FileExists(fits));
 
@@ -500,8 +503,8 @@ TEST_F(FileSystemContract, TooLongPathsFailEveryOperationWhateverTheirLength)
         EXPECT_EQ(File::OpenRead(path, file), kErrorFilenameTooLong);
         EXPECT_EQ(File::OpenWrite(path, file), kErrorFilenameTooLong);
         EXPECT_FALSE(file.IsOpen());
-        EXPECT_EQ(MoveOneFile(path, "Sub\\moved.txt"), kErrorFilenameTooLong);
-        EXPECT_EQ(MoveOneFile("Sub\\b.txt", path), kErrorFilenameTooLong);
+        EXPECT_EQ(MoveOneFile(path, "Sub\\moved.txt", kPartial), kErrorFilenameTooLong);
+        EXPECT_EQ(MoveOneFile("Sub\\b.txt", path, kPartial), kErrorFilenameTooLong);
         EXPECT_EQ(ReplaceOneFile(path, "Sub\\b.txt"), kErrorFilenameTooLong);
         EXPECT_EQ(ReplaceOneFile("Sub\\b.txt", path), kErrorFilenameTooLong);
         EXPECT_EQ(DeleteOneFile(path), kErrorFilenameTooLong);
@@ -527,8 +530,8 @@ TEST_F(FileSystemContract, ANulByteIsNeverCutShort)
     EXPECT_FALSE(FileExists(cut));
     EXPECT_EQ(File::OpenRead(cut, file), kErrorInvalidName);
     EXPECT_EQ(File::OpenWrite(cut, file), kErrorInvalidName);
-    EXPECT_EQ(MoveOneFile(cut, "b.txt"), kErrorInvalidName);
-    EXPECT_EQ(MoveOneFile("a.txt", std::string("b.txt\0", 6)), kErrorInvalidName);
+    EXPECT_EQ(MoveOneFile(cut, "b.txt", kPartial), kErrorInvalidName);
+    EXPECT_EQ(MoveOneFile("a.txt", std::string("b.txt\0", 6), kPartial), kErrorInvalidName);
     EXPECT_EQ(DeleteOneFile(cut), kErrorInvalidName);
     EXPECT_EQ(Tree(), "a.txt=a\n");
 }
@@ -628,7 +631,7 @@ TEST_F(FileSystemContract, ArmedFaultFailsExactlyTheNthOperation)
         {FaultOp::Exists, kErrorFileNotFound,
          [&](int i) { return FileExists(name("f", i)) ? kErrorSuccess : kErrorFileNotFound; }},
         {FaultOp::Move, kErrorSharingViolation,
-         [&](int i) { return MoveOneFile(name("f", i), name("m", i)); }},
+         [&](int i) { return MoveOneFile(name("f", i), name("m", i), kPartial); }},
         {FaultOp::Replace, kErrorSharingViolation,
          [&](int i) { return ReplaceOneFile(name("g", i), "target"); }},
         {FaultOp::Delete, kErrorSharingViolation,
@@ -719,10 +722,11 @@ TEST_F(FileSystemContract, AnOpenFileIsSharedForReadingOnly)
          kErrorSharingViolation, kErrorSharingViolation},
         {"delete it", [] { return DeleteOneFile("held.txt"); }, kErrorSharingViolation,
          kErrorSharingViolation},
-        {"move it", [] { return MoveOneFile("Held.txt", "Moved.txt"); }, kErrorSharingViolation,
-         kErrorSharingViolation},
-        {"move it, named in another case", [] { return MoveOneFile("HELD.TXT", "Moved.txt"); },
+        {"move it", [] { return MoveOneFile("Held.txt", "Moved.txt", kPartial); },
          kErrorSharingViolation, kErrorSharingViolation},
+        {"move it, named in another case",
+         [] { return MoveOneFile("HELD.TXT", "Moved.txt", kPartial); }, kErrorSharingViolation,
+         kErrorSharingViolation},
         {"move it onto another file", [] { return ReplaceOneFile("held.txt", "new.txt"); },
          kErrorSharingViolation, kErrorSharingViolation},
         // Windows replaces no file that is open, whatever it shares.
@@ -766,7 +770,7 @@ TEST_F(FileSystemContract, AnOpenFileIsSharedForReadingOnly)
         EXPECT_EQ(file.Write("again", 5), kErrorSuccess);
         EXPECT_EQ(file.Close(), kErrorSuccess);
         EXPECT_EQ(ReplaceOneFile("held.txt", "new.txt"), kErrorSuccess);
-        EXPECT_EQ(MoveOneFile("new.txt", "Held.txt"), kErrorSuccess);
+        EXPECT_EQ(MoveOneFile("new.txt", "Held.txt", kPartial), kErrorSuccess);
         EXPECT_EQ(Tree(), "Held.txt=again\n");
         EXPECT_EQ(DeleteOneFile("held.txt"), kErrorSuccess);
         EXPECT_EQ(Tree(), "");
@@ -942,7 +946,7 @@ TEST_F(FileSystemContract, StampsAgreeWithTheListingAndSurviveAMove)
     }
 
     FileStamp moved;
-    EXPECT_EQ(MoveOneFile("saved\\SUB\\b.bin", "Moved.bin"), kErrorSuccess);
+    EXPECT_EQ(MoveOneFile("saved\\SUB\\b.bin", "Moved.bin", kPartial), kErrorSuccess);
     EXPECT_EQ(StampOf("moved.bin", moved), kErrorSuccess);
     EXPECT_EQ(moved, listed[1].stamp);
 
@@ -1128,8 +1132,8 @@ TEST_F(FileSystemContract, ChangesMadeCountsTheChangesThatWereMade)
          [&] { return FileExists("new.txt") ? kErrorSuccess : kErrorFileNotFound; }, kErrorSuccess,
          0},
         {"ask whether it can change", [&] { return CheckCanChange("new.txt"); }, kErrorSuccess, 0},
-        {"move", [&] { return MoveOneFile("new.txt", "Moved.txt"); }, kErrorSuccess, 1},
-        {"move onto a name in use", [&] { return MoveOneFile("moved.txt", "old.txt"); },
+        {"move", [&] { return MoveOneFile("new.txt", "Moved.txt", kPartial); }, kErrorSuccess, 1},
+        {"move onto a name in use", [&] { return MoveOneFile("moved.txt", "old.txt", kPartial); },
          kErrorAlreadyExists, 0},
         {"replace", [&] { return ReplaceOneFile("moved.txt", "old.txt"); }, kErrorSuccess, 1},
         {"make it read-only", [&] { return SetReadOnly("old.txt", true); }, kErrorSuccess, 1},

@@ -20,6 +20,9 @@ namespace ks::fs {
 namespace {
 
 namespace stdfs = std::filesystem;
+
+// The name a move onto another file system writes its copy under.
+constexpr const char* kPartial = "partial.tmp";
 using test::RunKilledAt;
 using test::WriteBytes;
 
@@ -50,7 +53,7 @@ TEST_F(KillPointTest, TheProcessEndsBeforeTheNthChange)
         BestEffort(out.Write("0123456789", 10));
         BestEffort(out.Flush());
         BestEffort(out.Close());
-        BestEffort(MoveOneFile("data.tmp", "Data.bin"));
+        BestEffort(MoveOneFile("data.tmp", "Data.bin", kPartial));
         BestEffort(CreateFolder("Sub"));
         BestEffort(ReplaceOneFile("data.bin", "Old.bin"));
         BestEffort(SetReadOnly("old.bin", true));
@@ -102,7 +105,7 @@ TEST_F(KillPointTest, APowerCutLosesWhatWasNotFlushed)
             if (flushAfter == 2)
                 BestEffort(out.Flush());
             BestEffort(out.Close());
-            BestEffort(MoveOneFile("data.tmp", "Data.bin"));
+            BestEffort(MoveOneFile("data.tmp", "Data.bin", kPartial));
             BestEffort(CreateFolder("After"));
         };
     };
@@ -143,7 +146,7 @@ TEST_F(KillPointTest, AMoveAcrossFileSystemsLeavesAWholeFileWhereverItStops)
     std::string bytes;
     for (int i = 0; i < 300000; ++i)
         bytes += static_cast<char>(i * 7);
-    const auto steps = [&] { BestEffort(MoveOneFile(source, "Here.bin")); };
+    const auto steps = [&] { BestEffort(MoveOneFile(source, "Here.bin", kPartial)); };
     for (const KillMode mode : {KillMode::Kill, KillMode::PowerCut}) {
         bool cutInTheMiddle = false;
         int exitCode = kKilledExitCode;
@@ -162,8 +165,8 @@ TEST_F(KillPointTest, AMoveAcrossFileSystemsLeavesAWholeFileWhereverItStops)
             EXPECT_TRUE(sourceWhole || !test::IsFile(source));
             EXPECT_TRUE(targetWhole || !test::IsFile("Here.bin"));
             const std::string names = test::ListFolder(".");
-            EXPECT_TRUE(names.empty() || names == "Here.bin" || names == kPartialName) << names;
-            if (const auto partial = test::ReadBytes(kPartialName)) {
+            EXPECT_TRUE(names.empty() || names == "Here.bin" || names == kPartial) << names;
+            if (const auto partial = test::ReadBytes(kPartial)) {
                 // A power cut takes all that was not forced to the disk.
                 if (mode == KillMode::PowerCut) {
                     EXPECT_TRUE(partial->empty() || *partial == bytes) << partial->size();
@@ -174,7 +177,7 @@ TEST_F(KillPointTest, AMoveAcrossFileSystemsLeavesAWholeFileWhereverItStops)
                 EXPECT_EQ(names + (sourceWhole ? " and the source" : ""), "Here.bin");
             }
             if (!targetWhole) {
-                EXPECT_EQ(MoveOneFile(source, "Here.bin"), kErrorSuccess);
+                EXPECT_EQ(MoveOneFile(source, "Here.bin", kPartial), kErrorSuccess);
                 EXPECT_EQ(test::ListFolder("."), "Here.bin");
                 EXPECT_TRUE(test::ReadBytes("Here.bin") == bytes);
             }

@@ -303,12 +303,13 @@ private:
 // FileSystem.h): the target is whole and on disk before the source goes, and
 // a failure before that leaves the source alone and no partial copy. The
 // move's own kill point stands for the partial copy's creation.
-[[nodiscard]] ErrorCode MoveAcross(const Location& source, const Location& target)
+[[nodiscard]] ErrorCode MoveAcross(const Location& source, const Location& target,
+                                   const char* partialName)
 {
     if (source.IsFolder())
         return kErrorNotSameDevice;
     Location partial;
-    if (const ErrorCode error = Locate(Join(target.parent, kPartialName), kMaxPath, partial))
+    if (const ErrorCode error = Locate(Join(target.parent, partialName), kMaxPath, partial))
         return error;
     if (partial.IsFolder())
         return kErrorAccessDenied;
@@ -328,7 +329,7 @@ private:
 
     const std::string destination = Join(target.parent, target.asked);
     // A target named like the partial copy is in place once it is whole.
-    const bool inPlace = SameFileName(target.asked, kPartialName);
+    const bool inPlace = SameFileName(target.asked, partialName);
     ErrorCode error = CopyInto(source, out.Get());
     if (const ErrorCode closed = out.Close(); error == kErrorSuccess)
         error = closed;
@@ -395,7 +396,7 @@ ErrorCode ListFolders(const std::string& folder, std::vector<std::string>& names
     return result;
 }
 
-ErrorCode MoveOneFile(const std::string& from, const std::string& to)
+ErrorCode MoveOneFile(const std::string& from, const std::string& to, const char* partialName)
 {
     if (const ErrorCode fault = BeginChange(FaultOp::Move))
         return fault;
@@ -420,7 +421,7 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to)
 
     if (RenameNoReplace(source.full, destination) != 0) {
         if (errno == EXDEV)
-            return MoveAcross(source, target);
+            return MoveAcross(source, target, partialName);
         if (errno == EINVAL || errno == ENOSYS) {
             // A file system without RENAME_NOREPLACE: the check above stands in.
             struct stat info {};

@@ -261,7 +261,8 @@ void RemovePartial(const std::string& partial)
 // held from the start with the right to delete it, sharing only reading, so
 // a program that holds it (a running game) stops the move before anything
 // is written, and no one changes it during the copy.
-[[nodiscard]] ErrorCode MoveAcross(const std::string& from, const std::string& to)
+[[nodiscard]] ErrorCode MoveAcross(const std::string& from, const std::string& to,
+                                   const char* partialName)
 {
     const DWORD attributes = GetFileAttributesA(from.c_str());
     if (attributes == kNoAttributes)
@@ -272,7 +273,7 @@ void RemovePartial(const std::string& partial)
         return kErrorAlreadyExists;
     if (GetLastError() != ERROR_FILE_NOT_FOUND)
         return LastError();
-    const std::string partial = FolderOf(to, true) + kPartialName;
+    const std::string partial = FolderOf(to, true) + partialName;
     if (const ErrorCode error = PathError(partial, kMaxPath))
         return error;
 
@@ -296,7 +297,7 @@ void RemovePartial(const std::string& partial)
     BestEffort(Counted(TRUE));
 
     // A target named like the partial copy is in place once it is whole.
-    const bool inPlace = SameFileName(to.substr(FolderOf(to, true).size()), kPartialName);
+    const bool inPlace = SameFileName(to.substr(FolderOf(to, true).size()), partialName);
     ErrorCode error = CopyInto(source.Get(), data, out.Get());
     if (const ErrorCode closed = out.Close(); error == kErrorSuccess)
         error = closed;
@@ -330,7 +331,7 @@ void RemovePartial(const std::string& partial)
 
 } // namespace
 
-ErrorCode MoveOneFile(const std::string& from, const std::string& to)
+ErrorCode MoveOneFile(const std::string& from, const std::string& to, const char* partialName)
 {
     if (const ErrorCode fault = CheckFault(FaultOp::Move))
         return fault;
@@ -342,7 +343,7 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to)
         return Counted(TRUE);
     if (GetLastError() != ERROR_NOT_SAME_DEVICE)
         return LastError();
-    return MoveAcross(from, to);
+    return MoveAcross(from, to, partialName);
 }
 
 ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
