@@ -432,6 +432,24 @@ FileStamp StampFrom(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite)
     });
 }
 
+// Whether `folder` can be listed: within the path limit, and a folder
+// (kErrorPathNotFound when there is none, or a file of that name).
+[[nodiscard]] ErrorCode CheckFolderToList(const std::string& folder)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
+        return fault;
+    if (const ErrorCode error = PathError(folder, kMaxPath))
+        return error;
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == kNoAttributes) {
+        const ErrorCode error = LastError();
+        return error == kErrorFileNotFound ? kErrorPathNotFound : error;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return kErrorPathNotFound;
+    return kErrorSuccess;
+}
+
 } // namespace
 
 ErrorCode StampOf(const std::string& path, FileStamp& stamp)
@@ -453,17 +471,8 @@ ErrorCode StampOf(const std::string& path, FileStamp& stamp)
 ErrorCode ListFiles(const std::string& folder, std::vector<ListedFile>& files)
 {
     files.clear();
-    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
-        return fault;
-    if (const ErrorCode error = PathError(folder, kMaxPath))
+    if (const ErrorCode error = CheckFolderToList(folder))
         return error;
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
-    if (attributes == kNoAttributes) {
-        const ErrorCode error = LastError();
-        return error == kErrorFileNotFound ? kErrorPathNotFound : error;
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return kErrorPathNotFound;
     const ErrorCode error = ListInto(WithDelimiter(folder), "", files);
     std::sort(files.begin(), files.end(),
               [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
@@ -474,18 +483,9 @@ namespace detail {
 
 ErrorCode ReadFolder(const std::string& folder, FolderListing& listing)
 {
-    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
-        return fault;
     const std::string path = folder.empty() ? "." : folder;
-    if (const ErrorCode error = PathError(path, kMaxPath))
+    if (const ErrorCode error = CheckFolderToList(path))
         return error;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == kNoAttributes) {
-        const ErrorCode error = LastError();
-        return error == kErrorFileNotFound ? kErrorPathNotFound : error;
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return kErrorPathNotFound;
     // The full form of a path in it starts with the folder's, which ends in
     // a delimiter when asked for with one.
     std::array<char, MAX_PATH> full{};
