@@ -20,6 +20,7 @@
 
 #include "modinfo/ModInfo.h"
 #include "transfer/Checks.h"
+#include "transfer/FolderStamps.h"
 #include "transfer/Record.h"
 #include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
@@ -110,10 +111,11 @@ public:
         ks::ErrorText.clear();
         const ks::ModInfo info = ks::ReadModInfo();
         ks::CommandOutcome outcome;
+        ks::FolderStamps listings;
         if (withChecks)
-            ks::CheckBeforeActivating(info.listed);
-        ks::BackupSoundLists(info.listed);
-        ks::MoveModFilesIn(info, outcome);
+            ks::CheckBeforeActivating(info.listed, listings);
+        ks::BackupSoundLists(info.listed, listings);
+        ks::MoveModFilesIn(info, outcome, listings);
         if (!ks::ErrorText.empty())
             throw std::runtime_error("the activation failed:\n" + ks::ErrorText);
     }
@@ -127,9 +129,10 @@ public:
         const auto record = ks::ReadRecord();
         if (!record)
             throw std::runtime_error("the activation left no record");
+        ks::FolderStamps listings;
         if (withChecks)
-            ks::CheckBeforeDeactivating(record, info.listed);
-        ks::MoveRecordedFilesOut(*record, outcome);
+            ks::CheckBeforeDeactivating(record, info.listed, listings);
+        ks::MoveRecordedFilesOut(*record, outcome, listings);
         ks::RestoreSoundLists(record, outcome);
         ks::RemoveSoundBackup();
         if (!ks::ErrorText.empty())

@@ -7,6 +7,7 @@
 #include "transfer/ActivationState.h"
 #include "transfer/Checks.h"
 #include "transfer/DataFolders.h"
+#include "transfer/FolderStamps.h"
 #include "transfer/Outcome.h"
 #include "transfer/OwnFiles.h"
 #include "transfer/SavedGameFiles.h"
@@ -137,13 +138,13 @@ bool GameFolderIsThere()
 // files go back. What could not be undone yet is counted in
 // the outcome's filesStillToUndo.
 void TakeActivationOut(const std::optional<Record>& record, const ModInfo& info,
-                       CommandOutcome& outcome)
+                       CommandOutcome& outcome, FolderStamps& listings)
 {
     FinishUnfinishedBackup();
     // An older version's files back in the mod folder already (its
     // activation was interrupted) are no failure.
     if (record)
-        MoveRecordedFilesOut(*record, outcome);
+        MoveRecordedFilesOut(*record, outcome, listings);
     else
         MoveModFilesOut(info, outcome, FileBackInMod::Counts);
     RestoreSoundLists(record, outcome);
@@ -357,13 +358,15 @@ CommandResult TMainForm::ActivateMod(CommandOutcome& outcome)
     // deactivated and this one activated.
     const bool takeOut = BackupFolderExists();
     const auto earlier = takeOut ? ReadRecord() : std::nullopt;
+    // One listing of each folder for the whole command (FolderStamps.h).
+    FolderStamps listings;
     if (takeOut)
-        CheckBeforeDeactivating(earlier, info.listed, "Activate");
-    CheckBeforeActivating(info.listed);
+        CheckBeforeDeactivating(earlier, info.listed, listings, "Activate");
+    CheckBeforeActivating(info.listed, listings);
     const std::string again = "The activation stopped part-way. Press Activate again once the "
                               "cause is gone, or Deactivate to undo it.";
     if (takeOut) {
-        RunSteps(again, firstStep_, [&] { TakeActivationOut(earlier, info, outcome); });
+        RunSteps(again, firstStep_, [&] { TakeActivationOut(earlier, info, outcome, listings); });
         if (outcome.filesStillToUndo > 0) {
             Report("", outcome,
                    "The mod's earlier activation is not fully taken out of the game yet. "
@@ -376,8 +379,8 @@ CommandResult TMainForm::ActivateMod(CommandOutcome& outcome)
         }
     }
     RunSteps(again, firstStep_, [&] {
-        BackupSoundLists(info.listed);
-        MoveModFilesIn(info, outcome);
+        BackupSoundLists(info.listed, listings);
+        MoveModFilesIn(info, outcome, listings);
         SetInfoValue(kStatusKey, kActive);
     });
     StatusLabel.SetCaption(kActive);
@@ -470,8 +473,10 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
         return CommandResult::Refused;
     }
     const auto record = ReadRecord();
-    CheckBeforeDeactivating(record, info.listed);
-    if (!TookAllOut(firstStep_, outcome, [&] { TakeActivationOut(record, info, outcome); }))
+    FolderStamps listings;
+    CheckBeforeDeactivating(record, info.listed, listings);
+    if (!TookAllOut(firstStep_, outcome,
+                    [&] { TakeActivationOut(record, info, outcome, listings); }))
         return CommandResult::StoppedPartWay;
     const bool backupRemoved = RemoveSoundBackup();
     StatusLabel.SetCaption(kUnactive);

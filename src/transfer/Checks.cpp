@@ -100,12 +100,12 @@ bool RefusedForWantOfRights(const fs::EInOutError& error)
            !fs::FolderExists(path);
 }
 
-void CheckBeforeActivating(const ListedFiles& listed)
+void CheckBeforeActivating(const ListedFiles& listed, FolderStamps& modFiles)
 {
     constexpr const char* button = "Activate";
     RequireInfoFileRewritable(button);
-    // What one listing of each of the mod's folders tells of its files.
-    FolderStamps modFiles;
+    // modFiles: what one listing of each of the mod's folders tells of its
+    // files.
     for (std::size_t section = 0; section < listed.size(); ++section) {
         bool receives = false;
         for (const std::string& entry : listed[section]) {
@@ -162,13 +162,12 @@ void CheckBeforeTakingOut(const ModFilesInGame& found)
 }
 
 void CheckBeforeDeactivating(const std::optional<Record>& record, const ListedFiles& listed,
-                             const char* button)
+                             FolderStamps& listings, const char* button)
 {
     RequireInfoFileRewritable(button);
     if (record) {
         // What the record holds is what goes, back into the mod folder or
         // away; one listing of each folder tells what it can of them.
-        FolderStamps listings;
         for (const RecordedFile& file : *record) {
             if (!listings.FitsPathLimit(file.entry))
                 Refuse(fs::kErrorFilenameTooLong, file.entry, button);

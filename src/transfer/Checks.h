@@ -20,8 +20,11 @@ namespace ks {
 // program that is not running as administrator).
 bool RefusedForWantOfRights(const fs::EInOutError& error);
 
-// `listed`: what "KSinfo.dat" lists now.
-void CheckBeforeActivating(const ListedFiles& listed);
+class FolderStamps;
+
+// `listed`: what "KSinfo.dat" lists now. `listings`: the command's listings
+// of the folders it works in, kept for its later steps.
+void CheckBeforeActivating(const ListedFiles& listed, FolderStamps& listings);
 // The same for a game whose backup folder is gone: what `found` holds.
 struct ModFilesInGame;
 void CheckBeforeTakingOut(const ModFilesInGame& found);
@@ -30,6 +33,6 @@ void CheckBeforeTakingOut(const ModFilesInGame& found);
 // without one (an older version made the backup), what `listed` names.
 // `button`: the one the player pressed, named in the error box.
 void CheckBeforeDeactivating(const std::optional<Record>& record, const ListedFiles& listed,
-                             const char* button = "Deactivate");
+                             FolderStamps& listings, const char* button = "Deactivate");
 
 } // namespace ks

@@ -7,10 +7,13 @@
 // listed, is looked up by itself: the answers are the file system's either
 // way.
 //
-// A listing is as the folder was when it was first asked about: a file the
-// command changes itself is forgotten (Forget), and a folder the command
-// fills or empties is asked about before that, or through another
-// FolderStamps.
+// A command keeps one FolderStamps from its checks to its last step, so each
+// folder is listed once. A listing is as the folder was when it was first
+// asked about, and what it does not hold is looked up: a file the command
+// adds later is found by its look-up. A file the command changes or takes
+// away itself is forgotten (Forget) before it is asked about again; the walk
+// in, which asks only whether a listed name is a folder, moves files but
+// turns none into a folder.
 
 #include "fs/FileSystem.h"
 

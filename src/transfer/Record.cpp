@@ -159,10 +159,8 @@ std::optional<TextCopyPrint> PrintOfTextCopy(const std::string& source)
     return print;
 }
 
-Record PlanRecord(const ListedFiles& listed)
+Record PlanRecord(const ListedFiles& listed, FolderStamps& modFiles)
 {
-    // The stamps of the mod's files from one listing of each of its folders.
-    FolderStamps modFiles;
     Record record;
     std::size_t listedCount = 0;
     for (const auto& entries : listed)

@@ -44,8 +44,10 @@ using Record = std::vector<RecordedFile>;
 // What the walks over `listed` are about to put into the game: each file of
 // the mod that a move section lists and whose place in the game is free,
 // and each sound file of the mod. A file that will not go in (missing, a name
-// too long for Windows, a place the game has taken) is not recorded.
-Record PlanRecord(const ListedFiles& listed);
+// too long for Windows, a place the game has taken) is not recorded. The
+// stamps of the mod's files come from `listings`, the command's listings.
+class FolderStamps;
+Record PlanRecord(const ListedFiles& listed, FolderStamps& listings);
 
 // Writes `record` into the backup folder `folder` (relative to GamePath) and
 // forces it to the disk.
@@ -70,7 +72,6 @@ enum class InGame {
 };
 // `listings`, when given, answers for the game's folders from one listing of
 // each.
-class FolderStamps;
 InGame StandingOf(const RecordedFile& file, FolderStamps* listings = nullptr);
 
 // The digest of the bytes CopyTextFile(source, ...) writes, and their count;

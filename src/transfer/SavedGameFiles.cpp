@@ -263,7 +263,7 @@ std::optional<std::vector<std::string>> SavedCopies()
     return NamesInBackupFolder(kBackupFolder);
 }
 
-void BackupSoundLists(const ListedFiles& listed)
+void BackupSoundLists(const ListedFiles& listed, FolderStamps& listings)
 {
     FinishUnfinishedBackup();
     // An activation that was interrupted after an older version of the
@@ -273,7 +273,7 @@ void BackupSoundLists(const ListedFiles& listed)
     const char* folder = resuming ? kBackupFolder : kUnfinishedBackupFolder;
     RequireFolder(GamePath + folder);
     // Planned while the game still has the files the sound copies replace.
-    const Record record = resuming ? Record() : PlanRecord(listed);
+    const Record record = resuming ? Record() : PlanRecord(listed, listings);
     for (const FileToSave& file : FilesToSave(ListedSoundFiles(listed)))
         Save(file, folder, resuming);
     if (resuming)

@@ -34,7 +34,9 @@ namespace ks {
 // section of `listed` is about to replace, and records what the activation
 // is about to put into the game (Record.h). A saved copy already there is
 // kept: it holds the game's file from an activation not yet undone.
-void BackupSoundLists(const ListedFiles& listed);
+// `listings`: the command's listings of the folders it works in.
+class FolderStamps;
+void BackupSoundLists(const ListedFiles& listed, FolderStamps& listings);
 
 // The game files RestoreSoundLists(record) would write over now.
 std::vector<std::string> GameFilesRestoreWrites(const std::optional<Record>& record);

@@ -52,12 +52,11 @@ void MoveModFileBack(const std::string& path, const std::string& entry, CommandO
     StillInGame(path, "moved back into the mod folder", moved, outcome);
 }
 
-void MoveRecordedFilesOut(const Record& record, CommandOutcome& outcome)
+void MoveRecordedFilesOut(const Record& record, CommandOutcome& outcome, FolderStamps& inGame)
 {
     RemovePartialCopies(record);
     // Where the recorded files stand, from one listing of each game-side
     // folder; each file is forgotten once it has been acted on.
-    FolderStamps inGame;
     for (const RecordedFile& file : record) {
         // A sound copy over one of the game's files is the restore's to
         // replace with the game's own, which the backup holds.

@@ -26,7 +26,9 @@ void MoveModFileBack(const std::string& path, const std::string& entry, CommandO
 // or a newer version of it). A file changed since stays and is listed; one
 // that cannot go yet (held open) is listed and counted. The sound copies
 // over the game's own files are left for RestoreSoundLists. Then the
-// game-side folders left empty go.
-void MoveRecordedFilesOut(const Record& record, CommandOutcome& outcome);
+// game-side folders left empty go. `listings`: the command's listings of
+// the folders it works in; each file is forgotten there once acted on.
+class FolderStamps;
+void MoveRecordedFilesOut(const Record& record, CommandOutcome& outcome, FolderStamps& listings);
 
 } // namespace ks

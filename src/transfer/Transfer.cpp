@@ -186,15 +186,12 @@ void DeleteSoundFiles(CommandOutcome& outcome)
     });
 }
 
-void MoveModFilesIn(const ModInfo& info, CommandOutcome& outcome)
+void MoveModFilesIn(const ModInfo& info, CommandOutcome& outcome, FolderStamps& listings)
 {
     const InfoFileRelease release;
     InfoFile = InfoCursor(info);
     CreateGameFolders();
-    // Listed once the game's folders are made (GamePath may lie in the mod
-    // folder); the walk makes or removes no folder there.
-    FolderStamps modFolder;
-    const WalkTerms terms{FileBackInMod::Fails, &modFolder};
+    const WalkTerms terms{FileBackInMod::Fails, &listings};
     MoveSectionFiles("", GamePath + kBuildingsFolder, kTexturesMarker, outcome, terms);
     MoveSectionFiles("", GamePath + kTexturesFolder, kUnitsMarker, outcome, terms);
     MoveSectionFiles("", GamePath + kUnitsFolder, kModelMarker, outcome, terms);

@@ -43,8 +43,9 @@ void CopySoundFiles();
 void DeleteSoundFiles(CommandOutcome& outcome);
 
 // The whole transfers over the sections of `info` ("KSinfo.dat" as the
-// command read it).
-void MoveModFilesIn(const ModInfo& info, CommandOutcome& outcome);
+// command read it). `listings`: the command's listings, which tell which
+// listed names are folders.
+void MoveModFilesIn(const ModInfo& info, CommandOutcome& outcome, FolderStamps& listings);
 void MoveModFilesOut(const ModInfo& info, CommandOutcome& outcome,
                      FileBackInMod backInMod = FileBackInMod::Fails);
 

@@ -10,6 +10,7 @@
 #include "modinfo/TextFile.h"
 #include "support/IoError.h"
 #include "support/TestFolder.h"
+#include "transfer/FolderStamps.h"
 #include "transfer/Outcome.h"
 #include "transfer/SharedState.h"
 
@@ -56,6 +57,9 @@ protected:
     ModInfo info_;
     // What the transfers a test runs have to tell.
     CommandOutcome outcome_;
+    // The listings a command keeps from its checks to its last step: a test
+    // is one command.
+    FolderStamps listings_;
 };
 
 // One error entry, exactly as the user sees it.

@@ -46,9 +46,9 @@ protected:
     // A backup without the record of what went into the game, as an older
     // version of the program made it: the restore knows the mod's copies by
     // the mod's files. (The record's own part is the commands' tests'.)
-    static void BackupAsAnOlderVersionMadeIt()
+    void BackupAsAnOlderVersionMadeIt()
     {
-        BackupSoundLists(Listed());
+        BackupSoundLists(Listed(), listings_);
         fs::BestEffort(fs::DeleteOneFile(GamePath + kBackupFolder + "\\" + kRecordName));
     }
 
@@ -253,7 +253,7 @@ TEST_F(SavedGameFilesTest, BackupFolderFollowsGamePathAsItStands)
     // A file in the backup folder's place: the backup cannot be completed,
     // and the game keeps its lists.
     WriteBytes("game/data/backup of sfx", "in the way");
-    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(Listed()); }), "I/O error 183");
+    EXPECT_EQ(IoErrorOf([this] { BackupSoundLists(Listed(), listings_); }), "I/O error 183");
     EXPECT_EQ(fs::DeleteOneFile(GamePath + "data\\backup of sfx"), fs::kErrorSuccess);
     FinishUnfinishedBackup();
     EXPECT_EQ(Snapshot("game"), game);
@@ -267,7 +267,8 @@ TEST_F(SavedGameFilesTest, BackupFolderFollowsGamePathAsItStands)
 
     // Empty: relative to the mod folder, which must hold "data".
     GamePath.clear();
-    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(Listed()); }), "Unable to create directory");
+    EXPECT_EQ(IoErrorOf([this] { BackupSoundLists(Listed(), listings_); }),
+              "Unable to create directory");
     EXPECT_FALSE(IsFolder("data"));
     WriteBytes("data/sfx/HarkonnenSFX.txt", "mod folder\r\n");
     BackupAsAnOlderVersionMadeIt();
@@ -293,7 +294,7 @@ TEST_F(SavedGameFilesTest, AnInterruptedBackupIsFinishedFirst)
     EXPECT_TRUE(ActivationNotUndone());
     EXPECT_FALSE(BackupFolderExists());
 
-    BackupSoundLists(Listed());
+    BackupSoundLists(Listed(), listings_);
     EXPECT_EQ(ListFolder(kBackup), "AtreidesSFX.txt GeneralSFX.txt KSActivator.rec");
     EXPECT_FALSE(IsFolder(kUnfinished));
 }
@@ -303,7 +304,7 @@ TEST_F(SavedGameFilesTest, BackupThatCannotSaveAListStopsBeforeAnythingIsReplace
     WriteGameLists(kAllLists);
     // Saving the second list fails at its last step.
     fs::ArmFault(fs::FaultOp::Move, 2, fs::kErrorAccessDenied);
-    EXPECT_EQ(IoErrorOf([] { BackupSoundLists(Listed()); }), "File access denied");
+    EXPECT_EQ(IoErrorOf([this] { BackupSoundLists(Listed(), listings_); }), "File access denied");
     // Not a record yet: the backup folder appears only when it is complete.
     EXPECT_FALSE(IsFolder(kBackup));
     EXPECT_EQ(ListFolder(kUnfinished), "AtreidesSFX.txt");
