@@ -239,14 +239,15 @@ void PrintPeakMemory(const stdfs::path& root, int files)
                 "the program at rest\n",
                 files);
 #ifdef _WIN32
-    std::printf(
-        "  working set: at rest %.1f MiB (peak so far %.1f), peak %.1f MiB: %.1f MiB over\n",
-        rest.resident / kMiB, rest.peakResident / kMiB, after.peakResident / kMiB,
-        (after.peakResident - rest.resident) / kMiB);
-    std::printf("  private memory: at rest %.1f MiB (peak so far %.1f), peak %.1f MiB: %.1f MiB "
-                "over (target <= 4)\n",
-                rest.committed / kMiB, rest.peakCommitted / kMiB, after.peakCommitted / kMiB,
-                (after.peakCommitted - rest.committed) / kMiB);
+    std::printf("  working set: at rest %.1f MiB (peak so far %.1f), peak %.1f MiB: %.1f MiB over "
+                "(target <= 4)\n",
+                rest.resident / kMiB, rest.peakResident / kMiB, after.peakResident / kMiB,
+                (after.peakResident - rest.resident) / kMiB);
+    // Wine reports the private memory of the moment as its peak too: only
+    // the working set's peak is one there.
+    std::printf("  private memory: at rest %.1f MiB, peak %.1f MiB (under Wine: the memory "
+                "after, not a peak)\n",
+                rest.committed / kMiB, after.peakCommitted / kMiB);
 #else
     std::printf("  resident: at rest %.1f MiB (peak so far %.1f), peak %.1f MiB: %.1f MiB over "
                 "(target <= 4)\n",

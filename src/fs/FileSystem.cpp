@@ -54,28 +54,35 @@ constexpr std::size_t kPathLimit = 260;
 
 } // namespace
 
-const FolderEntry* FolderListing::Find(const std::string& name) const
+std::optional<std::size_t> FolderListing::IndexOf(const std::string& name) const
 {
     if (!Fits(name))
-        return nullptr;
+        return std::nullopt;
     const auto first = std::lower_bound(entries_.begin(), entries_.end(), name,
                                         [](const FolderEntry& entry, std::string_view key) {
                                             return CompareFolded(entry.name, key) < 0;
                                         });
     if (first == entries_.end() || CompareFolded(first->name, name) != 0)
-        return nullptr;
+        return std::nullopt;
     // Two spellings of one name (only a POSIX folder can hold them): which
     // one a look-up finds is for the look-up to say.
     if (const auto next = first + 1; next != entries_.end() && CompareFolded(next->name, name) == 0)
-        return nullptr;
-    if (forgotten_[static_cast<std::size_t>(first - entries_.begin())])
-        return nullptr;
-    return &*first;
+        return std::nullopt;
+    const auto index = static_cast<std::size_t>(first - entries_.begin());
+    if (forgotten_[index])
+        return std::nullopt;
+    return index;
+}
+
+const FolderEntry* FolderListing::Find(const std::string& name) const
+{
+    const auto index = IndexOf(name);
+    return index ? &entries_[*index] : nullptr;
 }
 
 void FolderListing::Add(const std::string& name, bool isFolder, bool readOnly, FileStamp stamp)
 {
-    nameStarts_.push_back(names_.size());
+    nameStarts_.push_back(static_cast<std::uint32_t>(names_.size()));
     names_.insert(names_.end(), name.begin(), name.end());
     entries_.push_back({std::string_view(), isFolder, readOnly, stamp});
 }
@@ -88,8 +95,8 @@ bool FolderListing::Fits(const std::string& name) const
 
 void FolderListing::Forget(const std::string& name)
 {
-    if (const FolderEntry* entry = Find(name))
-        forgotten_[static_cast<std::size_t>(entry - entries_.data())] = true;
+    if (const auto index = IndexOf(name))
+        forgotten_[*index] = true;
 }
 
 ErrorCode ListFolder(const std::string& folder, FolderListing& listing)
@@ -102,7 +109,8 @@ ErrorCode ListFolder(const std::string& folder, FolderListing& listing)
     listing.givenPrefix_ =
         folder.empty() ? 0 : folder.size() + (IsDelimiter(folder.back()) ? 0 : 1);
     // The names in place, now that their buffer is whole.
-    listing.nameStarts_.push_back(listing.names_.size());
+    listing.nameStarts_.push_back(static_cast<std::uint32_t>(listing.names_.size()));
+    listing.names_.shrink_to_fit();
     for (std::size_t i = 0; i < listing.entries_.size(); ++i)
         listing.entries_[i].name =
             std::string_view(listing.names_.data() + listing.nameStarts_[i],

@@ -35,6 +35,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -198,7 +200,7 @@ public:
     [[nodiscard]] ErrorCode CheckCanChange(const FolderEntry& entry) const;
 
     // Every entry, ordered by name without regard to letter case.
-    const std::vector<FolderEntry>& Entries() const { return entries_; }
+    const std::deque<FolderEntry>& Entries() const { return entries_; }
 
     // The entry that `name` finds is no longer as listed (the program moved,
     // deleted or replaced it): Find leaves it to a look-up from now on.
@@ -212,10 +214,16 @@ private:
     // (one allocation per listing, not per name).
     void Add(const std::string& name, bool isFolder, bool readOnly, FileStamp stamp);
 
-    std::vector<FolderEntry> entries_;
+    // The index of the entry that Find gives for `name`.
+    std::optional<std::size_t> IndexOf(const std::string& name) const;
+
+    // In blocks, not one array: a folder of tens of thousands of files is
+    // listed without an array grown to twice their size, or copied as it
+    // grows.
+    std::deque<FolderEntry> entries_;
     std::vector<char> names_;
-    std::vector<std::size_t> nameStarts_; // while listing, by the index of the entry
-    std::vector<bool> forgotten_;         // by the index of the entry
+    std::vector<std::uint32_t> nameStarts_; // while listing, by the index of the entry
+    std::vector<bool> forgotten_;           // by the index of the entry
     // The folder's full path as the system names it, with the delimiter
     // before a name, and the length of its path as given with that
     // delimiter: what the path limit counts of a path in it besides the name.

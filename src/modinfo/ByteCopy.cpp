@@ -111,8 +111,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     for (;;) {
         std::size_t done = 0;
         Check(file.Read(buffer.get(), kChunk, done), path);
-        if (done == 0)
+        if (done == 0) {
+            // Without the room it grew by: the caller may keep it a while.
+            bytes.shrink_to_fit();
             return bytes;
+        }
         bytes.append(buffer.get(), done);
     }
 }

@@ -49,6 +49,10 @@ ModInfo ReadModInfo(const char* name)
         info.markers = section + 1;
     }
     file.Close();
+    // Kept for the whole command, which may list tens of thousands of files:
+    // without the room each list grew for.
+    for (auto& entries : info.listed)
+        entries.shrink_to_fit();
     return info;
 }
 

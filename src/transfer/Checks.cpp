@@ -171,7 +171,7 @@ void CheckBeforeDeactivating(const std::optional<Record>& record, const ListedFi
         for (const RecordedFile& file : *record) {
             if (!listings.FitsPathLimit(file.entry))
                 Refuse(fs::kErrorFilenameTooLong, file.entry, button);
-            const std::string inGame = GamePath + file.inGame;
+            const std::string inGame = GamePath + file.InGame();
             const fs::ErrorCode error = listings.CheckCanChange(inGame);
             if (error == fs::kErrorSuccess || MeansNotThere(error, inGame))
                 continue;

@@ -91,12 +91,12 @@ bool IsDigest(const std::string& text)
 // that section's folder: the record is read like KSinfo.dat, and a line that
 // names any other place (a path leaving the data folders, a drive, a
 // device) is not one this program wrote.
-std::optional<std::size_t> SectionOf(const RecordedFile& file)
+std::optional<std::size_t> SectionOf(const std::string& inGame, const std::string& entry)
 {
-    if (!NamesAFile(file.entry))
+    if (!NamesAFile(entry))
         return std::nullopt;
     for (std::size_t section = 0; section < std::size(kSectionFolders); ++section)
-        if (file.inGame == kSectionFolders[section] + file.entry)
+        if (inGame == kSectionFolders[section] + entry)
             return section;
     return std::nullopt;
 }
@@ -107,11 +107,11 @@ std::optional<RecordedFile> ParseLine(const std::string& line)
     if (fields.size() != 5)
         return std::nullopt;
     RecordedFile file;
-    file.inGame = fields[1];
     file.entry = fields[2];
-    const auto section = SectionOf(file);
+    const auto section = SectionOf(fields[1], file.entry);
     if (!section || !ParseNumber(fields[3], file.stamp.size))
         return std::nullopt;
+    file.section = static_cast<std::uint8_t>(*section);
     if (fields[0] == kMoved && *section != kSoundSection) {
         file.how = RecordedFile::How::Moved;
         if (!ParseNumber(fields[4], file.stamp.lastWrite))
@@ -132,7 +132,7 @@ std::string LineOf(const RecordedFile& file)
     const char* how = moved                                   ? kMoved
                       : file.how == RecordedFile::How::Copied ? kCopied
                                                               : kCopiedOver;
-    return std::string(how) + kField + file.inGame + kField + file.entry + kField +
+    return std::string(how) + kField + file.InGame() + kField + file.entry + kField +
            std::to_string(file.stamp.size) + kField +
            (moved ? std::to_string(file.stamp.lastWrite) : file.digest);
 }
@@ -178,9 +178,9 @@ Record PlanRecord(const ListedFiles& listed, FolderStamps& modFiles)
     const auto slotOf = [&](std::size_t hash, const std::string& key) {
         std::size_t slot = hash & (slots - 1);
         // Index 0 marks a free slot: indexes are kept one up.
-        while (
-            places[slot].second != 0 &&
-            (places[slot].first != hash || PlaceKey(record[places[slot].second - 1].inGame) != key))
+        while (places[slot].second != 0 &&
+               (places[slot].first != hash ||
+                PlaceKey(record[places[slot].second - 1].InGame()) != key))
             slot = (slot + 1) & (slots - 1);
         return slot;
     };
@@ -189,7 +189,7 @@ Record PlanRecord(const ListedFiles& listed, FolderStamps& modFiles)
         const auto inFolder = FilesIn(folder);
         const auto gameHas = [&](const RecordedFile& file) {
             return inFolder ? inFolder->count(fs::Folded(ResolvedEntry(file.entry))) != 0
-                            : fs::FileExists(GamePath + file.inGame);
+                            : fs::FileExists(GamePath + file.InGame());
         };
         for (const std::string& entry : listed[section]) {
             // A name too long for Windows names no file of the mod's: its
@@ -199,8 +199,8 @@ Record PlanRecord(const ListedFiles& listed, FolderStamps& modFiles)
                 continue;
             RecordedFile file;
             file.entry = entry;
-            file.inGame = std::string(kSectionFolders[section]) + entry;
-            const std::string key = PlaceKey(file.inGame);
+            file.section = static_cast<std::uint8_t>(section);
+            const std::string key = PlaceKey(file.InGame());
             const std::size_t hash = std::hash<std::string>{}(key);
             const std::size_t slot = slotOf(hash, key);
             if (places[slot].second != 0)
@@ -208,7 +208,7 @@ Record PlanRecord(const ListedFiles& listed, FolderStamps& modFiles)
             if (section == kSoundSection) {
                 // A place too long for Windows is refused up front: no copy
                 // goes there to be recorded.
-                const auto print = fs::FitsPathLimit(GamePath + file.inGame)
+                const auto print = fs::FitsPathLimit(GamePath + file.InGame())
                                        ? PrintOfTextCopy(entry)
                                        : std::nullopt;
                 if (!print)
@@ -251,35 +251,39 @@ std::optional<Record> ParseRecord(const std::string& text)
     // cut short.
     if (!text.ends_with("\r\n"))
         return std::nullopt;
-    // The lines are read in place: a copy of each would hold the record's
-    // text twice.
-    std::vector<std::string_view> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto end = text.find("\r\n", at);
-        lines.emplace_back(text.data() + at, end - at);
-        at = end + 2;
+    // The lines are read in place, and not listed: a list of them would
+    // cost as much as the record being read.
+    std::size_t lines = 0;
+    std::size_t lastLine = 0;
+    for (std::size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2) {
+        lastLine = at;
+        ++lines;
     }
-    const bool first = lines.front() == kFirstRecordHeader;
-    if (!first && lines.front() != kRecordHeader)
+    const std::string_view header(text.data(), text.find("\r\n"));
+    const bool first = header == kFirstRecordHeader;
+    if (!first && header != kRecordHeader)
         return std::nullopt;
-    std::size_t files = lines.size() - 1;
+    std::size_t files = lines - 1;
     if (!first) {
         // The last line counts the files: a record cut at the end of a line
         // has a last line of another kind, or too few lines.
-        const std::vector<std::string> end = FieldsOf(std::string(lines.back()));
+        const std::vector<std::string> end =
+            FieldsOf(text.substr(lastLine, text.size() - 2 - lastLine));
         std::size_t count = 0;
         --files;
-        if (lines.size() < 2 || end.size() != 2 || end[0] != kRecordEnd ||
-            !ParseNumber(end[1], count) || count != files)
+        if (lines < 2 || end.size() != 2 || end[0] != kRecordEnd || !ParseNumber(end[1], count) ||
+            count != files)
             return std::nullopt;
     }
     Record record;
     record.reserve(files);
-    for (std::size_t line = 1; line <= files; ++line) {
-        auto recorded = ParseLine(std::string(lines[line]));
+    for (std::size_t line = 1, at = header.size() + 2; line <= files; ++line) {
+        const std::size_t end = text.find("\r\n", at);
+        auto recorded = ParseLine(text.substr(at, end - at));
         if (!recorded)
             return std::nullopt;
         record.push_back(std::move(*recorded));
+        at = end + 2;
     }
     return record;
 }
@@ -314,7 +318,7 @@ std::optional<Record> ReadRecord()
 
 InGame StandingOf(const RecordedFile& file, FolderStamps* listings)
 {
-    const std::string path = GamePath + file.inGame;
+    const std::string path = GamePath + file.InGame();
     fs::FileStamp stamp;
     const fs::ErrorCode error =
         listings != nullptr ? listings->StampOf(path, stamp) : fs::StampOf(path, stamp);

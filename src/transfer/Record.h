@@ -17,25 +17,32 @@
 
 #include "fs/FileSystem.h"
 #include "modinfo/ModInfo.h"
+#include "transfer/DataFolders.h"
 #include "transfer/OwnFiles.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ks {
 
+// A record may hold tens of thousands of files: its place in the game is
+// kept as its section, not as a path of its own.
 struct RecordedFile {
-    enum class How {
+    enum class How : std::uint8_t {
         Moved,      // into a free place
         Copied,     // a sound copy into a free place
         CopiedOver, // a sound copy over a file of the game's, which the backup holds
     };
     How how = How::Moved;
-    std::string inGame; // relative to GamePath: the section's folder and the entry
-    std::string entry;  // the mod's file, relative to the mod folder
+    std::uint8_t section = 0; // the section the file went in by (kSectionFolders)
+    std::string entry;        // the mod's file, relative to the mod folder
     fs::FileStamp stamp;
     std::string digest; // a copy's: the SHA-256 of the bytes written; empty for a move
+
+    // Where it went, relative to GamePath: the section's folder and the entry.
+    std::string InGame() const { return kSectionFolders[section] + entry; }
 
     bool operator==(const RecordedFile&) const = default;
 };

@@ -22,7 +22,7 @@ void RemovePartialCopies(const Record& record)
     std::vector<std::string> folders;
     for (const RecordedFile& file : record)
         for (const std::string& folder :
-             {fs::FolderOf(GamePath + file.inGame), fs::FolderOf(file.entry)})
+             {fs::FolderOf(GamePath + file.InGame()), fs::FolderOf(file.entry)})
             if (std::find(folders.begin(), folders.end(), folder) == folders.end())
                 folders.push_back(folder);
     DeletePartialCopiesIn(folders);
@@ -63,7 +63,7 @@ void MoveRecordedFilesOut(const Record& record, CommandOutcome& outcome, FolderS
         if (file.how == RecordedFile::How::CopiedOver)
             continue;
         const bool moved = file.how == RecordedFile::How::Moved;
-        const std::string path = GamePath + file.inGame;
+        const std::string path = GamePath + file.InGame();
         const InGame standing = StandingOf(file, &inGame);
         inGame.Forget(path);
         switch (standing) {

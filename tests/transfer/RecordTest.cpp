@@ -16,18 +16,17 @@ protected:
     static Record SomeRecord()
     {
         RecordedFile moved;
-        moved.inGame = "data\\3ddata\\buildings\\sub\\Palace.xbf";
+        moved.section = 0; // into the buildings folder
         moved.entry = "sub\\Palace.xbf";
         moved.stamp = {1234, 133'000'000'000'000'000};
         RecordedFile copied;
         copied.how = RecordedFile::How::Copied;
-        copied.inGame = "data\\sfx\\Kestrane.wav";
+        copied.section = kSoundSection;
         copied.entry = "Kestrane.wav";
         copied.stamp.size = 20;
         copied.digest = kDigest;
         RecordedFile over = copied;
         over.how = RecordedFile::How::CopiedOver;
-        over.inGame = "data\\sfx\\GeneralSFX.txt";
         over.entry = "GeneralSFX.txt";
         return {moved, copied, over};
     }
@@ -109,9 +108,9 @@ TEST_F(RecordTest, AMovedFileIsKnownByItsStampToTwoSeconds)
 {
     WriteBytes("game/data/model/Trike.bin", "model\r\n");
     RecordedFile file;
-    file.inGame = "data\\model\\Trike.bin";
+    file.section = 3; // into the model folder
     file.entry = "Trike.bin";
-    ASSERT_EQ(fs::StampOf(GamePath + file.inGame, file.stamp), fs::kErrorSuccess);
+    ASSERT_EQ(fs::StampOf(GamePath + file.InGame(), file.stamp), fs::kErrorSuccess);
     const fs::FileStamp now = file.stamp;
     const struct {
         std::int64_t apart; // in 100-ns units
@@ -126,7 +125,7 @@ TEST_F(RecordTest, AMovedFileIsKnownByItsStampToTwoSeconds)
         file.stamp = {now.size + static_cast<std::uint64_t>(c.sizeApart), now.lastWrite + c.apart};
         EXPECT_EQ(StandingOf(file), c.standing) << c.apart << " apart, size " << c.sizeApart;
     }
-    ASSERT_EQ(fs::DeleteOneFile(GamePath + file.inGame), fs::kErrorSuccess);
+    ASSERT_EQ(fs::DeleteOneFile(GamePath + file.InGame()), fs::kErrorSuccess);
     EXPECT_EQ(StandingOf(file), InGame::Absent);
 }
 
