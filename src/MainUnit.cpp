@@ -280,7 +280,7 @@ void TMainForm::ShowState()
     } catch (const fs::EInOutError&) {
     }
     const bool active = (info && info->IsActive()) || GameHoldsActivation() ||
-                        (info && GameHoldsModFilesWithoutBackup(*info));
+                        (info && GameHoldsModFilesWithoutBackup(info->listed, info->IsActive()));
     StatusLabel.SetCaption(active ? kActive : kUnactive);
 }
 
@@ -343,7 +343,7 @@ CommandResult TMainForm::ActivateMod(CommandOutcome& outcome)
         ui::ShowMessage("Mod is already active!");
         return CommandResult::NothingToDo;
     }
-    if (GameHoldsModFilesWithoutBackup(info)) {
+    if (GameHoldsModFilesWithoutBackup(info.listed, info.IsActive())) {
         ui::ShowMessage("The game folder \"" + GamePath +
                         "\" holds files of the mod's from an earlier activation whose backup "
                         "folder \"" +
@@ -479,8 +479,20 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
                     [&] { TakeActivationOut(record, info, outcome, listings); }))
         return CommandResult::StoppedPartWay;
     const bool backupRemoved = RemoveSoundBackup();
-    StatusLabel.SetCaption(kUnactive);
-    Report("Mod deactivated!", outcome, backupRemoved ? "" : BackupStaysText("Deactivate"));
+    // An activation whose backup folder the player deleted may have left
+    // files of the mod's that the record never held, which the mod folder
+    // now proves to be the mod's (the version they came with unpacked
+    // again). The window shows what a new start would: the mod is active
+    // until a Deactivate without the backup takes them out.
+    const bool leftBehind =
+        backupRemoved && GameHoldsModFilesWithoutBackup(info.listed, /*active=*/false);
+    StatusLabel.SetCaption(leftBehind ? kActive : kUnactive);
+    Report("Mod deactivated!", outcome,
+           !backupRemoved ? BackupStaysText("Deactivate")
+           : leftBehind   ? "The game still holds files of the mod's that an earlier activation "
+                            "left there, whose backup folder was deleted. Press Deactivate again "
+                            "to take them out."
+                          : "");
     return DoneResult();
 }
 

@@ -201,3 +201,41 @@ EOF
   same_tree "$case_dir/expected/game" "$game"
 }
 
+
+# An activation killed once it had moved a building, its backup folder then
+# deleted: the building in the game is the game's for all the program can
+# tell, and the next Activate reports it missing from the mod folder. With
+# the mod unpacked again, the mod folder proves it to be the mod's: the
+# Deactivate that takes the activation out says that the game still holds
+# files of the mod's and shows "Active", and the next Deactivate takes the
+# building out. The game is as it was before the first activation.
+scenario_files-left-by-an-earlier-activation() {
+  lay_out
+  mv "$mod/KS_Barracks.xbf" "$game/data/3ddata/buildings/"
+  drive activate-without-it <<EOF
+start
+click Activate
+expect-message $(report_of missing-file-entry KS_Barracks.xbf)
+ok
+close
+expect-exit 0
+EOF
+  cp "$case_dir/orig/mod/KS_Barracks.xbf" "$mod/"
+  drive deactivate-twice <<EOF
+start
+expect-label StatusLabel Active
+click Deactivate
+expect-message-or-report $(expected left-behind)
+shot left-behind
+ok
+expect-label StatusLabel Active
+click Deactivate
+expect-message-or-report $(expected left-behind-taken-out game="$game_w")
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}

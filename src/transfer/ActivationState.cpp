@@ -38,12 +38,12 @@ bool GameHoldsActivation()
                                  fs::FolderExists(GamePath + kUnfinishedBackupFolder));
 }
 
-bool GameHoldsModFilesWithoutBackup(const ModInfo& info)
+bool GameHoldsModFilesWithoutBackup(const ListedFiles& listed, bool active)
 {
     if (GamePath.empty() || GameHoldsActivation())
         return false;
     try {
-        return FindModFilesInGame(info.listed).HoldsMovedFiles(info.IsActive());
+        return FindModFilesInGame(listed).HoldsMovedFiles(active);
     } catch (const fs::EInOutError&) {
         return false;
     }

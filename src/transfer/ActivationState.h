@@ -24,7 +24,8 @@ bool GameHoldsActivation();
 
 // Whether the game holds moved files of the mod's that no backup folder
 // accounts for (the player deleted it); false where that cannot be told.
-bool GameHoldsModFilesWithoutBackup(const ModInfo& info);
+// `active`: whether line 1 of "KSinfo.dat" says "Active" now.
+bool GameHoldsModFilesWithoutBackup(const ListedFiles& listed, bool active);
 
 // Whether the mod folder holds a file the move sections of `listed` name:
 // then the mod was taken out of this game, or never went in (in another

@@ -221,6 +221,19 @@ TEST_F(StoryRegressionTest, APartialCopyOfAMoveGoesWithoutABackupToo)
                 {Action::DeleteBackup, 2005372920u, 2559265272u}});
 }
 
+// Activate dies, the player deletes the backup folder and presses Activate
+// (the files the first one moved are the game's for all the program can
+// tell), then unpacks the version they came with again: the Deactivate that
+// takes the second activation out showed "Unactive" while the game still
+// held those files, which the mod folder now proves to be the mod's.
+TEST_F(StoryRegressionTest, FilesAnEarlierActivationLeftKeepTheModActive)
+{
+    ExpectKept({{Action::Kill, 3625284840u, 1428336748u},
+                {Action::DeleteBackup, 322068325u, 1074337404u},
+                {Action::Activate, 551925771u, 1907977826u},
+                {Action::UnpackVersion, 2142545986u, 4118781494u}});
+}
+
 // A read-only file of the mod's in a move between drives when Activate
 // dies: the partial copy has the source's attributes, and stayed.
 TEST_F(StoryRegressionTest, AReadOnlyPartialCopyGoesToo)
