@@ -799,12 +799,18 @@ private:
                     proof = true;
         // A file a game update changed, back in the mod folder's hands once
         // the mod folder has a file of its name again: it stays in the game.
+        // Unless the mod folder's file has its very bytes: then the program
+        // takes the game's copy for the mod's, and the mod folder holds them.
         for (auto it = goesBack_.begin(); it != goesBack_.end();) {
             const auto& [path, back] = *it;
             const bool listed =
                 std::any_of(Listed().begin(), Listed().end(), [&](const ModFile& file) {
                     return file.section >= 0 && Lower(PlaceOf(file)) == Lower("game/" + path);
                 });
+            if (listed && ReadBytes(back.first) == back.second) {
+                it = goesBack_.erase(it);
+                continue;
+            }
             if ((IsFile(back.first) || !listed) && ReadIgnoringCase("game", path) == back.second) {
                 game_[path] = back.second;
                 if (const auto inMod = mod_.find(back.first); inMod != mod_.end() &&

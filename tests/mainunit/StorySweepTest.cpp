@@ -234,6 +234,18 @@ TEST_F(StoryRegressionTest, FilesAnEarlierActivationLeftKeepTheModActive)
                 {Action::UnpackVersion, 2142545986u, 4118781494u}});
 }
 
+// Activate loses power, the player deletes the backup folder, an earlier
+// version of the program activates, and the version whose texture the first
+// Activate moved is unpacked again: the game's copy has the mod folder's very
+// bytes, so it is the mod's and goes, its bytes kept in the mod folder.
+TEST_F(StoryRegressionTest, AFileTheModFolderHasAgainByteForByteIsTheMods)
+{
+    ExpectKept({{Action::Kill, 3749785594u, 3279344431u},
+                {Action::DeleteBackup, 1371241263u, 3759638478u},
+                {Action::EarlierVersion, 3384576595u, 3563321887u},
+                {Action::UnpackVersion, 214345939u, 4038056470u}});
+}
+
 // A read-only file of the mod's in a move between drives when Activate
 // dies: the partial copy has the source's attributes, and stayed.
 TEST_F(StoryRegressionTest, AReadOnlyPartialCopyGoesToo)
