@@ -807,11 +807,12 @@ private:
                 std::any_of(Listed().begin(), Listed().end(), [&](const ModFile& file) {
                     return file.section >= 0 && Lower(PlaceOf(file)) == Lower("game/" + path);
                 });
-            if (listed && ReadBytes(back.first) == back.second) {
+            const bool inGame = ReadIgnoringCase("game", path) == back.second;
+            if (listed && inGame && ReadBytes(back.first) == back.second) {
                 it = goesBack_.erase(it);
                 continue;
             }
-            if ((IsFile(back.first) || !listed) && ReadIgnoringCase("game", path) == back.second) {
+            if ((IsFile(back.first) || !listed) && inGame) {
                 game_[path] = back.second;
                 if (const auto inMod = mod_.find(back.first); inMod != mod_.end() &&
                                                               inMod->second == back.second &&
