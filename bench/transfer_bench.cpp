@@ -245,9 +245,10 @@ void PrintPeakMemory(const stdfs::path& root, int files)
                 (after.peakResident - rest.resident) / kMiB);
     // Wine reports the private memory of the moment as its peak too: only
     // the working set's peak is one there.
-    std::printf("  private memory: at rest %.1f MiB, peak %.1f MiB (under Wine: the memory "
-                "after, not a peak)\n",
-                rest.committed / kMiB, after.peakCommitted / kMiB);
+    std::printf("  private memory: at rest %.1f MiB (peak so far %.1f), peak %.1f MiB: %.1f MiB "
+                "over (under Wine: the memory after, not a peak)\n",
+                rest.committed / kMiB, rest.peakCommitted / kMiB, after.peakCommitted / kMiB,
+                (after.peakCommitted - rest.committed) / kMiB);
 #else
     std::printf("  resident: at rest %.1f MiB (peak so far %.1f), peak %.1f MiB: %.1f MiB over "
                 "(target <= 4)\n",

@@ -480,20 +480,26 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
         return CommandResult::StoppedPartWay;
     const bool backupRemoved = RemoveSoundBackup();
     // An activation whose backup folder the player deleted may have left
-    // files of the mod's that the record never held, which the mod folder
-    // now proves to be the mod's (the version they came with unpacked
+    // files of the mod's that this record does not hold, which the mod
+    // folder now proves to be the mod's (the version they came with unpacked
     // again). The window shows what a new start would: the mod is active
-    // until a Deactivate without the backup takes them out.
-    const bool leftBehind =
-        backupRemoved && GameHoldsModFilesWithoutBackup(info.listed, /*active=*/false);
-    StatusLabel.SetCaption(leftBehind ? kActive : kUnactive);
-    Report("Mod deactivated!", outcome,
-           !backupRemoved ? BackupStaysText("Deactivate")
-           : leftBehind   ? "The game still holds files of the mod's that an earlier activation "
-                            "left there, whose backup folder was deleted. Press Deactivate again "
-                            "to take them out."
-                          : "");
-    return DoneResult();
+    // while they are there, and the next Deactivate takes them out.
+    const std::vector<std::string> leftBehind = backupRemoved && record
+                                                    ? SameFilesNotRecorded(info.listed, *record)
+                                                    : std::vector<std::string>();
+    StatusLabel.SetCaption(leftBehind.empty() ? kUnactive : kActive);
+    std::string more = backupRemoved ? "" : BackupStaysText("Deactivate");
+    if (!leftBehind.empty()) {
+        more = "These files in the game have the very bytes of the mod folder's files, but this "
+               "activation did not put them there: an earlier activation whose backup folder "
+               "was deleted may have left them.";
+        for (const std::string& path : leftBehind)
+            more += "\n\r" + path;
+        more += "\n\rPress Deactivate again to take them out. If they are the game's own files, "
+                "leave them there.";
+    }
+    Report("Mod deactivated!", outcome, more);
+    return leftBehind.empty() ? DoneResult() : CommandResult::DoneWithFilesNotMoved;
 }
 
 } // namespace ks

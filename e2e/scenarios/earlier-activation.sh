@@ -225,7 +225,7 @@ EOF
 start
 expect-label StatusLabel Active
 click Deactivate
-expect-message-or-report $(expected left-behind)
+expect-message-or-report $(expected left-behind game="$game_w")
 shot left-behind
 ok
 expect-label StatusLabel Active

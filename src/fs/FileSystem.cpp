@@ -89,6 +89,9 @@ void FolderListing::Add(const std::string& name, bool isFolder, bool readOnly, F
 
 bool FolderListing::Fits(const std::string& name) const
 {
+    // A folder that could not be listed tells nothing of its paths.
+    if (full_.empty())
+        return false;
     return PlainName(name) && givenPrefix_ + name.size() < kPathLimit &&
            full_.size() + name.size() < kPathLimit;
 }

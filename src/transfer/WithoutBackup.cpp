@@ -1,6 +1,7 @@
 #include "transfer/WithoutBackup.h"
 
 #include "fs/FileSystem.h"
+#include "fs/Paths.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/TextFile.h"
 #include "transfer/DataFolders.h"
@@ -9,7 +10,33 @@
 #include "transfer/SharedState.h"
 #include "transfer/TakeOut.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace ks {
+
+std::vector<std::string> SameFilesNotRecorded(const ListedFiles& listed, const Record& record)
+{
+    // The recorded places by the hash of how the file system compares them:
+    // a record may hold tens of thousands. A listed file whose place shares
+    // a hash with a recorded one is passed over, as if it were recorded.
+    const auto keyOf = [](const std::string& place) {
+        return std::hash<std::string>{}(fs::Folded(ResolvedEntry(place)));
+    };
+    std::vector<std::size_t> recorded;
+    recorded.reserve(record.size());
+    for (const RecordedFile& file : record)
+        recorded.push_back(keyOf(file.InGame()));
+    std::sort(recorded.begin(), recorded.end());
+    ListedFiles unrecorded;
+    for (std::size_t section = 0; section < listed.size(); ++section)
+        if (section != kSoundSection)
+            for (const std::string& entry : listed[section])
+                if (!std::binary_search(recorded.begin(), recorded.end(),
+                                        keyOf(kSectionFolders[section] + entry)))
+                    unrecorded[section].push_back(entry);
+    return FindModFilesInGame(unrecorded).same;
+}
 
 bool ModFilesInGame::HoldsMovedFiles(bool active) const
 {

@@ -8,6 +8,7 @@
 
 #include "modinfo/ModInfo.h"
 #include "transfer/Outcome.h"
+#include "transfer/Record.h"
 
 #include <string>
 #include <vector>
@@ -44,6 +45,13 @@ struct ModFilesInGame {
 
 // What the game holds of the files "KSinfo.dat" lists (`listed`).
 ModFilesInGame FindModFilesInGame(const ListedFiles& listed);
+
+// The files of the move sections of `listed` that the game holds with the
+// mod folder's very bytes although `record` does not hold them: an
+// activation whose backup folder was deleted left them, or they are the
+// game's own files with the mod's bytes (nothing tells the two apart). Only
+// the listed files the record lacks are looked at.
+std::vector<std::string> SameFilesNotRecorded(const ListedFiles& listed, const Record& record);
 
 // Deletes `found.same` and, when `moveBack`, moves `found.onlyInGame` back
 // into the mod folder (otherwise they stay and are listed); then the

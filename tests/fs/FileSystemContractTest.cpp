@@ -1096,6 +1096,8 @@ TEST_F(FileSystemContract, ListFolderLeavesPathsAtTheLimitToTheirLookUp)
         ASSERT_EQ(ListFolder("dir", listing), kErrorSuccess);
         EXPECT_EQ(ListFolder(c.path, listing), c.list);
         EXPECT_TRUE(listing.Entries().empty());
+        // Nor does it answer for any path in that folder: the look-up does.
+        EXPECT_FALSE(listing.Fits("x.bin"));
     }
 }
 

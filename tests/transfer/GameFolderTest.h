@@ -57,9 +57,14 @@ protected:
     ModInfo info_;
     // What the transfers a test runs have to tell.
     CommandOutcome outcome_;
-    // The listings a command keeps from its checks to its last step: a test
-    // is one command.
+    // The listings a command keeps from its checks to its last step.
     FolderStamps listings_;
+    // Those of a new command.
+    FolderStamps& NewCommand()
+    {
+        listings_ = FolderStamps();
+        return listings_;
+    }
 };
 
 // One error entry, exactly as the user sees it.

@@ -283,21 +283,21 @@ TEST_F(TransferTest, ActivationMakesTheGameFoldersWhereverGamePathPoints)
                           "strings"};
 
     // A game folder that does not exist is made with them.
-    MoveModFilesIn(ReadInfo(), outcome_, listings_);
+    MoveModFilesIn(ReadInfo(), outcome_, NewCommand());
     for (const char* folder : made)
         EXPECT_TRUE(IsFolder(std::string("game/data/") + folder)) << folder;
     EXPECT_FALSE(IsFolder("game/data/sfx"));
 
     // Without its final backslash the folders land beside the game folder.
     GamePath = folder_.Path() + "game";
-    MoveModFilesIn(ReadInfo(), outcome_, listings_);
+    MoveModFilesIn(ReadInfo(), outcome_, NewCommand());
     for (const char* folder : made)
         EXPECT_TRUE(IsFolder(std::string("gamedata/") + folder)) << folder;
 
     // An empty game folder makes them relative to the mod folder, when it holds "data".
     GamePath.clear();
     MakeFolder("data");
-    MoveModFilesIn(ReadInfo(), outcome_, listings_);
+    MoveModFilesIn(ReadInfo(), outcome_, NewCommand());
     for (const char* folder : made)
         EXPECT_TRUE(IsFolder(std::string("data/") + folder)) << folder;
     EXPECT_FALSE(InfoFile.IsOpen());
@@ -360,7 +360,7 @@ TEST_F(TransferTest, ErrorsEndTheTransferAndReleaseTheInfoFile)
                                        "snd.txt\r\n<strings>\r\ns.x\r\n");
 
     // No game sound folder: the sound copy fails, after the first sections moved.
-    EXPECT_EQ(IoErrorOf([this] { MoveModFilesIn(ReadInfo(), outcome_, listings_); }),
+    EXPECT_EQ(IoErrorOf([this] { MoveModFilesIn(ReadInfo(), outcome_, NewCommand()); }),
               "Invalid filename");
     EXPECT_EQ(ReadBytes("game/data/3ddata/buildings/b.x"), "b");
     EXPECT_TRUE(IsFile("s.x"));
@@ -371,7 +371,7 @@ TEST_F(TransferTest, ErrorsEndTheTransferAndReleaseTheInfoFile)
 
     // An empty game folder and no "data" in the mod folder: nothing is moved.
     GamePath.clear();
-    EXPECT_EQ(IoErrorOf([this] { MoveModFilesIn(ReadInfo(), outcome_, listings_); }),
+    EXPECT_EQ(IoErrorOf([this] { MoveModFilesIn(ReadInfo(), outcome_, NewCommand()); }),
               "Unable to create directory");
     EXPECT_TRUE(IsFile("s.x"));
     EXPECT_FALSE(InfoFile.IsOpen());
@@ -382,7 +382,7 @@ TEST_F(TransferTest, ErrorsEndTheTransferAndReleaseTheInfoFile)
 
     // Without the file there is nothing to walk, and nothing at all happens.
     GamePath = folder_.Path() + "other\\";
-    EXPECT_EQ(IoErrorOf([this] { MoveModFilesIn(ReadInfo(), outcome_, listings_); }),
+    EXPECT_EQ(IoErrorOf([this] { MoveModFilesIn(ReadInfo(), outcome_, NewCommand()); }),
               "File not found");
     EXPECT_FALSE(IsFolder("other"));
 }
@@ -420,7 +420,7 @@ TEST_F(TransferTest, ActivationThenDeactivationRestoresBothFolders)
     WriteBytes("game/data/other.dat", "other");
     const std::string before = Snapshot(".");
 
-    BackupSoundLists(Listed(), listings_);
+    BackupSoundLists(Listed(), NewCommand());
     MoveModFilesIn(ReadInfo(), outcome_, listings_);
 
     EXPECT_EQ(ErrorText, "");
