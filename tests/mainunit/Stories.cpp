@@ -1091,6 +1091,19 @@ private:
                 ++it;
             }
         }
+        // So is that of a file of the mod's that is to go back into the mod
+        // folder from the game.
+        for (auto it = goesBack_.begin(); it != goesBack_.end();) {
+            const auto& [place, back] = *it;
+            if (Lower("game/" + place) == Lower(path)) {
+                const auto inMod = mod_.find(back.first);
+                if (!IsFile(back.first) && inMod != mod_.end() && inMod->second == back.second)
+                    mod_.erase(inMod);
+                it = goesBack_.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto it = game_.begin(); it != game_.end();)
             it = Lower("game/" + it->first) == Lower(path) ? game_.erase(it) : std::next(it);
         game_[path.substr(5)] = bytes;

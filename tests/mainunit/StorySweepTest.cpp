@@ -246,6 +246,18 @@ TEST_F(StoryRegressionTest, AFileTheModFolderHasAgainByteForByteIsTheMods)
                 {Action::UnpackVersion, 214345939u, 4038056470u}});
 }
 
+// Activate loses power, the player deletes the backup folder, an earlier
+// version of the program activates, then the player edits a building the
+// first Activate moved: the mod's only copy of it is gone by the player's
+// own hand, and the edited file goes back into the mod folder.
+TEST_F(StoryRegressionTest, AnEditedFileOfTheModsInTheGameIsThePlayers)
+{
+    ExpectKept({{Action::Kill, 494815542u, 1759607993u},
+                {Action::DeleteBackup, 598772373u, 2400802947u},
+                {Action::EarlierVersion, 4100246574u, 1627627768u},
+                {Action::GameUpdate, 1452976125u, 369890221u}});
+}
+
 // A read-only file of the mod's in a move between drives when Activate
 // dies: the partial copy has the source's attributes, and stayed.
 TEST_F(StoryRegressionTest, AReadOnlyPartialCopyGoesToo)
