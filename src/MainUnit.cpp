@@ -280,7 +280,7 @@ void TMainForm::ShowState()
     } catch (const fs::EInOutError&) {
     }
     const bool active = (info && info->IsActive()) || GameHoldsActivation() ||
-                        (info && GameHoldsModFilesWithoutBackup(info->listed, info->IsActive()));
+                        (info && GameHoldsModFilesWithoutBackup(*info));
     StatusLabel.SetCaption(active ? kActive : kUnactive);
 }
 
@@ -343,7 +343,7 @@ CommandResult TMainForm::ActivateMod(CommandOutcome& outcome)
         ui::ShowMessage("Mod is already active!");
         return CommandResult::NothingToDo;
     }
-    if (GameHoldsModFilesWithoutBackup(info.listed, info.IsActive())) {
+    if (GameHoldsModFilesWithoutBackup(info)) {
         ui::ShowMessage("The game folder \"" + GamePath +
                         "\" holds files of the mod's from an earlier activation whose backup "
                         "folder \"" +

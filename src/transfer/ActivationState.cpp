@@ -38,12 +38,12 @@ bool GameHoldsActivation()
                                  fs::FolderExists(GamePath + kUnfinishedBackupFolder));
 }
 
-bool GameHoldsModFilesWithoutBackup(const ListedFiles& listed, bool active)
+bool GameHoldsModFilesWithoutBackup(const ModInfo& info)
 {
     if (GamePath.empty() || GameHoldsActivation())
         return false;
     try {
-        return FindModFilesInGame(listed).HoldsMovedFiles(active);
+        return FindModFilesInGame(info.listed).HoldsMovedFiles(info.IsActive());
     } catch (const fs::EInOutError&) {
         return false;
     }

@@ -24,8 +24,7 @@ bool GameHoldsActivation();
 
 // Whether the game holds moved files of the mod's that no backup folder
 // accounts for (the player deleted it); false where that cannot be told.
-// `active`: whether line 1 of "KSinfo.dat" says "Active" now.
-bool GameHoldsModFilesWithoutBackup(const ListedFiles& listed, bool active);
+bool GameHoldsModFilesWithoutBackup(const ModInfo& info);
 
 // Whether the mod folder holds a file the move sections of `listed` name:
 // then the mod was taken out of this game, or never went in (in another

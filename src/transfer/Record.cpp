@@ -56,12 +56,6 @@ std::optional<std::unordered_set<std::string>> FilesIn(const std::string& folder
     return files;
 }
 
-// A place in the game as the file system compares names.
-std::string PlaceKey(const std::string& inGame)
-{
-    return fs::Folded(ResolvedEntry(inGame));
-}
-
 std::vector<std::string> FieldsOf(const std::string& line)
 {
     std::vector<std::string> fields(1);
@@ -138,6 +132,11 @@ std::string LineOf(const RecordedFile& file)
 }
 
 } // namespace
+
+std::string PlaceKey(const std::string& inGame)
+{
+    return fs::Folded(ResolvedEntry(inGame));
+}
 
 std::optional<TextCopyPrint> PrintOfTextCopy(const std::string& source)
 {

@@ -48,6 +48,10 @@ struct RecordedFile {
 };
 using Record = std::vector<RecordedFile>;
 
+// A place in the game (relative to GamePath) as the file system compares
+// names: two places with the same key are one file.
+std::string PlaceKey(const std::string& inGame);
+
 // What the walks over `listed` are about to put into the game: each file of
 // the mod that a move section lists and whose place in the game is free,
 // and each sound file of the mod. A file that will not go in (missing, a name

@@ -1,7 +1,6 @@
 #include "transfer/WithoutBackup.h"
 
 #include "fs/FileSystem.h"
-#include "fs/Paths.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/TextFile.h"
 #include "transfer/DataFolders.h"
@@ -21,7 +20,7 @@ std::vector<std::string> SameFilesNotRecorded(const ListedFiles& listed, const R
     // a record may hold tens of thousands. A listed file whose place shares
     // a hash with a recorded one is passed over, as if it were recorded.
     const auto keyOf = [](const std::string& place) {
-        return std::hash<std::string>{}(fs::Folded(ResolvedEntry(place)));
+        return std::hash<std::string>{}(PlaceKey(place));
     };
     std::vector<std::size_t> recorded;
     recorded.reserve(record.size());
