@@ -34,7 +34,13 @@ std::vector<std::string> SameFilesNotRecorded(const ListedFiles& listed, const R
                 if (!std::binary_search(recorded.begin(), recorded.end(),
                                         keyOf(kSectionFolders[section] + entry)))
                     unrecorded[section].push_back(entry);
-    return FindModFilesInGame(unrecorded).same;
+    try {
+        return FindModFilesInGame(unrecorded).same;
+    } catch (const fs::EInOutError&) {
+        // A file that cannot be read (the game holds it) proves nothing, as
+        // the window at a new start tells it too.
+        return {};
+    }
 }
 
 bool ModFilesInGame::HoldsMovedFiles(bool active) const

@@ -50,7 +50,8 @@ ModFilesInGame FindModFilesInGame(const ListedFiles& listed);
 // mod folder's very bytes although `record` does not hold them: an
 // activation whose backup folder was deleted left them, or they are the
 // game's own files with the mod's bytes (nothing tells the two apart). Only
-// the listed files the record lacks are looked at.
+// the listed files the record lacks are looked at; none is named when one of
+// them cannot be read.
 std::vector<std::string> SameFilesNotRecorded(const ListedFiles& listed, const Record& record);
 
 // Deletes `found.same` and, when `moveBack`, moves `found.onlyInGame` back
