@@ -172,6 +172,15 @@ bool TookAllOut(std::optional<unsigned long long>& firstStep, CommandOutcome& ou
     return false;
 }
 
+// Each path on a line of its own, as the boxes list files.
+std::string PathLines(const std::vector<std::string>& paths)
+{
+    std::string text;
+    for (const std::string& path : paths)
+        text += "\n\r" + path;
+    return text;
+}
+
 // "KSinfo.dat" as Deactivate reads it; one that cannot be read (gone, held
 // by an editor) stops it before it changes anything, as its checks do.
 // (Activate shows the error alone, as it always has.)
@@ -409,22 +418,16 @@ CommandResult TMainForm::DeactivateWithoutBackup(const ModFilesInGame& found,
     }
     if (!TookAllOut(firstStep_, outcome, [&] { TakeOutWithoutBackup(found, moveBack, outcome); }))
         return CommandResult::StoppedPartWay;
-    const auto lines = [](const std::vector<std::string>& paths) {
-        std::string text;
-        for (const std::string& path : paths)
-            text += "\n\r" + path;
-        return text;
-    };
     std::string more =
         gone + " The mod's files that were the same as the mod folder's were taken out.";
     if (!found.soundsLost.empty())
         more += "\n\rThe game's own versions of these sound files, where it had any, were saved in "
                 "that folder and could not be put back:" +
-                lines(found.soundsLost);
+                PathLines(found.soundsLost);
     if (!found.listsKept.empty())
         more += "\n\rThe game's own versions of these sound lists were saved there too: the game "
                 "keeps the mod's versions, which it needs to run." +
-                lines(found.listsKept);
+                PathLines(found.listsKept);
     if (!found.soundsLost.empty() || !found.listsKept.empty())
         more += "\n\rRepair or reinstall the game to get its own files back (for a game from a "
                 "store: verify its files).";
@@ -482,22 +485,35 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
     // An activation whose backup folder the player deleted may have left
     // files of the mod's that this record does not hold, which the mod
     // folder now proves to be the mod's (the version they came with unpacked
-    // again). The window shows what a new start would: the mod is active
-    // while they are there, and the next Deactivate takes them out.
-    const std::vector<std::string> leftBehind = backupRemoved && record
-                                                    ? SameFilesNotRecorded(info.listed, *record)
-                                                    : std::vector<std::string>();
-    StatusLabel.SetCaption(leftBehind.empty() ? kUnactive : kActive);
+    // again), unless they are the game's own with the mod's bytes: the
+    // player is asked. They are asked about here, and only they go: a
+    // Deactivate without a backup folder would take the game's sound files
+    // that have the mod's bytes as well. Those the player keeps show the mod
+    // active, as a new start would while they are there.
+    std::vector<std::string> leftBehind = backupRemoved && record
+                                              ? SameFilesNotRecorded(info.listed, *record)
+                                              : std::vector<std::string>();
     std::string more = backupRemoved ? "" : BackupStaysText("Deactivate");
     if (!leftBehind.empty()) {
-        more = "These files in the game have the very bytes of the mod folder's files, but this "
-               "activation did not put them there: an earlier activation whose backup folder "
-               "was deleted may have left them.";
-        for (const std::string& path : leftBehind)
-            more += "\n\r" + path;
-        more += "\n\rPress Deactivate again to take them out. If they are the game's own files, "
-                "leave them there.";
+        if (ui::Dialogs().AskYesNo(
+                "These files in the game have the very bytes of the mod folder's files, but this "
+                "activation did not put them there: an earlier activation whose backup folder "
+                "was deleted may have left them." +
+                    PathLines(leftBehind) +
+                    "\n\rTake them out of the game? The mod folder keeps the same files. Answer "
+                    "No if they are the game's own: they then stay in the game.",
+                ui::BoxIcon::None)) {
+            ModFilesInGame left;
+            left.same = leftBehind;
+            if (!TookAllOut(firstStep_, outcome,
+                            [&] { TakeOutWithoutBackup(left, false, outcome); }))
+                return CommandResult::StoppedPartWay;
+            leftBehind.clear();
+        } else {
+            more = "Left in the game, as you chose:" + PathLines(leftBehind);
+        }
     }
+    StatusLabel.SetCaption(leftBehind.empty() ? kUnactive : kActive);
     Report("Mod deactivated!", outcome, more);
     return leftBehind.empty() ? DoneResult() : CommandResult::DoneWithFilesNotMoved;
 }

@@ -206,9 +206,8 @@ EOF
 # deleted: the building in the game is the game's for all the program can
 # tell, and the next Activate reports it missing from the mod folder. With
 # the mod unpacked again, the mod folder proves it to be the mod's: the
-# Deactivate that takes the activation out says that the game still holds
-# files of the mod's and shows "Active", and the next Deactivate takes the
-# building out. The game is as it was before the first activation.
+# Deactivate that takes the activation out asks about it, and takes it out.
+# The game is as it was before the first activation.
 scenario_files-left-by-an-earlier-activation() {
   lay_out
   mv "$mod/KS_Barracks.xbf" "$game/data/3ddata/buildings/"
@@ -221,16 +220,14 @@ close
 expect-exit 0
 EOF
   cp "$case_dir/orig/mod/KS_Barracks.xbf" "$mod/"
-  drive deactivate-twice <<EOF
+  drive deactivate <<EOF
 start
 expect-label StatusLabel Active
 click Deactivate
-expect-message-or-report $(expected left-behind game="$game_w")
+expect-question $(expected left-behind game="$game_w")
 shot left-behind
-ok
-expect-label StatusLabel Active
-click Deactivate
-expect-message-or-report $(expected left-behind-taken-out game="$game_w")
+yes
+expect-message Mod deactivated!
 ok
 expect-label StatusLabel Unactive
 close

@@ -217,5 +217,57 @@ TEST_F(GameStatesTest, ABackupFolderDeletedByThePlayerIsNoDeadEnd)
     }
 }
 
+// A building an earlier activation left in the game (its backup folder since
+// deleted), which this activation's record lacks and the mod folder has again
+// byte for byte: Deactivate asks whether it goes. Only it goes: the game's
+// own sound file with the mod's bytes stays. Kept, it keeps the mod shown
+// active, and the command ends as one that left files.
+TEST_F(GameStatesTest, AFileAnEarlierActivationLeftGoesIfThePlayerSays)
+{
+    for (const bool takeOut : {true, false}) {
+        SCOPED_TRACE(takeOut ? "Yes" : "No");
+        LayOut();
+        WriteBytes("game/data/3ddata/buildings/Refinery.xbf", "the game's own\r\n");
+        const std::string gameBefore = Snapshot("game");
+        const std::string modBefore = Snapshot(".");
+        const std::string left = "game/data/3ddata/buildings/Barracks.xbf";
+        std::filesystem::rename("Barracks.xbf", left);
+        StartProgram();
+        Click(Command::Activate);
+        EXPECT_EQ(form_->LastResult(), CommandResult::DoneWithFilesNotMoved);
+        WriteBytes("Barracks.xbf", *ReadBytes(left));
+
+        dialogs_.AnswerQuestion(takeOut);
+        Click(Command::Deactivate);
+        ASSERT_EQ(dialogs_.Shown().size(), 2u);
+        const auto& question = dialogs_.Shown()[0];
+        EXPECT_EQ(question.kind, Kind::Question);
+        EXPECT_NE(question.text.find("may have left them.\n\r" + gamePath_ +
+                                     "data\\3ddata\\buildings\\Barracks.xbf\n\rTake them out"),
+                  std::string::npos)
+            << question.text;
+        const std::string report = dialogs_.Shown()[1].text;
+        EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Unactive"));
+        if (takeOut) {
+            EXPECT_EQ(form_->LastResult(), CommandResult::Done);
+            EXPECT_EQ(form_->StatusLabel.Caption(), "Unactive");
+            EXPECT_EQ(report, kDeactivatedMessage);
+        } else {
+            EXPECT_EQ(form_->LastResult(), CommandResult::DoneWithFilesNotMoved);
+            EXPECT_EQ(form_->StatusLabel.Caption(), "Active");
+            EXPECT_NE(report.find("Left in the game, as you chose:\n\r" + gamePath_ +
+                                  "data\\3ddata\\buildings\\Barracks.xbf"),
+                      std::string::npos)
+                << report;
+            EXPECT_EQ(ReadBytes(left), ReadBytes("Barracks.xbf"));
+            std::filesystem::remove(left);
+        }
+        // Sound files and lists included.
+        EXPECT_EQ(Snapshot("game"), gameBefore);
+        EXPECT_EQ(Snapshot("."), modBefore);
+        std::filesystem::remove_all("game");
+    }
+}
+
 } // namespace
 } // namespace ks::test

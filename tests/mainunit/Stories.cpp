@@ -601,6 +601,7 @@ private:
     void CheckReports(const std::string& command,
                       const std::map<std::string, std::optional<std::string>>& inModBefore)
     {
+        LetLeftBehindGo();
         for (const std::string& message : shown_) {
             if (StartsWith(message, kActivated))
                 CheckActivated(inModBefore);
@@ -892,6 +893,31 @@ private:
                     ++it;
                 }
             }
+        }
+    }
+
+    // A file of the game's in the model for as long as the program could not
+    // know it, which Deactivate, after it took its record's files out, asks
+    // about as left by an earlier activation (the mod folder has its very
+    // bytes again), and which the player lets go (the stories answer Yes):
+    // gone from the game, its bytes kept in the mod folder.
+    void LetLeftBehindGo()
+    {
+        if (std::none_of(shown_.begin(), shown_.end(), [](const std::string& message) {
+                return message.find("did not put them there") != std::string::npos;
+            }))
+            return;
+        for (const ModFile& file : Listed()) {
+            if (file.section < 0 || file.section == kSoundSection)
+                continue;
+            const std::string path = PlaceOf(file).substr(5);
+            for (auto it = adopted_.begin(); it != adopted_.end(); ++it)
+                if (Lower(it->first) == Lower(path) && ReadBytes(file.name) == it->second &&
+                    !ReadIgnoringCase("game", path)) {
+                    game_.erase(it->first);
+                    adopted_.erase(it);
+                    break;
+                }
         }
     }
 

@@ -225,8 +225,9 @@ TEST_F(StoryRegressionTest, APartialCopyOfAMoveGoesWithoutABackupToo)
 // (the files the first one moved are the game's for all the program can
 // tell), then unpacks the version they came with again: the Deactivate that
 // takes the second activation out showed "Unactive" while the game still
-// held those files, which the mod folder now proves to be the mod's.
-TEST_F(StoryRegressionTest, FilesAnEarlierActivationLeftKeepTheModActive)
+// held those files, which the mod folder now proves to be the mod's. It asks
+// about them now, and they go.
+TEST_F(StoryRegressionTest, FilesAnEarlierActivationLeftAreAskedAbout)
 {
     ExpectKept({{Action::Kill, 3625284840u, 1428336748u},
                 {Action::DeleteBackup, 322068325u, 1074337404u},
