@@ -7,12 +7,20 @@
 // ratios (activation / deactivation), and the ratio of a run of half the
 // files to the full run (about 0.5 when the cost is linear in the number of
 // files; a folder scan per name lookup would make it about 0.25). The times
-// are processor times (user and system) natively; on Windows they are
-// elapsed times, as under Wine much of the work is the Wine server's.
+// compared are the processor times of the process (user and system; on
+// Windows GetProcessTimes, whose system time holds the file system's work
+// done for the process), which other work on a busy machine disturbs far
+// less than elapsed times; those are printed too. Under Wine most of a move
+// is the process's own: Wine looks a missing name up by reading the whole
+// folder in the process, and that scan is most of what a move costs there.
 //
 // First of all, before anything else the process does raises its peak, it
 // prints the peak memory of one activation and deactivation of the full mod
-// over the memory of the program at rest.
+// over the memory of the program at rest: the working set (resident set)
+// the system reports, and the program's own peak of live heap blocks,
+// counted by this program's operator new (as a heap profiler would count it). The two differ by
+// what the system's libraries hold: under Wine, listing a folder keeps every name of it in Wine's
+// own memory while the listing is read.
 //
 //   transfer_bench [files [rounds]]   listed files in the full run (default
 //                                     20000), best of rounds (default 5; 0
@@ -28,13 +36,16 @@
 #include "transfer/Transfer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,12 +54,93 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <psapi.h>
-#else
-#include <cstdio>
-#include <fstream>
 #endif
+// _msize on Windows, malloc_usable_size on Linux.
+#include <malloc.h>
 
 namespace stdfs = std::filesystem;
+
+// While counting: how many bytes of heap blocks the program has taken since
+// the count began, less those it gave back (blocks it held before count
+// too), and the most that ever was; each block at the size the C library
+// gave it. Not counting, the heap is left to the C library alone, so that
+// the timed runs pay nothing for it.
+namespace heap {
+std::atomic<bool> counting{false};
+std::atomic<std::int64_t> live{0};
+std::atomic<std::int64_t> peak{0};
+
+std::int64_t SizeOf(void* block)
+{
+#ifdef _WIN32
+    return static_cast<std::int64_t>(_msize(block));
+#else
+    return static_cast<std::int64_t>(malloc_usable_size(block));
+#endif
+}
+
+void* Allocate(std::size_t size)
+{
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    if (counting) {
+        const std::int64_t now = live += SizeOf(block);
+        std::int64_t before = peak.load();
+        while (now > before && !peak.compare_exchange_weak(before, now)) {
+        }
+    }
+    return block;
+}
+
+void Free(void* block) noexcept
+{
+    if (block == nullptr)
+        return;
+    if (counting)
+        live -= SizeOf(block);
+    std::free(block);
+}
+
+void StartCount()
+{
+    live = 0;
+    peak = 0;
+    counting = true;
+}
+
+// The most the count reached, in bytes; the count ends.
+std::int64_t EndCount()
+{
+    counting = false;
+    return peak;
+}
+} // namespace heap
+
+void* operator new(std::size_t size)
+{
+    return heap::Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return heap::Allocate(size);
+}
+void operator delete(void* pointer) noexcept
+{
+    heap::Free(pointer);
+}
+void operator delete[](void* pointer) noexcept
+{
+    heap::Free(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept
+{
+    heap::Free(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept
+{
+    heap::Free(pointer);
+}
 
 namespace {
 
@@ -231,13 +323,16 @@ void PrintPeakMemory(const stdfs::path& root, int files)
 {
     const ModLayout layout(root, files);
     const Memory rest = MemoryNow();
+    heap::StartCount();
     layout.Activate(true);
     layout.Deactivate(true);
+    const auto heapPeak = static_cast<double>(heap::EndCount());
     const Memory after = MemoryNow();
     constexpr double kMiB = 1024.0 * 1024.0;
     std::printf("transfer_bench: peak memory of one activation and deactivation of %d files over "
                 "the program at rest\n",
                 files);
+    std::printf("  the program's own heap blocks: peak %.1f MiB over\n", heapPeak / kMiB);
 #ifdef _WIN32
     std::printf("  working set: at rest %.1f MiB (peak so far %.1f), peak %.1f MiB: %.1f MiB over "
                 "(target <= 4)\n",
@@ -257,6 +352,27 @@ void PrintPeakMemory(const stdfs::path& root, int files)
 #endif
 }
 
+// The processor time of this process so far (user and system), in seconds.
+double ProcessorSeconds()
+{
+#ifdef _WIN32
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME system{};
+    FILETIME user{};
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &system, &user))
+        throw std::runtime_error("the processor time of the process is not to be had");
+    const auto seconds = [](const FILETIME& time) {
+        return static_cast<double>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 |
+                                   time.dwLowDateTime) /
+               1e7;
+    };
+    return seconds(system) + seconds(user);
+#else
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
+
 // Elapsed time, and the processor time of this process (user and system),
 // which other work on a busy machine disturbs less.
 struct Cost {
@@ -273,11 +389,10 @@ struct Cost {
 template <typename Action> Cost Measure(Action action)
 {
     const auto start = std::chrono::steady_clock::now();
-    const std::clock_t startCpu = std::clock();
+    const double startCpu = ProcessorSeconds();
     action();
-    const std::clock_t endCpu = std::clock();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            static_cast<double>(endCpu - startCpu) / CLOCKS_PER_SEC};
+    const double cpu = ProcessorSeconds() - startCpu;
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpu};
 }
 
 // Activation and deactivation, each on its own.
@@ -304,19 +419,26 @@ template <typename In, typename Out> Costs MeasureBoth(In in, Out out)
 }
 
 // The best of a few alternating rounds: the least disturbed by the rest of
-// the machine.
+// the machine. Each round starts with the next of the three, so that none is
+// always the first or the last to meet the folders as the others left them.
 Timing MeasureRun(const stdfs::path& root, int files, int rounds)
 {
     const ModLayout layout(root, files);
     Timing best;
-    for (int round = 0; round < rounds; ++round) {
-        best.baseline.KeepBest(
-            MeasureBoth([&] { layout.BaselineIn(); }, [&] { layout.BaselineOut(); }));
-        best.program.KeepBest(
-            MeasureBoth([&] { layout.Activate(false); }, [&] { layout.Deactivate(false); }));
-        best.checked.KeepBest(
-            MeasureBoth([&] { layout.Activate(true); }, [&] { layout.Deactivate(true); }));
-    }
+    const auto measureOne = [&](int which) {
+        if (which == 0)
+            best.baseline.KeepBest(
+                MeasureBoth([&] { layout.BaselineIn(); }, [&] { layout.BaselineOut(); }));
+        else if (which == 1)
+            best.program.KeepBest(
+                MeasureBoth([&] { layout.Activate(false); }, [&] { layout.Deactivate(false); }));
+        else
+            best.checked.KeepBest(
+                MeasureBoth([&] { layout.Activate(true); }, [&] { layout.Deactivate(true); }));
+    };
+    for (int round = 0; round < rounds; ++round)
+        for (int step = 0; step < 3; ++step)
+            measureOne((round + step) % 3);
     return best;
 }
 
@@ -326,11 +448,7 @@ struct NothingMore {};
 // The time compared: see the top of the file.
 double TimeOf(const Cost& cost)
 {
-#ifdef _WIN32
-    return cost.wall;
-#else
     return cost.cpu;
-#endif
 }
 
 double Ratio(const Cost& a, const Cost& b)
@@ -349,12 +467,11 @@ int main(int argc, char** argv)
                   << 2 * (kSoundFiles + kStringFiles) << " files; 0 rounds: the memory only)\n";
         return 2;
     }
+    constexpr const char* kTimeKind = "processor time (user and system)";
 #ifdef _WIN32
-    constexpr const char* kTimeKind = "elapsed time";
     constexpr const char* kBaseline = "baseline (MoveFileA, DeleteFileA):";
     constexpr double kTarget = 1.10;
 #else
-    constexpr const char* kTimeKind = "processor time (user and system)";
     constexpr const char* kBaseline = "baseline (rename(2) in and out):";
     constexpr double kTarget = 1.5;
 #endif
@@ -376,7 +493,8 @@ int main(int argc, char** argv)
         std::printf("  %d listed files (%d in one folder, %d sound, %d strings)\n", files,
                     files - kSoundFiles - kStringFiles, kSoundFiles, kStringFiles);
         const auto line = [](const char* what, const Costs& costs) {
-            std::printf("  %-40s %7.3f s / %7.3f s\n", what, TimeOf(costs.in), TimeOf(costs.out));
+            std::printf("  %-40s %7.3f s / %7.3f s (elapsed %.3f s / %.3f s)\n", what,
+                        TimeOf(costs.in), TimeOf(costs.out), costs.in.wall, costs.out.wall);
         };
         line("program (backup, record, transfers):", full.program);
         line("the same with the checks before each:", full.checked);

@@ -167,19 +167,23 @@ Record PlanRecord(const ListedFiles& listed, FolderStamps& modFiles)
     // Room for every file at once: a record grown step by step would hold
     // twice its size while it moves.
     record.reserve(listedCount);
-    // The places taken: the hash of each one's key with the index of its file
-    // in the record, in a table with room to spare (open addressing); the
-    // keys themselves are made again on a match rather than kept.
+    // The places taken: 32 bits of the hash of each one's key with the index
+    // of its file in the record, in a table at most two thirds full (open
+    // addressing); the keys themselves are made again on a match rather than
+    // kept.
+    struct Place {
+        std::uint32_t hash = 0;
+        std::uint32_t index = 0; // one up: 0 marks a free slot
+    };
     std::size_t slots = 16;
-    while (slots < 2 * listedCount)
+    while (2 * slots < 3 * listedCount)
         slots *= 2;
-    std::vector<std::pair<std::size_t, std::size_t>> places(slots, {0, 0});
-    const auto slotOf = [&](std::size_t hash, const std::string& key) {
+    std::vector<Place> places(slots);
+    const auto slotOf = [&](std::uint32_t hash, const std::string& key) {
         std::size_t slot = hash & (slots - 1);
-        // Index 0 marks a free slot: indexes are kept one up.
-        while (places[slot].second != 0 &&
-               (places[slot].first != hash ||
-                PlaceKey(record[places[slot].second - 1].InGame()) != key))
+        while (
+            places[slot].index != 0 &&
+            (places[slot].hash != hash || PlaceKey(record[places[slot].index - 1].InGame()) != key))
             slot = (slot + 1) & (slots - 1);
         return slot;
     };
@@ -200,9 +204,9 @@ Record PlanRecord(const ListedFiles& listed, FolderStamps& modFiles)
             file.entry = entry;
             file.section = static_cast<std::uint8_t>(section);
             const std::string key = PlaceKey(file.InGame());
-            const std::size_t hash = std::hash<std::string>{}(key);
+            const auto hash = static_cast<std::uint32_t>(std::hash<std::string>{}(key));
             const std::size_t slot = slotOf(hash, key);
-            if (places[slot].second != 0)
+            if (places[slot].index != 0)
                 continue; // it goes there once
             if (section == kSoundSection) {
                 // A place too long for Windows is refused up front: no copy
@@ -225,7 +229,7 @@ Record PlanRecord(const ListedFiles& listed, FolderStamps& modFiles)
                 if (stamped != fs::kErrorSuccess || gameHas(file))
                     continue;
             }
-            places[slot] = {hash, record.size() + 1};
+            places[slot] = {hash, static_cast<std::uint32_t>(record.size() + 1)};
             record.push_back(std::move(file));
         }
     }
