@@ -481,19 +481,19 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
     if (!TookAllOut(firstStep_, outcome,
                     [&] { TakeActivationOut(record, info, outcome, listings); }))
         return CommandResult::StoppedPartWay;
-    const bool backupRemoved = RemoveSoundBackup();
     // An activation whose backup folder the player deleted may have left
     // files of the mod's that this record does not hold, which the mod
     // folder now proves to be the mod's (the version they came with unpacked
     // again), unless they are the game's own with the mod's bytes: the
     // player is asked. They are asked about here, and only they go: a
     // Deactivate without a backup folder would take the game's sound files
-    // that have the mod's bytes as well. Those the player keeps show the mod
-    // active, as a new start would while they are there.
-    std::vector<std::string> leftBehind = backupRemoved && record
-                                              ? SameFilesNotRecorded(info.listed, *record)
-                                              : std::vector<std::string>();
-    std::string more = backupRemoved ? "" : BackupStaysText("Deactivate");
+    // that have the mod's bytes as well. The backup folder goes after them,
+    // so that a death in between leaves a Deactivate by the record, which
+    // asks again. Those the player keeps show the mod active, as a new start
+    // would while they are there.
+    std::vector<std::string> leftBehind =
+        record ? SameFilesNotRecorded(info.listed, *record) : std::vector<std::string>();
+    std::string kept;
     if (!leftBehind.empty()) {
         if (ui::Dialogs().AskYesNo(
                 "These files in the game have the very bytes of the mod folder's files, but this "
@@ -510,9 +510,12 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
                 return CommandResult::StoppedPartWay;
             leftBehind.clear();
         } else {
-            more = "Left in the game, as you chose:" + PathLines(leftBehind);
+            kept = "Left in the game, as you chose:" + PathLines(leftBehind);
         }
     }
+    std::string more = RemoveSoundBackup() ? "" : BackupStaysText("Deactivate");
+    if (!kept.empty())
+        more += (more.empty() ? "" : "\n\r") + kept;
     StatusLabel.SetCaption(leftBehind.empty() ? kUnactive : kActive);
     Report("Mod deactivated!", outcome, more);
     return leftBehind.empty() ? DoneResult() : CommandResult::DoneWithFilesNotMoved;

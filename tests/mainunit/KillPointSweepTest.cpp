@@ -229,6 +229,22 @@ protected:
                                      WriteBytes(file.name, file.bytes);
                                  WriteBytes("KSinfo.dat", test.InfoFor("Unactive"));
                              }};
+        // A building an earlier activation left in the game, its backup
+        // folder since deleted; the mod unpacked again once this one is
+        // active. Deactivate asks about it, and the player lets it go.
+        const Variant leftBehind{
+            "a building an earlier activation left",
+            [](KillPointSweepTest& test) {
+                std::filesystem::create_directories("game/data/3ddata/buildings");
+                std::filesystem::rename("Barracks.xbf", "game/data/3ddata/buildings/Barracks.xbf");
+                for (int i = 0; i < 8; ++i)
+                    test.dialogs_.AnswerQuestion(true);
+            },
+            [](KillPointSweepTest&) {
+                for (const auto& file : ModFiles())
+                    if (file.name == "Barracks.xbf")
+                        WriteBytes(file.name, file.bytes);
+            }};
         int killPoints = 0;
         int recoveries = 0;
         const auto add = [&](std::pair<int, int> counts) {
@@ -240,6 +256,7 @@ protected:
             add(SweepVariant(missing, killed, false));
         }
         add(SweepVariant(update, Command::Deactivate, false));
+        add(SweepVariant(leftBehind, Command::Deactivate, false));
         add(SweepVariant(afresh, Command::Deactivate, false));
         return {killPoints, recoveries};
     }
