@@ -82,8 +82,7 @@ ModFilesInGame FindModFilesInGame(const ListedFiles& listed)
 
 void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack, CommandOutcome& outcome)
 {
-    for (const std::string& path : found.same)
-        DeleteModFileFromGame(path, outcome);
+    const auto stillToUndo = outcome.filesStillToUndo;
     for (const auto& lone : found.onlyInGame) {
         if (!moveBack) {
             ErrorText += "Left in the game, as you chose: \"" + lone.inGame + "\"\n\r";
@@ -91,6 +90,11 @@ void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack, CommandOut
         }
         MoveModFileBack(lone.inGame, lone.entry, outcome);
     }
+    // The proof stays for as long as a file it proves the mod's is still to
+    // go back.
+    if (outcome.filesStillToUndo == stillToUndo)
+        for (const std::string& path : found.same)
+            DeleteModFileFromGame(path, outcome);
     RemoveGameFolders();
 }
 

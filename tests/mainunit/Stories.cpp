@@ -484,6 +484,16 @@ private:
         return false;
     }
 
+    // Whether the game's file at `path` holding `bytes` is one the mod folder
+    // is to have back: a file of the mod's that a game update changed in the
+    // game, which the program cannot tell from the mod's own.
+    bool GoesBackFromGame(const std::string& path, const std::string& bytes) const
+    {
+        return std::any_of(goesBack_.begin(), goesBack_.end(), [&](const auto& entry) {
+            return Lower("game/" + entry.first) == Lower(path) && entry.second.second == bytes;
+        });
+    }
+
     // What of the mod's the game holds: a backup folder, or a file of the
     // mod's in one of its folders.
     std::string GameHoldsOfMod() const
@@ -637,7 +647,9 @@ private:
             const auto inGame = ReadIgnoringCase("game", PlaceOf(file).substr(5));
             // What goes in is what the mod folder had, or, for a file the
             // player deleted there, an earlier version's, taken out first.
-            if (before ? inGame != *before : !inGame || !IsModsInGame(PlaceOf(file), *inGame))
+            if (before ? inGame != *before
+                       : !inGame || !(IsModsInGame(PlaceOf(file), *inGame) ||
+                                      GoesBackFromGame(PlaceOf(file), *inGame)))
                 Break("false success", "Activate reported success, and the game's " +
                                            PlaceOf(file) + " is " +
                                            (inGame ? "\"" + *inGame + "\"" : "missing"));

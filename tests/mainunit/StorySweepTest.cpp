@@ -279,5 +279,33 @@ TEST_F(StoryRegressionTest, AFileThatCannotComeBackKeepsAnEarlierVersionActive)
                 {Action::Deactivate, 3241565381u, 3093722085u}});
 }
 
+// An earlier version's activation on another drive, its Deactivate losing
+// power, then a game update changes a file of the mod's that the game still
+// holds: Activate counts it in place (the mod folder lacks it), and it goes
+// back into the mod folder on the way back, as the model expects of a file a
+// game update changed.
+TEST_F(StoryRegressionTest, AFileAGameUpdateChangedIsInPlaceForActivate)
+{
+    ExpectKept({{Action::OtherDrive, 845072317u, 3470596191u},
+                {Action::EarlierVersion, 1014179031u, 2015866260u},
+                {Action::Kill, 1211155805u, 1566834585u},
+                {Action::GameUpdate, 690658621u, 2241609348u},
+                {Action::Activate, 1004837852u, 1244350044u}});
+}
+
+// Activate dies on its way to another drive, the player deletes the backup
+// folder, and the disk fills while Deactivate moves the mod's files back: a
+// file that could not go back is the mod's only while a file with the mod
+// folder's very bytes proves it, and that file went all the same; the next
+// start showed "Unactive".
+TEST_F(StoryRegressionTest, AFileThatCouldNotGoBackKeepsItsProof)
+{
+    ExpectKept({{Action::OtherDrive, 441630763u, 751348048u},
+                {Action::Kill, 262382192u, 2662126110u},
+                {Action::DeleteBackup, 2968167019u, 2481958315u},
+                {Action::DiskFull, 1271841188u, 1868998573u},
+                {Action::Kill, 3644752491u, 1989615003u}});
+}
+
 } // namespace
 } // namespace ks::test::stories

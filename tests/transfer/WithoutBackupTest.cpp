@@ -43,5 +43,36 @@ TEST_F(WithoutBackupTest, SameFilesNotRecordedNamesTheModsFilesTheRecordLacks)
     EXPECT_TRUE(fs::FaultFired());
 }
 
+// The file with the mod folder's bytes proves the lone one the mod's: while
+// the lone one cannot go back (a full disk), the proof stays in the game;
+// once it went back, the proof goes too.
+TEST_F(WithoutBackupTest, TheProofGoesOnlyAfterEveryFileItProvesWentBack)
+{
+    const std::string buildings = "game/" + Slashed(kBuildingsFolder);
+    WriteBytes("Same.xbf", "same");
+    WriteBytes(buildings + "Same.xbf", "same");
+    WriteBytes(buildings + "Lone.xbf", "lone");
+    ListedFiles listed;
+    listed[0] = {"Same.xbf", "Lone.xbf"};
+    const ModFilesInGame found = FindModFilesInGame(listed);
+    ASSERT_EQ(found.same.size(), 1u);
+    ASSERT_EQ(found.onlyInGame.size(), 1u);
+
+    CommandOutcome outcome;
+    fs::ArmFault(fs::FaultOp::Move, 1, fs::kErrorDiskFull);
+    TakeOutWithoutBackup(found, true, outcome);
+    fs::DisarmFaults();
+    EXPECT_EQ(outcome.filesStillToUndo, 1);
+    EXPECT_TRUE(IsFile(buildings + "Same.xbf"));
+    EXPECT_TRUE(IsFile(buildings + "Lone.xbf"));
+
+    CommandOutcome again;
+    TakeOutWithoutBackup(FindModFilesInGame(listed), true, again);
+    EXPECT_EQ(again.filesStillToUndo, 0);
+    EXPECT_FALSE(IsFile(buildings + "Same.xbf"));
+    EXPECT_EQ(ReadBytes("Lone.xbf"), "lone");
+    EXPECT_EQ(ReadBytes("Same.xbf"), "same");
+}
+
 } // namespace
 } // namespace ks::test
