@@ -325,14 +325,17 @@ void PrintPeakMemory(const stdfs::path& root, int files)
     const Memory rest = MemoryNow();
     heap::StartCount();
     layout.Activate(true);
+    const auto activationPeak = static_cast<double>(heap::EndCount());
+    heap::StartCount();
     layout.Deactivate(true);
-    const auto heapPeak = static_cast<double>(heap::EndCount());
+    const auto deactivationPeak = static_cast<double>(heap::EndCount());
     const Memory after = MemoryNow();
     constexpr double kMiB = 1024.0 * 1024.0;
     std::printf("transfer_bench: peak memory of one activation and deactivation of %d files over "
                 "the program at rest\n",
                 files);
-    std::printf("  the program's own heap blocks: peak %.1f MiB over\n", heapPeak / kMiB);
+    std::printf("  the program's own heap blocks: peak %.1f MiB / %.1f MiB over\n",
+                activationPeak / kMiB, deactivationPeak / kMiB);
 #ifdef _WIN32
     std::printf("  working set: at rest %.1f MiB (peak so far %.1f), peak %.1f MiB: %.1f MiB over "
                 "(target <= 4)\n",
