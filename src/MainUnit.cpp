@@ -455,11 +455,13 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
             return CommandResult::NothingToDo;
         }
         // Nothing of the mod's is in the game, and its files are in the mod
-        // folder (the backup folder was deleted after they came out; the
-        // mod's copies of the game's sound lists stay): only the state is
-        // left to record.
+        // folder (the backup folder was deleted after they came out, or a
+        // Deactivate without it died before its end; the mod's copies of the
+        // game's sound lists stay): only the game's folders left empty and
+        // the state are left to tidy.
         if (ModFolderHoldsListedFiles(info.listed)) {
             CheckBeforeTakingOut(found);
+            RemoveGameFolders();
             SetInfoValue(kStatusKey, kUnactive);
             StatusLabel.SetCaption(kUnactive);
             Report("Mod deactivated!", outcome);
@@ -487,13 +489,12 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
     // again), unless they are the game's own with the mod's bytes: the
     // player is asked. They are asked about here, and only they go: a
     // Deactivate without a backup folder would take the game's sound files
-    // that have the mod's bytes as well. The backup folder goes after them,
-    // so that a death in between leaves a Deactivate by the record, which
-    // asks again. Those the player keeps show the mod active, as a new start
-    // would while they are there.
+    // that have the mod's bytes as well. The backup folder goes only after
+    // them: a death in between, or files the player keeps, leave a Deactivate
+    // by the record, which asks again (and the mod shown active, as a new
+    // start shows it while the backup folder is there).
     std::vector<std::string> leftBehind =
         record ? SameFilesNotRecorded(info.listed, *record) : std::vector<std::string>();
-    std::string kept;
     if (!leftBehind.empty()) {
         if (ui::Dialogs().AskYesNo(
                 "These files in the game have the very bytes of the mod folder's files, but this "
@@ -508,17 +509,20 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
             if (!TookAllOut(firstStep_, outcome,
                             [&] { TakeOutWithoutBackup(left, false, outcome); }))
                 return CommandResult::StoppedPartWay;
-            leftBehind.clear();
         } else {
-            kept = "Left in the game, as you chose:" + PathLines(leftBehind);
+            StatusLabel.SetCaption(kActive);
+            Report("Mod deactivated!", outcome,
+                   "These files stay in the game:" + PathLines(leftBehind) +
+                       "\n\rThe backup folder \"" + GamePath + kBackupFolder +
+                       "\" stays with them, so that Deactivate asks about them again. Until "
+                       "then the mod shows as active.");
+            return CommandResult::DoneWithFilesNotMoved;
         }
     }
-    std::string more = RemoveSoundBackup() ? "" : BackupStaysText("Deactivate");
-    if (!kept.empty())
-        more += (more.empty() ? "" : "\n\r") + kept;
-    StatusLabel.SetCaption(leftBehind.empty() ? kUnactive : kActive);
+    const std::string more = RemoveSoundBackup() ? "" : BackupStaysText("Deactivate");
+    StatusLabel.SetCaption(kUnactive);
     Report("Mod deactivated!", outcome, more);
-    return leftBehind.empty() ? DoneResult() : CommandResult::DoneWithFilesNotMoved;
+    return DoneResult();
 }
 
 } // namespace ks

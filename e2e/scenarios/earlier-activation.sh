@@ -206,8 +206,10 @@ EOF
 # deleted: the building in the game is the game's for all the program can
 # tell, and the next Activate reports it missing from the mod folder. With
 # the mod unpacked again, the mod folder proves it to be the mod's: the
-# Deactivate that takes the activation out asks about it, and takes it out.
-# The game is as it was before the first activation.
+# Deactivate that takes the activation out asks about it. Kept (No), it stays
+# with the backup folder and the mod shows as active; the next Deactivate
+# asks again, and takes it out (Yes). The game is as it was before the first
+# activation.
 scenario_files-left-by-an-earlier-activation() {
   lay_out
   mv "$mod/KS_Barracks.xbf" "$game/data/3ddata/buildings/"
@@ -220,12 +222,19 @@ close
 expect-exit 0
 EOF
   cp "$case_dir/orig/mod/KS_Barracks.xbf" "$mod/"
-  drive deactivate <<EOF
+  drive deactivate-twice <<EOF
 start
 expect-label StatusLabel Active
 click Deactivate
 expect-question $(expected left-behind game="$game_w")
 shot left-behind
+no
+expect-message-or-report $(expected left-behind-kept game="$game_w")
+shot left-behind-kept
+ok
+expect-label StatusLabel Active
+click Deactivate
+expect-question $(expected left-behind game="$game_w")
 yes
 expect-message Mod deactivated!
 ok

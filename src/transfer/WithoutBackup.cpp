@@ -82,6 +82,14 @@ ModFilesInGame FindModFilesInGame(const ListedFiles& listed)
 
 void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack, CommandOutcome& outcome)
 {
+    // A sound file proves nothing: the mod's copies go first.
+    const auto isSound = [&](const std::string& path) {
+        return std::find(found.soundsLost.begin(), found.soundsLost.end(), path) !=
+               found.soundsLost.end();
+    };
+    for (const std::string& path : found.same)
+        if (isSound(path))
+            DeleteModFileFromGame(path, outcome);
     const auto stillToUndo = outcome.filesStillToUndo;
     for (const auto& lone : found.onlyInGame) {
         if (!moveBack) {
@@ -94,7 +102,8 @@ void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack, CommandOut
     // go back.
     if (outcome.filesStillToUndo == stillToUndo)
         for (const std::string& path : found.same)
-            DeleteModFileFromGame(path, outcome);
+            if (!isSound(path))
+                DeleteModFileFromGame(path, outcome);
     RemoveGameFolders();
 }
 

@@ -54,13 +54,15 @@ ModFilesInGame FindModFilesInGame(const ListedFiles& listed);
 // them cannot be read.
 std::vector<std::string> SameFilesNotRecorded(const ListedFiles& listed, const Record& record);
 
-// When `moveBack`, moves `found.onlyInGame` back into the mod folder
-// (otherwise they stay and are listed); then deletes `found.same`, and the
-// game-side folders left empty go. The files with the mod folder's bytes are
-// what proves the others the mod's: they go last, and only once every one
-// of those went back, so that a death or a file that cannot go back leaves
-// the proof for the next start and the next Deactivate. A file that cannot
-// go is listed and counted in the outcome's filesStillToUndo.
+// Deletes the sound files of `found.same`; when `moveBack`, moves
+// `found.onlyInGame` back into the mod folder (otherwise they stay and are
+// listed); then deletes the rest of `found.same`, and the game-side folders
+// left empty go. The moved files with the mod folder's bytes are what proves
+// the others the mod's (a sound file proves nothing): they go last, and only
+// once every one of those went back, so that a death or a file that cannot
+// go back leaves the proof for the next start and the next Deactivate. A
+// file that cannot go is listed and counted in the outcome's
+// filesStillToUndo.
 void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack, CommandOutcome& outcome);
 
 } // namespace ks

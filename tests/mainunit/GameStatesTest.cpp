@@ -220,12 +220,19 @@ TEST_F(GameStatesTest, ABackupFolderDeletedByThePlayerIsNoDeadEnd)
 // A building an earlier activation left in the game (its backup folder since
 // deleted), which this activation's record lacks and the mod folder has again
 // byte for byte: Deactivate asks whether it goes. Only it goes: the game's
-// own sound file with the mod's bytes stays. Kept, it keeps the mod shown
-// active, and the command ends as one that left files.
+// own sound file with the mod's bytes stays. Kept (No, as the command line
+// answers), it keeps the backup folder, so the mod shows as active and the
+// command ends as one that left files; whatever the player clicks next, the
+// next Deactivate asks again, and the game's sound files are never touched.
 TEST_F(GameStatesTest, AFileAnEarlierActivationLeftGoesIfThePlayerSays)
 {
-    for (const bool takeOut : {true, false}) {
-        SCOPED_TRACE(takeOut ? "Yes" : "No");
+    const auto question = [&] {
+        return "may have left them.\n\r" + gamePath_ +
+               "data\\3ddata\\buildings\\Barracks.xbf\n\rTake them out";
+    };
+    for (const auto& clicks : std::vector<std::vector<Command>>{
+             {}, {Command::Deactivate}, {Command::Activate, Command::Deactivate}}) {
+        SCOPED_TRACE(clicks.empty() ? "Yes" : "No, then " + std::to_string(clicks.size()));
         LayOut();
         WriteBytes("game/data/3ddata/buildings/Refinery.xbf", "the game's own\r\n");
         const std::string gameBefore = Snapshot("game");
@@ -237,30 +244,37 @@ TEST_F(GameStatesTest, AFileAnEarlierActivationLeftGoesIfThePlayerSays)
         EXPECT_EQ(form_->LastResult(), CommandResult::DoneWithFilesNotMoved);
         WriteBytes("Barracks.xbf", *ReadBytes(left));
 
-        dialogs_.AnswerQuestion(takeOut);
+        dialogs_.AnswerQuestion(clicks.empty());
         Click(Command::Deactivate);
         ASSERT_EQ(dialogs_.Shown().size(), 2u);
-        const auto& question = dialogs_.Shown()[0];
-        EXPECT_EQ(question.kind, Kind::Question);
-        EXPECT_NE(question.text.find("may have left them.\n\r" + gamePath_ +
-                                     "data\\3ddata\\buildings\\Barracks.xbf\n\rTake them out"),
-                  std::string::npos)
-            << question.text;
+        EXPECT_EQ(dialogs_.Shown()[0].kind, Kind::Question);
+        EXPECT_NE(dialogs_.Shown()[0].text.find(question()), std::string::npos)
+            << dialogs_.Shown()[0].text;
         const std::string report = dialogs_.Shown()[1].text;
         EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Unactive"));
-        if (takeOut) {
+        if (clicks.empty()) {
             EXPECT_EQ(form_->LastResult(), CommandResult::Done);
             EXPECT_EQ(form_->StatusLabel.Caption(), "Unactive");
             EXPECT_EQ(report, kDeactivatedMessage);
         } else {
             EXPECT_EQ(form_->LastResult(), CommandResult::DoneWithFilesNotMoved);
             EXPECT_EQ(form_->StatusLabel.Caption(), "Active");
-            EXPECT_NE(report.find("Left in the game, as you chose:\n\r" + gamePath_ +
-                                  "data\\3ddata\\buildings\\Barracks.xbf"),
+            EXPECT_NE(report.find("These files stay in the game:\n\r" + gamePath_ +
+                                  "data\\3ddata\\buildings\\Barracks.xbf\n\rThe backup folder"),
                       std::string::npos)
                 << report;
             EXPECT_EQ(ReadBytes(left), ReadBytes("Barracks.xbf"));
-            std::filesystem::remove(left);
+            StartProgram();
+            EXPECT_EQ(form_->StatusLabel.Caption(), "Active");
+            for (const Command command : clicks) {
+                if (command == Command::Deactivate)
+                    dialogs_.AnswerQuestion(true);
+                Click(command);
+                EXPECT_EQ(ReadBytes("game/data/sfx/Worm.wav"), GameSoundFiles().at("Worm.wav"));
+            }
+            EXPECT_NE(dialogs_.Shown()[0].text.find(question()), std::string::npos)
+                << dialogs_.Shown()[0].text;
+            EXPECT_EQ(form_->StatusLabel.Caption(), "Unactive");
         }
         // Sound files and lists included.
         EXPECT_EQ(Snapshot("game"), gameBefore);

@@ -104,6 +104,7 @@ protected:
 
     void LayOutVariant(const Variant& variant, TestFolder& run, const std::string& gameFolder)
     {
+        dialogs_.ForgetAnswers();
         gamePath_ = run.Path() + "game\\";
         if (!gameFolder.empty()) {
             std::filesystem::create_directories(gameFolder);
@@ -245,6 +246,16 @@ protected:
                     if (file.name == "Barracks.xbf")
                         WriteBytes(file.name, file.bytes);
             }};
+        // The backup folder deleted by the player while the mod is active:
+        // Deactivate asks about the moved files the mod folder lacks, and the
+        // player has them moved back.
+        const Variant backupGone{
+            "the backup folder deleted",
+            [](KillPointSweepTest& test) {
+                for (int i = 0; i < 8; ++i)
+                    test.dialogs_.AnswerQuestion(true);
+            },
+            [](KillPointSweepTest&) { std::filesystem::remove_all(InGame(kBackupFolder)); }};
         int killPoints = 0;
         int recoveries = 0;
         const auto add = [&](std::pair<int, int> counts) {
@@ -257,6 +268,7 @@ protected:
         }
         add(SweepVariant(update, Command::Deactivate, false));
         add(SweepVariant(leftBehind, Command::Deactivate, false));
+        add(SweepVariant(backupGone, Command::Deactivate, false));
         add(SweepVariant(afresh, Command::Deactivate, false));
         return {killPoints, recoveries};
     }

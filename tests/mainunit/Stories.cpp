@@ -915,14 +915,21 @@ private:
     // gone from the game, its bytes kept in the mod folder.
     void LetLeftBehindGo()
     {
-        if (std::none_of(shown_.begin(), shown_.end(), [](const std::string& message) {
+        const auto question =
+            std::find_if(shown_.begin(), shown_.end(), [](const std::string& message) {
                 return message.find("did not put them there") != std::string::npos;
-            }))
+            });
+        if (question == shown_.end())
             return;
         for (const ModFile& file : Listed()) {
             if (file.section < 0 || file.section == kSoundSection)
                 continue;
             const std::string path = PlaceOf(file).substr(5);
+            std::string inGame = path;
+            std::replace(inGame.begin(), inGame.end(), '/', '\\');
+            if (Lower(*question).find("\n\r" + Lower(GamePath + inGame) + "\n\r") ==
+                std::string::npos)
+                continue;
             for (auto it = adopted_.begin(); it != adopted_.end(); ++it)
                 if (Lower(it->first) == Lower(path) && ReadBytes(file.name) == it->second &&
                     !ReadIgnoringCase("game", path)) {

@@ -35,6 +35,12 @@ public:
     void CancelInput() { answers_.emplace_back(std::nullopt); }
     // The next question is answered "Yes" (true) or "No".
     void AnswerQuestion(bool yes) { questionAnswers_.push_back(yes); }
+    // Drops the answers not used yet.
+    void ForgetAnswers()
+    {
+        answers_.clear();
+        questionAnswers_.clear();
+    }
 
     const std::vector<ShownDialog>& Shown() const { return shown_; }
     // The texts of the message, report and error boxes shown, in order.
