@@ -7,20 +7,23 @@
 // ratios (activation / deactivation), and the ratio of a run of half the
 // files to the full run (about 0.5 when the cost is linear in the number of
 // files; a folder scan per name lookup would make it about 0.25). The times
-// compared are the processor times of the process (user and system; on
-// Windows GetProcessTimes, whose system time holds the file system's work
-// done for the process), which other work on a busy machine disturbs far
-// less than elapsed times; those are printed too. Under Wine most of a move
-// is the process's own: Wine looks a missing name up by reading the whole
-// folder in the process, and that scan is most of what a move costs there.
+// compared are processor times (user and system), which other work on a busy
+// machine disturbs far less than elapsed times; all are printed. On Windows
+// that is GetProcessTimes, whose system time holds the file system's work
+// done for the process. Under Wine part of that work is the Wine server's,
+// in a process of its own, so its processor time is added; where the server
+// cannot be found (several Wine sessions running), elapsed times are
+// compared. (Most of a move under Wine is the process's own all the same:
+// Wine looks a missing name up by reading the whole folder in the process.)
 //
 // First of all, before anything else the process does raises its peak, it
 // prints the peak memory of one activation and deactivation of the full mod
 // over the memory of the program at rest: the working set (resident set)
-// the system reports, and the program's own peak of live heap blocks,
-// counted by this program's operator new (as a heap profiler would count it). The two differ by
-// what the system's libraries hold: under Wine, listing a folder keeps every name of it in Wine's
-// own memory while the listing is read.
+// the system reports, and the program's own peak of live heap blocks for
+// each command, counted by this program's operator new (as a heap profiler
+// would count them). The two differ by what the system's libraries hold:
+// under Wine, listing a folder keeps every name in it in Wine's own memory
+// while the listing is read.
 //
 //   transfer_bench [files [rounds]]   listed files in the full run (default
 //                                     20000), best of rounds (default 5; 0
@@ -355,7 +358,85 @@ void PrintPeakMemory(const stdfs::path& root, int files)
 #endif
 }
 
-// The processor time of this process so far (user and system), in seconds.
+#ifdef _WIN32
+// The whole of a file that Linux shows under /proc, read through Wine's
+// drive Z:; empty when there is none.
+std::string ReadProcFile(const std::string& path)
+{
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "";
+    std::string text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        text.append(buffer, read);
+    CloseHandle(file);
+    return text;
+}
+
+// Under Wine, the Wine server does part of every file operation in a
+// process of its own: its processor time is counted with the program's, as
+// Windows counts the system's work for a process in the process's own
+// system time. The server is the one process Linux names "wineserver..."
+// (found through Wine's drive Z:); "" when there is none or more than one
+// (not under Wine, or other Wine sessions running), and elapsed times are
+// compared instead.
+const std::string& WineServerStat()
+{
+    static const std::string stat = [] {
+        std::vector<std::string> found;
+        WIN32_FIND_DATAA entry{};
+        const HANDLE search = FindFirstFileA("Z:\\proc\\*", &entry);
+        if (search == INVALID_HANDLE_VALUE)
+            return std::string();
+        do {
+            const std::string pid = entry.cFileName;
+            if (pid.find_first_not_of("0123456789") == std::string::npos &&
+                ReadProcFile("Z:\\proc\\" + pid + "\\comm").rfind("wineserver", 0) == 0)
+                found.push_back("Z:\\proc\\" + pid + "\\stat");
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+        return found.size() == 1 ? found[0] : std::string();
+    }();
+    return stat;
+}
+
+// The Wine server's processor time so far (user and system), in seconds.
+double WineServerSeconds()
+{
+    const std::string stat = ReadProcFile(WineServerStat());
+    // After the name in parentheses: state, then 10 fields, then the user
+    // and system times in ticks of 1/100 s.
+    const std::size_t after = stat.rfind(')');
+    if (after == std::string::npos)
+        throw std::runtime_error("the Wine server's processor time is not to be had");
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    if (std::sscanf(stat.c_str() + after + 1,
+                    " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2)
+        throw std::runtime_error("the Wine server's processor time is not to be had");
+    return static_cast<double>(user + system) / 100.0;
+}
+#endif
+
+// Whether the processor times compared include all the work done for the
+// program: natively always; on Windows when no Wine server does part of it,
+// or when the one that does is found.
+bool ProcessorTimeIsWhole()
+{
+#ifdef _WIN32
+    const bool underWine =
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return !underWine || !WineServerStat().empty();
+#else
+    return true;
+#endif
+}
+
+// The processor time spent for this process so far (user and system), in
+// seconds: its own, and the Wine server's for it.
 double ProcessorSeconds()
 {
 #ifdef _WIN32
@@ -370,7 +451,7 @@ double ProcessorSeconds()
                                    time.dwLowDateTime) /
                1e7;
     };
-    return seconds(system) + seconds(user);
+    return seconds(system) + seconds(user) + (WineServerStat().empty() ? 0.0 : WineServerSeconds());
 #else
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 #endif
@@ -451,7 +532,8 @@ struct NothingMore {};
 // The time compared: see the top of the file.
 double TimeOf(const Cost& cost)
 {
-    return cost.cpu;
+    static const bool whole = ProcessorTimeIsWhole();
+    return whole ? cost.cpu : cost.wall;
 }
 
 double Ratio(const Cost& a, const Cost& b)
@@ -470,7 +552,13 @@ int main(int argc, char** argv)
                   << 2 * (kSoundFiles + kStringFiles) << " files; 0 rounds: the memory only)\n";
         return 2;
     }
-    constexpr const char* kTimeKind = "processor time (user and system)";
+    const char* timeKind =
+        !ProcessorTimeIsWhole() ? "elapsed time (the Wine server's processor time is not to be had)"
+#ifdef _WIN32
+        : !WineServerStat().empty() ? "processor time (user and system) of the program and the "
+                                      "Wine server"
+#endif
+                                    : "processor time (user and system)";
 #ifdef _WIN32
     constexpr const char* kBaseline = "baseline (MoveFileA, DeleteFileA):";
     constexpr double kTarget = 1.10;
@@ -492,12 +580,14 @@ int main(int argc, char** argv)
         const Timing full = MeasureRun(root / "full", files, rounds);
         const Timing half = MeasureRun(root / "half", files / 2, rounds);
         std::printf("transfer_bench: activation / deactivation, best of %d rounds, %s\n", rounds,
-                    kTimeKind);
+                    timeKind);
         std::printf("  %d listed files (%d in one folder, %d sound, %d strings)\n", files,
                     files - kSoundFiles - kStringFiles, kSoundFiles, kStringFiles);
         const auto line = [](const char* what, const Costs& costs) {
-            std::printf("  %-40s %7.3f s / %7.3f s (elapsed %.3f s / %.3f s)\n", what,
-                        TimeOf(costs.in), TimeOf(costs.out), costs.in.wall, costs.out.wall);
+            std::printf(
+                "  %-40s %7.3f s / %7.3f s (processor %.3f s / %.3f s, elapsed %.3f s / %.3f s)\n",
+                what, TimeOf(costs.in), TimeOf(costs.out), costs.in.cpu, costs.out.cpu,
+                costs.in.wall, costs.out.wall);
         };
         line("program (backup, record, transfers):", full.program);
         line("the same with the checks before each:", full.checked);
