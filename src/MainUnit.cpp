@@ -510,6 +510,13 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
                             [&] { TakeOutWithoutBackup(left, false, outcome); }))
                 return CommandResult::StoppedPartWay;
         } else {
+            // What the backup folder held is back: it stays for the files
+            // alone. (Kept whole if its record cannot be replaced, read-only
+            // say: a later Deactivate by it still asks.)
+            try {
+                EmptyBackupFolder();
+            } catch (const fs::EInOutError&) {
+            }
             StatusLabel.SetCaption(kActive);
             Report("Mod deactivated!", outcome,
                    "These files stay in the game:" + PathLines(leftBehind) +

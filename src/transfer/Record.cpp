@@ -238,8 +238,13 @@ Record PlanRecord(const ListedFiles& listed, FolderStamps& modFiles)
 
 void WriteRecord(const Record& record, const char* folder)
 {
+    WriteRecordFile(record, RecordPath(folder));
+}
+
+void WriteRecordFile(const Record& record, const std::string& path)
+{
     TextFile file;
-    file.Rewrite(RecordPath(folder));
+    file.Rewrite(path);
     file.WriteLine(kRecordHeader);
     for (const RecordedFile& recorded : record)
         file.WriteLine(LineOf(recorded));

@@ -64,6 +64,9 @@ Record PlanRecord(const ListedFiles& listed, FolderStamps& listings);
 // forces it to the disk.
 void WriteRecord(const Record& record, const char* folder);
 
+// The same into the file `path`.
+void WriteRecordFile(const Record& record, const std::string& path);
+
 // The record in the backup folder: empty when there is no backup folder
 // (nothing of the mod's is in the game), nothing when the backup folder
 // holds none (an older version of the program made it). A record that cannot

@@ -340,6 +340,25 @@ void FinishUnfinishedBackup()
     }
 }
 
+void EmptyBackupFolder()
+{
+    // The saved copies go only once the record no longer names what went
+    // in: with it, a copy the mod put over a game file of the same bytes
+    // would be taken out, and nothing would put the game's back.
+    {
+        fs::TemporaryFile partial(InFolder(kBackupFolder, kPartialName));
+        WriteRecordFile(Record(), partial.Path());
+        const std::string record = InFolder(kBackupFolder, kRecordName);
+        const fs::ErrorCode replaced = fs::ReplaceOneFile(partial.Path(), record);
+        if (replaced != fs::kErrorSuccess)
+            fs::RaiseInOutError(replaced, record);
+        partial.Keep();
+    }
+    if (const auto inBackup = NamesInBackupFolder(kBackupFolder))
+        for (const std::string& name : SavedCopiesAmong(*inBackup))
+            DeleteOwnFile(InFolder(kBackupFolder, name));
+}
+
 bool RemoveSoundBackup()
 {
     // Renamed first, so that a backup folder is never a partial record.

@@ -51,6 +51,15 @@ std::vector<std::string> GameFilesRestoreWrites(const std::optional<Record>& rec
 // ErrorText and counted in the outcome's filesStillToUndo.
 void RestoreSoundLists(const std::optional<Record>& record, CommandOutcome& outcome);
 
+// Once everything the backup folder holds is back in the game, for a
+// backup folder that is to stay (files the player keeps that the next
+// Deactivate is to ask about again): an empty record takes the record's
+// place in one step, then the saved copies go, each the very bytes of the
+// game's file. So a later Deactivate by it has nothing to take out or put
+// back, whatever a game update does meanwhile. Raises EInOutError when the
+// record cannot be replaced (the backup folder then stays as it was).
+void EmptyBackupFolder();
+
 // Removes the backup folder, its saved copies and its record once every one
 // is back. False when the folder could not be taken out of use (it stays,
 // whole); what cannot be deleted of it afterwards is left to the next

@@ -87,10 +87,10 @@ void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack, CommandOut
         return std::find(found.soundsLost.begin(), found.soundsLost.end(), path) !=
                found.soundsLost.end();
     };
+    const auto stillToUndo = outcome.filesStillToUndo;
     for (const std::string& path : found.same)
         if (isSound(path))
             DeleteModFileFromGame(path, outcome);
-    const auto stillToUndo = outcome.filesStillToUndo;
     for (const auto& lone : found.onlyInGame) {
         if (!moveBack) {
             ErrorText += "Left in the game, as you chose: \"" + lone.inGame + "\"\n\r";
@@ -98,8 +98,8 @@ void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack, CommandOut
         }
         MoveModFileBack(lone.inGame, lone.entry, outcome);
     }
-    // The proof stays for as long as a file it proves the mod's is still to
-    // go back.
+    // The proof stays for as long as anything it proves the mod's is still
+    // to go.
     if (outcome.filesStillToUndo == stillToUndo)
         for (const std::string& path : found.same)
             if (!isSound(path))

@@ -59,8 +59,8 @@ std::vector<std::string> SameFilesNotRecorded(const ListedFiles& listed, const R
 // listed); then deletes the rest of `found.same`, and the game-side folders
 // left empty go. The moved files with the mod folder's bytes are what proves
 // the others the mod's (a sound file proves nothing): they go last, and only
-// once every one of those went back, so that a death or a file that cannot
-// go back leaves the proof for the next start and the next Deactivate. A
+// once everything else went, so that a death or a file that cannot go
+// leaves the proof for the next start and the next Deactivate. A
 // file that cannot go is listed and counted in the outcome's
 // filesStillToUndo.
 void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack, CommandOutcome& outcome);

@@ -223,7 +223,8 @@ TEST_F(GameStatesTest, ABackupFolderDeletedByThePlayerIsNoDeadEnd)
 // own sound file with the mod's bytes stays. Kept (No, as the command line
 // answers), it keeps the backup folder, so the mod shows as active and the
 // command ends as one that left files; whatever the player clicks next, the
-// next Deactivate asks again, and the game's sound files are never touched.
+// next Deactivate asks again, the game's sound files are never touched, and
+// a list a game update changed in between stays as the update made it.
 TEST_F(GameStatesTest, AFileAnEarlierActivationLeftGoesIfThePlayerSays)
 {
     const auto question = [&] {
@@ -264,6 +265,10 @@ TEST_F(GameStatesTest, AFileAnEarlierActivationLeftGoesIfThePlayerSays)
                       std::string::npos)
                 << report;
             EXPECT_EQ(ReadBytes(left), ReadBytes("Barracks.xbf"));
+            // A game update meanwhile changes a list the backup had saved.
+            const std::string list = "game/data/sfx/GeneralSFX.txt";
+            const std::string listBefore = *ReadBytes(list);
+            WriteBytes(list, "general, updated\r\n");
             StartProgram();
             EXPECT_EQ(form_->StatusLabel.Caption(), "Active");
             for (const Command command : clicks) {
@@ -274,7 +279,10 @@ TEST_F(GameStatesTest, AFileAnEarlierActivationLeftGoesIfThePlayerSays)
             }
             EXPECT_NE(dialogs_.Shown()[0].text.find(question()), std::string::npos)
                 << dialogs_.Shown()[0].text;
+            EXPECT_EQ(form_->LastResult(), CommandResult::Done);
             EXPECT_EQ(form_->StatusLabel.Caption(), "Unactive");
+            EXPECT_EQ(ReadBytes(list), "general, updated\r\n");
+            WriteBytes(list, listBefore);
         }
         // Sound files and lists included.
         EXPECT_EQ(Snapshot("game"), gameBefore);

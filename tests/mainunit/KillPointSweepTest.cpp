@@ -246,6 +246,16 @@ protected:
                     if (file.name == "Barracks.xbf")
                         WriteBytes(file.name, file.bytes);
             }};
+        // The same building, kept by the player (No, as the command line
+        // answers): the backup folder stays with it, emptied.
+        const Variant leftBehindKept{"a building an earlier activation left, kept",
+                                     [setUp = leftBehind.setUp](KillPointSweepTest& test) {
+                                         setUp(test);
+                                         test.dialogs_.ForgetAnswers();
+                                         for (int i = 0; i < 8; ++i)
+                                             test.dialogs_.AnswerQuestion(false);
+                                     },
+                                     leftBehind.between};
         // The backup folder deleted by the player while the mod is active:
         // Deactivate asks about the moved files the mod folder lacks, and the
         // player has them moved back.
@@ -268,6 +278,7 @@ protected:
         }
         add(SweepVariant(update, Command::Deactivate, false));
         add(SweepVariant(leftBehind, Command::Deactivate, false));
+        add(SweepVariant(leftBehindKept, Command::Deactivate, false));
         add(SweepVariant(backupGone, Command::Deactivate, false));
         add(SweepVariant(afresh, Command::Deactivate, false));
         return {killPoints, recoveries};
