@@ -493,7 +493,7 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
     // them: a death in between, or files the player keeps, leave a Deactivate
     // by the record, which asks again (and the mod shown active, as a new
     // start shows it while the backup folder is there).
-    std::vector<std::string> leftBehind =
+    const std::vector<std::string> leftBehind =
         record ? SameFilesNotRecorded(info.listed, *record) : std::vector<std::string>();
     if (!leftBehind.empty()) {
         if (ui::Dialogs().AskYesNo(

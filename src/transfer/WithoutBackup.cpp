@@ -43,15 +43,24 @@ std::vector<std::string> SameFilesNotRecorded(const ListedFiles& listed, const R
     }
 }
 
+namespace {
+
+// Whether a game file of `ModFilesInGame` lies in the game's sound folder:
+// a sound file, which proves nothing.
+bool InSoundFolder(const std::string& path)
+{
+    const std::string sounds = GamePath + kSoundFolder;
+    return path.compare(0, sounds.size(), sounds) == 0;
+}
+
+} // namespace
+
 bool ModFilesInGame::HoldsMovedFiles(bool active) const
 {
     if (active && !onlyInGame.empty())
         return true;
-    const std::string sounds = GamePath + kSoundFolder;
-    for (const std::string& path : same)
-        if (path.compare(0, sounds.size(), sounds) != 0)
-            return true;
-    return false;
+    return std::any_of(same.begin(), same.end(),
+                       [](const std::string& path) { return !InSoundFolder(path); });
 }
 
 ModFilesInGame FindModFilesInGame(const ListedFiles& listed)
@@ -83,13 +92,9 @@ ModFilesInGame FindModFilesInGame(const ListedFiles& listed)
 void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack, CommandOutcome& outcome)
 {
     // A sound file proves nothing: the mod's copies go first.
-    const auto isSound = [&](const std::string& path) {
-        return std::find(found.soundsLost.begin(), found.soundsLost.end(), path) !=
-               found.soundsLost.end();
-    };
     const auto stillToUndo = outcome.filesStillToUndo;
     for (const std::string& path : found.same)
-        if (isSound(path))
+        if (InSoundFolder(path))
             DeleteModFileFromGame(path, outcome);
     for (const auto& lone : found.onlyInGame) {
         if (!moveBack) {
@@ -102,7 +107,7 @@ void TakeOutWithoutBackup(const ModFilesInGame& found, bool moveBack, CommandOut
     // to go.
     if (outcome.filesStillToUndo == stillToUndo)
         for (const std::string& path : found.same)
-            if (!isSound(path))
+            if (!InSoundFolder(path))
                 DeleteModFileFromGame(path, outcome);
     RemoveGameFolders();
 }

@@ -230,41 +230,44 @@ protected:
                                      WriteBytes(file.name, file.bytes);
                                  WriteBytes("KSinfo.dat", test.InfoFor("Unactive"));
                              }};
+        // The player's answer to every question of a variant.
+        const auto answering = [](bool yes) {
+            return [yes](KillPointSweepTest& test) {
+                for (int i = 0; i < 8; ++i)
+                    test.dialogs_.AnswerQuestion(yes);
+            };
+        };
         // A building an earlier activation left in the game, its backup
         // folder since deleted; the mod unpacked again once this one is
-        // active. Deactivate asks about it, and the player lets it go.
-        const Variant leftBehind{
-            "a building an earlier activation left",
-            [](KillPointSweepTest& test) {
-                std::filesystem::create_directories("game/data/3ddata/buildings");
-                std::filesystem::rename("Barracks.xbf", "game/data/3ddata/buildings/Barracks.xbf");
-                for (int i = 0; i < 8; ++i)
-                    test.dialogs_.AnswerQuestion(true);
-            },
-            [](KillPointSweepTest&) {
-                for (const auto& file : ModFiles())
-                    if (file.name == "Barracks.xbf")
-                        WriteBytes(file.name, file.bytes);
-            }};
-        // The same building, kept by the player (No, as the command line
-        // answers): the backup folder stays with it, emptied.
-        const Variant leftBehindKept{"a building an earlier activation left, kept",
-                                     [setUp = leftBehind.setUp](KillPointSweepTest& test) {
-                                         setUp(test);
-                                         test.dialogs_.ForgetAnswers();
-                                         for (int i = 0; i < 8; ++i)
-                                             test.dialogs_.AnswerQuestion(false);
-                                     },
-                                     leftBehind.between};
+        // active. Deactivate asks about it, and the player lets it go, or
+        // keeps it (No, as the command line answers): the backup folder then
+        // stays with it, emptied.
+        const auto leaveBuilding = [](KillPointSweepTest&) {
+            std::filesystem::create_directories("game/data/3ddata/buildings");
+            std::filesystem::rename("Barracks.xbf", "game/data/3ddata/buildings/Barracks.xbf");
+        };
+        const auto unpackBuilding = [](KillPointSweepTest&) {
+            for (const auto& file : ModFiles())
+                if (file.name == "Barracks.xbf")
+                    WriteBytes(file.name, file.bytes);
+        };
+        const auto leftBehindAnswered = [&](const char* name, bool yes) {
+            return Variant{name,
+                           [leaveBuilding, answer = answering(yes)](KillPointSweepTest& test) {
+                               leaveBuilding(test);
+                               answer(test);
+                           },
+                           unpackBuilding};
+        };
+        const Variant leftBehind =
+            leftBehindAnswered("a building an earlier activation left", true);
+        const Variant leftBehindKept =
+            leftBehindAnswered("a building an earlier activation left, kept", false);
         // The backup folder deleted by the player while the mod is active:
         // Deactivate asks about the moved files the mod folder lacks, and the
         // player has them moved back.
         const Variant backupGone{
-            "the backup folder deleted",
-            [](KillPointSweepTest& test) {
-                for (int i = 0; i < 8; ++i)
-                    test.dialogs_.AnswerQuestion(true);
-            },
+            "the backup folder deleted", answering(true),
             [](KillPointSweepTest&) { std::filesystem::remove_all(InGame(kBackupFolder)); }};
         int killPoints = 0;
         int recoveries = 0;
