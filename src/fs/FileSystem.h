@@ -138,6 +138,28 @@ struct FileStamp {
 // when it is missing; a folder counts as missing (kErrorFileNotFound).
 [[nodiscard]] ErrorCode StampOf(const std::string& path, FileStamp& stamp);
 
+// What tells one file or folder from every other, however a path reaches it
+// (a junction, a symbolic link, an 8.3 short name, another letter case): the
+// serial number of its volume and its index there (GetFileInformationByHandle;
+// the device and inode on POSIX).
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of an existing file or folder. kErrorFileNotFound or
+// kErrorPathNotFound when there is none; any other failure to open it for
+// the question is reported too.
+[[nodiscard]] ErrorCode IdentityOf(const std::string& path, FileIdentity& identity);
+
+// Whether two paths name one existing file or folder: the same identity, or,
+// on a volume that numbers no files, the same path once resolved (letter case
+// aside). `one` is false when either is missing; a failure to ask about an
+// existing one is returned, for nothing can be told then.
+[[nodiscard]] ErrorCode AreOneFile(const std::string& a, const std::string& b, bool& one);
+
 struct ListedFile {
     std::string name;
     FileStamp stamp;

@@ -973,6 +973,68 @@ TEST_F(FileSystemContract, StampsAgreeWithTheListingAndSurviveAMove)
     }
 }
 
+// Whether AreOneFile answers that the two are one; a failure to ask fails the
+// test.
+bool OneFile(const std::string& a, const std::string& b)
+{
+    bool one = false;
+    EXPECT_EQ(AreOneFile(a, b, one), kErrorSuccess);
+    return one;
+}
+
+// Two paths are one file when they reach one entry on disk, whatever way:
+// another spelling, a hard link, a symbolic link to its folder. Two files with
+// the same bytes are two.
+TEST_F(FileSystemContract, OneFileIsKnownHoweverAPathReachesIt)
+{
+    WriteBytes("Game/Data/Palace.xbf", "mod bytes");
+    WriteBytes("Mod/Palace.xbf", "mod bytes");
+    stdfs::create_hard_link("Game/Data/Palace.xbf", "Game/Linked.xbf");
+
+    const struct {
+        std::string a;
+        std::string b;
+        bool one;
+    } cases[] = {
+        {"Game\\Data\\Palace.xbf", "game\\DATA\\palace.XBF", true},
+        {"Game\\Data\\Palace.xbf", "Mod\\..\\Game\\.\\Data\\Palace.xbf", true},
+        {"Game\\Data\\Palace.xbf", folder_.Path() + "\\Game\\Data\\Palace.xbf", true},
+        {"Game\\Data\\Palace.xbf", "Game\\Linked.xbf", true},
+        {"Game\\Data", "GAME\\data\\", true},
+        {"Game\\Data\\Palace.xbf", "Mod\\Palace.xbf", false},
+        {"Game\\Data", "Game", false},
+        {"Game\\Data\\Missing.xbf", "Game\\Data\\Missing.xbf", false},
+        {"Game\\Data\\Palace.xbf", "Mod\\Missing.xbf", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a + " / " + c.b);
+        EXPECT_EQ(OneFile(c.a, c.b), c.one);
+        EXPECT_EQ(OneFile(c.b, c.a), c.one);
+    }
+
+    FileIdentity identity{1, 1};
+    EXPECT_EQ(IdentityOf("Game\\Missing.xbf", identity), kErrorFileNotFound);
+    EXPECT_EQ(identity, FileIdentity{});
+    EXPECT_EQ(IdentityOf("Missing\\Palace.xbf", identity), kErrorPathNotFound);
+
+    // An open file is asked about all the same: the question takes no access
+    // and shares everything.
+    File held;
+    ASSERT_EQ(File::OpenWrite("Mod\\Held.xbf", held), kErrorSuccess);
+    EXPECT_TRUE(OneFile("Mod\\Held.xbf", "mod\\held.xbf"));
+    EXPECT_EQ(held.Close(), kErrorSuccess);
+
+    // Wine's CreateSymbolicLinkW answers success and makes nothing; on
+    // Windows (and natively) the link is made and reaches the same folder.
+    std::error_code error;
+    stdfs::create_directory_symlink(folder_.Path() + "/Game/Data", "Mod/Link", error);
+    if (error || !FolderExists("Mod\\Link"))
+        GTEST_SKIP() << "no symbolic link made here";
+    EXPECT_TRUE(OneFile("Mod\\Link", "Game\\Data"));
+    EXPECT_TRUE(OneFile("Mod\\Link\\Palace.xbf", "Game\\Data\\Palace.xbf"));
+    EXPECT_FALSE(OneFile("Mod\\Link\\Palace.xbf", "Mod\\Palace.xbf"));
+}
+
 // One listing of a folder tells of each entry what StampOf and FolderExists
 // would: folder or file, and a file's stamp; found by name in any case.
 TEST_F(FileSystemContract, ListFolderGivesEachEntryAsALookUpFindsIt)

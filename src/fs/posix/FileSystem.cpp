@@ -607,6 +607,21 @@ ErrorCode StampOf(const std::string& path, FileStamp& stamp)
     return kErrorSuccess;
 }
 
+ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
+{
+    identity = {};
+    if (const ErrorCode fault = BeginOperation(FaultOp::Exists))
+        return fault;
+    Location where;
+    if (const ErrorCode error = Locate(path, kMaxPath, where))
+        return error;
+    if (!where.exists)
+        return kErrorFileNotFound;
+    identity.volume = static_cast<std::uint64_t>(where.info.st_dev);
+    identity.index = static_cast<std::uint64_t>(where.info.st_ino);
+    return kErrorSuccess;
+}
+
 ErrorCode ListFiles(const std::string& folder, std::vector<ListedFile>& files)
 {
     files.clear();

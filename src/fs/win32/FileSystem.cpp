@@ -14,6 +14,7 @@
 
 #include "fs/FileSystem.h"
 
+#include "fs/CodePage.h"
 #include "fs/Faults.h"
 
 #include <algorithm>
@@ -451,6 +452,34 @@ FileStamp StampFrom(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite)
 }
 
 } // namespace
+
+ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
+{
+    identity = {};
+    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
+        return fault;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    // No access asked and every kind of sharing given: the question never
+    // stands in the way of another program's handle, nor theirs in its way.
+    // A folder opens only with the backup semantics.
+    const std::u16string wide = Utf16FromAnsi(path);
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    BY_HANDLE_FILE_INFORMATION information{};
+    const BOOL done = GetFileInformationByHandle(handle, &information);
+    const ErrorCode error = done ? kErrorSuccess : LastError();
+    CloseHandle(handle);
+    if (done) {
+        identity.volume = information.dwVolumeSerialNumber;
+        identity.index =
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    }
+    return error;
+}
 
 ErrorCode StampOf(const std::string& path, FileStamp& stamp)
 {
