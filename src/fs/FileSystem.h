@@ -160,6 +160,12 @@ struct FileIdentity {
 // existing one is returned, for nothing can be told then.
 [[nodiscard]] ErrorCode AreOneFile(const std::string& a, const std::string& b, bool& one);
 
+// The path of an existing file or folder as the system finally reaches it:
+// every junction and symbolic link on the way followed, every name as on
+// disk (GetFinalPathNameByHandle; realpath on POSIX), in full. A path whose
+// final form the program's strings cannot hold is refused (kErrorInvalidName).
+[[nodiscard]] ErrorCode FinalPathOf(const std::string& path, std::string& final);
+
 struct ListedFile {
     std::string name;
     FileStamp stamp;

@@ -1024,6 +1024,14 @@ TEST_F(FileSystemContract, OneFileIsKnownHoweverAPathReachesIt)
     EXPECT_TRUE(OneFile("Mod\\Held.xbf", "mod\\held.xbf"));
     EXPECT_EQ(held.Close(), kErrorSuccess);
 
+    // The path as the system reaches it, in full and spelt as on disk.
+    std::string final;
+    ASSERT_EQ(FinalPathOf("mod\\..\\GAME\\data\\palace.XBF", final), kErrorSuccess);
+    EXPECT_TRUE(final.ends_with("Palace.xbf")) << final;
+    EXPECT_NE(final.find("Game"), std::string::npos) << final;
+    EXPECT_TRUE(OneFile(final, "Game\\Data\\Palace.xbf")) << final;
+    EXPECT_EQ(FinalPathOf("Game\\Missing.xbf", final), kErrorFileNotFound);
+
     // Wine's CreateSymbolicLinkW answers success and makes nothing; on
     // Windows (and natively) the link is made and reaches the same folder.
     std::error_code error;
@@ -1033,6 +1041,9 @@ TEST_F(FileSystemContract, OneFileIsKnownHoweverAPathReachesIt)
     EXPECT_TRUE(OneFile("Mod\\Link", "Game\\Data"));
     EXPECT_TRUE(OneFile("Mod\\Link\\Palace.xbf", "Game\\Data\\Palace.xbf"));
     EXPECT_FALSE(OneFile("Mod\\Link\\Palace.xbf", "Mod\\Palace.xbf"));
+    ASSERT_EQ(FinalPathOf("Mod\\Link\\Palace.xbf", final), kErrorSuccess);
+    EXPECT_NE(final.find("Game"), std::string::npos) << final;
+    EXPECT_EQ(final.find("Link"), std::string::npos) << final;
 }
 
 // One listing of a folder tells of each entry what StampOf and FolderExists

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -619,6 +620,24 @@ ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
         return kErrorFileNotFound;
     identity.volume = static_cast<std::uint64_t>(where.info.st_dev);
     identity.index = static_cast<std::uint64_t>(where.info.st_ino);
+    return kErrorSuccess;
+}
+
+ErrorCode FinalPathOf(const std::string& path, std::string& final)
+{
+    final.clear();
+    if (const ErrorCode fault = BeginOperation(FaultOp::Exists))
+        return fault;
+    Location where;
+    if (const ErrorCode error = Locate(path, kMaxPath, where))
+        return error;
+    if (!where.exists)
+        return kErrorFileNotFound;
+    char* resolved = realpath(where.full.c_str(), nullptr);
+    if (resolved == nullptr)
+        return FromErrno(errno);
+    final = resolved;
+    std::free(resolved);
     return kErrorSuccess;
 }
 

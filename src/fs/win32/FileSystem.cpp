@@ -451,6 +451,18 @@ FileStamp StampFrom(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite)
     return kErrorSuccess;
 }
 
+// A file or folder opened to ask about it: no access asked and every kind
+// of sharing given, so that the question never stands in the way of another
+// program's handle, nor theirs in its way; a folder opens only with the
+// backup semantics. INVALID_HANDLE_VALUE on a failure (GetLastError tells).
+HANDLE OpenToAsk(const std::string& path)
+{
+    const std::u16string wide = Utf16FromAnsi(path);
+    return CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), 0,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 } // namespace
 
 ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
@@ -460,13 +472,7 @@ ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
         return fault;
     if (const ErrorCode error = PathError(path, kMaxPath))
         return error;
-    // No access asked and every kind of sharing given: the question never
-    // stands in the way of another program's handle, nor theirs in its way.
-    // A folder opens only with the backup semantics.
-    const std::u16string wide = Utf16FromAnsi(path);
-    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = OpenToAsk(path);
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     BY_HANDLE_FILE_INFORMATION information{};
@@ -479,6 +485,45 @@ ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
             (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
     }
     return error;
+}
+
+ErrorCode FinalPathOf(const std::string& path, std::string& final)
+{
+    final.clear();
+    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
+        return fault;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    const HANDLE handle = OpenToAsk(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    std::u16string reached(MAX_PATH, u'\0');
+    DWORD length = 0;
+    for (;;) {
+        length = GetFinalPathNameByHandleW(handle, reinterpret_cast<wchar_t*>(reached.data()),
+                                           static_cast<DWORD>(reached.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length < reached.size())
+            break;
+        reached.resize(length); // the size needed, its NUL included
+    }
+    const ErrorCode error = length == 0 ? LastError() : kErrorSuccess;
+    CloseHandle(handle);
+    if (error != kErrorSuccess)
+        return error;
+    reached.resize(length);
+    // "\\?\C:\..." or "\\?\UNC\server\share\...": the form the program's
+    // paths have is without the prefix.
+    if (reached.starts_with(u"\\\\?\\UNC\\"))
+        reached = u"\\\\" + reached.substr(8);
+    else if (reached.starts_with(u"\\\\?\\"))
+        reached = reached.substr(4);
+    final = AnsiFromUtf16(reached);
+    if (final.find(kNoAnsiForm) != std::string::npos) {
+        final.clear();
+        return kErrorInvalidName;
+    }
+    return kErrorSuccess;
 }
 
 ErrorCode StampOf(const std::string& path, FileStamp& stamp)
