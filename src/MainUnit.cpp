@@ -8,6 +8,7 @@
 #include "transfer/Checks.h"
 #include "transfer/DataFolders.h"
 #include "transfer/FolderStamps.h"
+#include "transfer/ModFolderPlace.h"
 #include "transfer/Outcome.h"
 #include "transfer/OwnFiles.h"
 #include "transfer/SavedGameFiles.h"
@@ -87,6 +88,23 @@ void StartCommand()
             folders.push_back(GamePath + folder);
     DeletePartialCopiesIn(folders);
     ErrorText.clear();
+}
+
+// The commands work only from a mod folder of its own: one inside a folder
+// the program writes into holds the very files the game holds, which are
+// then nobody's copies. Says so, changing nothing.
+bool ModFolderIsItsOwn()
+{
+    const auto holder = GameFolderHoldingModFolder();
+    if (!holder)
+        return true;
+    ui::ShowMessage("The mod folder \"" + fs::WorkingFolder() +
+                    "\" is inside the game's folder \"" + *holder +
+                    "\", where this program puts the mod's files. Nothing was changed.\n\r"
+                    "Unpack the mod's archive into a folder of its own (outside the game's "
+                    "data folders, for example \"" +
+                    GamePath + "Kestrane mod\\\") and start KSActivator.exe there.");
+    return false;
 }
 
 // Runs some of a command's steps. `firstStep` keeps the count of changes to
@@ -288,8 +306,16 @@ void TMainForm::ShowState()
         info = ReadModInfo();
     } catch (const fs::EInOutError&) {
     }
-    const bool active = (info && info->IsActive()) || GameHoldsActivation() ||
-                        (info && GameHoldsModFilesWithoutBackup(*info));
+    // A mod folder inside the game's folders is refused by both commands:
+    // what the game holds tells nothing of it, and line 1 is what stands.
+    bool misplaced = false;
+    try {
+        misplaced = GameFolderHoldingModFolder().has_value();
+    } catch (const fs::EInOutError&) {
+    }
+    const bool active =
+        (info && info->IsActive()) ||
+        (!misplaced && (GameHoldsActivation() || (info && GameHoldsModFilesWithoutBackup(*info))));
     StatusLabel.SetCaption(active ? kActive : kUnactive);
 }
 
@@ -342,6 +368,8 @@ std::optional<CommandResult> TMainForm::OfferedAdministrator(const fs::EInOutErr
 
 CommandResult TMainForm::ActivateMod(CommandOutcome& outcome)
 {
+    if (!ModFolderIsItsOwn())
+        return CommandResult::Refused;
     StartCommand();
     if (!GameFolderIsThere())
         return CommandResult::Refused;
@@ -438,6 +466,8 @@ CommandResult TMainForm::DeactivateWithoutBackup(const ModFilesInGame& found,
 
 CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
 {
+    if (!ModFolderIsItsOwn())
+        return CommandResult::Refused;
     StartCommand();
     if (!GameFolderIsThere())
         return CommandResult::Refused;

@@ -120,11 +120,18 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     }
 }
 
+bool AreTwoFiles(const std::string& a, const std::string& b)
+{
+    bool one = false;
+    Check(fs::AreOneFile(a, b, one), a);
+    return !one;
+}
+
 bool SameBytes(const std::string& a, const std::string& b)
 {
     fs::File first;
     fs::File second;
-    if (!OpenIfExists(a, first) || !OpenIfExists(b, second))
+    if (!OpenIfExists(a, first) || !OpenIfExists(b, second) || !AreTwoFiles(a, b))
         return false;
     const auto left = std::make_unique<char[]>(kChunk);
     const auto right = std::make_unique<char[]>(kChunk);

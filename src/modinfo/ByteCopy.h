@@ -19,8 +19,15 @@ bool CopyBytesToDisk(const std::string& source, const std::string& target);
 // other failure to read raises EInOutError.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-// Whether both are existing files with the same bytes. A file that is not
-// there answers false; any other failure to read raises EInOutError.
+// Whether `a` and `b`, both there, are two files: not one file that two
+// paths reach (the mod folder inside the game, a link). A file is never a
+// copy of itself: taking one of the two away would take it. A failure to
+// ask raises EInOutError.
+bool AreTwoFiles(const std::string& a, const std::string& b);
+
+// Whether both are existing files, two of them (AreTwoFiles), with the same
+// bytes. A file that is not there answers false; any other failure to read
+// raises EInOutError.
 bool SameBytes(const std::string& a, const std::string& b);
 
 // The SHA-256 of a file's bytes (fs/Digest.h), in hexadecimal; nothing when

@@ -427,7 +427,7 @@ bool SameAsTextCopy(const std::string& source, const std::string& copy)
 {
     TextFile from;
     TextFile to;
-    if (!from.ResetIfExists(source) || !to.ResetIfExists(copy))
+    if (!from.ResetIfExists(source) || !to.ResetIfExists(copy) || !AreTwoFiles(source, copy))
         return false;
     to.StartComparing();
     from.CopyLinesTo(to);

@@ -129,7 +129,8 @@ bool CopyTextFile(const std::string& source, const std::string& target);
 bool CopyTextFileToDisk(const std::string& source, const std::string& target);
 
 // Whether `copy` holds exactly the bytes that CopyTextFile(source, copy) would
-// write. False when either is not an existing file. Streams like the copy.
+// write. False when either is not an existing file, or when the two are one
+// file (AreTwoFiles). Streams like the copy.
 bool SameAsTextCopy(const std::string& source, const std::string& copy);
 
 } // namespace ks

@@ -1,0 +1,85 @@
+#include "transfer/ModFolderPlace.h"
+
+#include "fs/FileSystem.h"
+#include "fs/Paths.h"
+#include "transfer/BackupFolder.h"
+#include "transfer/DataFolders.h"
+#include "transfer/SharedState.h"
+
+#include <utility>
+#include <vector>
+
+namespace ks {
+namespace {
+
+bool MeansMissing(fs::ErrorCode error)
+{
+    return error == fs::kErrorFileNotFound || error == fs::kErrorPathNotFound;
+}
+
+// The identity of the folder at `path`; nothing when there is none.
+std::optional<fs::FileIdentity> IdentityIfThere(const std::string& path)
+{
+    fs::FileIdentity identity;
+    const fs::ErrorCode error = fs::IdentityOf(path, identity);
+    if (error == fs::kErrorSuccess)
+        return identity;
+    if (MeansMissing(error))
+        return std::nullopt;
+    fs::RaiseInOutError(error, path);
+}
+
+// `path` and every folder it lies in, up to the root of its drive.
+std::vector<std::string> WithAncestors(std::string path)
+{
+    std::vector<std::string> folders;
+    while (path.size() > 1 && fs::IsDelimiter(path.back()))
+        path.pop_back();
+    // "C:" alone would be the working folder of drive C.
+    while (!path.empty() && path.back() != ':') {
+        folders.push_back(path);
+        path = fs::ParentFolderOf(path);
+    }
+    return folders;
+}
+
+} // namespace
+
+std::optional<std::string> GameFolderHoldingModFolder()
+{
+    if (GamePath.empty())
+        return std::nullopt;
+    std::vector<std::pair<std::string, fs::FileIdentity>> refused;
+    const auto refuse = [&](const std::string& folder) {
+        if (const auto identity = IdentityIfThere(folder))
+            refused.emplace_back(folder, *identity);
+    };
+    for (const char* folder : kSectionFolders)
+        refuse(GamePath + folder);
+    refuse(GamePath + kBackupFolder);
+    refuse(GamePath + kUnfinishedBackupFolder);
+    if (refused.empty())
+        return std::nullopt;
+
+    // The mod folder's path as given and as the system finally reaches it:
+    // a junction on the way may lead into the game.
+    const std::string modFolder = fs::FullPathName(".");
+    std::vector<std::string> paths = WithAncestors(modFolder);
+    std::string final;
+    if (fs::FinalPathOf(modFolder, final) == fs::kErrorSuccess)
+        for (std::string& folder : WithAncestors(final))
+            paths.push_back(std::move(folder));
+    for (const std::string& path : paths) {
+        // A folder on the way that cannot be asked about (a share's server,
+        // "\\server") is none of the game's.
+        fs::FileIdentity identity;
+        if (fs::IdentityOf(path, identity) != fs::kErrorSuccess)
+            continue;
+        for (const auto& [folder, refusedIdentity] : refused)
+            if (identity == refusedIdentity)
+                return folder;
+    }
+    return std::nullopt;
+}
+
+} // namespace ks
