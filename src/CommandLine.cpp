@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "fs/CodePage.h"
 #include "modinfo/GameFolder.h"
 #include "modinfo/ModInfo.h"
 #include "transfer/SharedState.h"
@@ -138,6 +139,44 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         return Invalid(arguments, "\"/quiet\" goes with \"/activate\", \"/deactivate\" or "
                                   "\"/gamefolder\".");
     return line;
+}
+
+std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine)
+{
+    const auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    std::size_t at = 0;
+    // The program's name.
+    if (at < commandLine.size() && commandLine[at] == u'"') {
+        const std::size_t closing = commandLine.find(u'"', at + 1);
+        at = closing == std::u16string_view::npos ? commandLine.size() : closing + 1;
+    } else {
+        while (at < commandLine.size() && !isBlank(commandLine[at]))
+            ++at;
+    }
+    std::vector<std::u16string> arguments;
+    for (;;) {
+        while (at < commandLine.size() && isBlank(commandLine[at]))
+            ++at;
+        if (at == commandLine.size())
+            return arguments;
+        std::u16string argument;
+        bool quoted = false;
+        for (; at < commandLine.size() && (quoted || !isBlank(commandLine[at])); ++at) {
+            if (commandLine[at] == u'"')
+                quoted = !quoted;
+            else
+                argument += commandLine[at];
+        }
+        arguments.push_back(std::move(argument));
+    }
+}
+
+std::vector<std::string> ProgramArguments(std::u16string_view commandLine)
+{
+    std::vector<std::string> arguments;
+    for (const std::u16string& argument : SplitCommandLine(commandLine))
+        arguments.push_back(fs::AnsiFromUtf16(argument));
+    return arguments;
 }
 
 std::string CommandLineHelp()

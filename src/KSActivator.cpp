@@ -6,10 +6,7 @@
 #include "fs/Paths.h"
 #include "ui/win32/Win32Backend.h"
 
-#include <string>
-#include <vector>
-
-int main(int argc, char** argv)
+int main()
 {
     using ks::ui::Application;
     // The mod folder is the program's own, whatever folder a shortcut, a
@@ -18,8 +15,11 @@ int main(int argc, char** argv)
     ks::fs::WorkInProgramFolder();
     Application.Initialize(ks::ui::win32::NativeBackend());
     Application.SetTitle(ks::kApplicationTitle);
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const int exitCode = ks::RunProgram(ks::ParseCommandLine(arguments));
+    // The command line as Windows hands it over, split by the program's own
+    // rule (CommandLine.h), not the C run-time's: there, the "\" a game
+    // folder ends with would escape its closing quote.
+    const int exitCode = ks::RunProgram(
+        ks::ParseCommandLine(ks::ProgramArguments(ks::ui::win32::ProgramCommandLine())));
     Application.Terminate();
     return exitCode;
 }

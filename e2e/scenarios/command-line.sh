@@ -266,3 +266,32 @@ EOF
   expect_folders_activated "$case_dir/orig"
 }
 
+
+# "/gamefolder" with the game folder as a player types it, in quotes and
+# ending with "\" as the game folder question asks: the switches after it
+# count. (The C run-time's rules would read that "\"" as a quote and take
+# the rest of the line into the path.) The driver hands the program the
+# command line as written here (CreateProcess), so the program's own rule
+# splits it; a blank in the path shows the quotes still group.
+scenario_command-line-game-folder() {
+  game="$case_dir/My Games/Emperor"
+  game_w=$(ks_windows_path "$game/")
+  lay_out '[Empty]'
+  drive game-folder <<EOF
+start /gamefolder "$game_w" /quiet
+expect-exit 0
+EOF
+  [ "$(sed -n 2p "$mod/KSinfo.dat" | tr -d '\r')" = "$game_w" ] ||
+    fail "/gamefolder \"$game_w\" /quiet did not record the game folder"
+  set_game_line "$case_dir/orig/mod" "$game_w"
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+
+  # Recorded and activated in one command line.
+  set_game_line "$mod" '[Empty]'
+  drive game-folder-activate <<EOF
+start /gamefolder "$game_w" /activate /quiet
+expect-exit 0
+EOF
+  expect_folders_activated "$case_dir/orig"
+}

@@ -3,6 +3,7 @@
 #include "fs/Errors.h"
 #include "modinfo/GameFinder.h"
 #include "modinfo/ModInfo.h"
+#include "modinfo/TextEncoding.h"
 #include "ui/Dialogs.h"
 
 namespace ks {
@@ -97,6 +98,9 @@ bool RecordFoundGame()
 std::string RecordGameFolder(const std::string& answer)
 {
     const std::string gamePath = WithFinalBackslash(CleanedAnswer(answer));
+    // Such a path names no folder: whether it holds the game cannot be told.
+    if (HoldsNoAnsiForm(gamePath))
+        return "\"" + gamePath + "\": " + kNoAnsiFormFolderText;
     if (!HoldsGame(gamePath))
         return "\"" + gamePath + "\": " + kNotTheGameText;
     Record(gamePath);

@@ -1,11 +1,14 @@
-// The command line: what it asks for, the exit code of each way a command
-// ends, with and without boxes; and the offer to start again as
-// administrator when Windows refuses a change for want of rights.
+// The command line: how it is split into arguments, what it asks for, the
+// exit code of each way a command ends, with and without boxes; and the offer
+// to start again as administrator when Windows refuses a change for want of
+// rights.
 
 #include "CommandLine.h"
 
+#include "fs/CodePage.h"
 #include "fs/FileSystem.h"
 #include "mainunit/ModFixture.h"
+#include "modinfo/GameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,82 @@ namespace {
 
 using Kind = CommandLine::Kind;
 using Strings = std::vector<std::string>;
+
+// Cyrillic has no form in it (Windows-1252 here, on the POSIX side and under
+// Wine in an English locale).
+bool AnsiIsWindows1252()
+{
+    return fs::Utf16FromAnsi("\x80") == u"\u20AC";
+}
+
+// ASCII text as the UTF-16 of a command line.
+std::u16string Wide(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+// The command line as Windows hands it over. A game folder ends with "\", as
+// the game folder question asks for, and the C run-time's rules would take
+// its "\"" for a quote, swallowing the switches after it.
+TEST(CommandLineSplitTest, AQuoteOnlyGroupsAndABackslashIsItself)
+{
+    struct Case {
+        const char* commandLine;
+        Strings arguments;
+    };
+    const Case cases[] = {
+        {R"(KSActivator.exe /gamefolder "C:\Games\Emperor\" /quiet)",
+         {"/gamefolder", R"(C:\Games\Emperor\)", "/quiet"}},
+        {R"(KSActivator.exe /gamefolder "C:\Games\Emperor\" /activate /quiet)",
+         {"/gamefolder", R"(C:\Games\Emperor\)", "/activate", "/quiet"}},
+        {R"(KSActivator.exe /gamefolder "D:\My Games\Emperor" /deactivate)",
+         {"/gamefolder", R"(D:\My Games\Emperor)", "/deactivate"}},
+        {R"(KSActivator.exe /gamefolder ..\Emperor\ /quiet)",
+         {"/gamefolder", R"(..\Emperor\)", "/quiet"}},
+        {R"(KSActivator.exe /gamefolder "\\server\Games\Emperor\\" /quiet)",
+         {"/gamefolder", R"(\\server\Games\Emperor\\)", "/quiet"}},
+        // The program's name: in quotes, with blanks, or up to the first
+        // blank; never an argument.
+        {R"("C:\Mod Folder\KSActivator.exe" /activate /quiet)", {"/activate", "/quiet"}},
+        {R"("C:\Mod Folder\KSActivator.exe")", {}},
+        {R"("C:\Mod Folder\KSActivator.exe /activate)", {}},
+        {R"(C:\Mods\KSActivator.exe /?)", {"/?"}},
+        {"KSActivator.exe", {}},
+        {"", {}},
+        // Tabs and runs of blanks between the arguments, and blanks at the end.
+        {"KSActivator.exe\t/gamefolder\t\"C:\\Games\\Emperor\\\"\t/activate   /quiet \t",
+         {"/gamefolder", R"(C:\Games\Emperor\)", "/activate", "/quiet"}},
+        {"KSActivator.exe /gamefolder \"C:\\My\tGames\\\" /quiet",
+         {"/gamefolder", "C:\\My\tGames\\", "/quiet"}},
+        // A quoted part joins the text around it; "" alone is an empty
+        // argument; a quote never closed runs to the end.
+        {R"(KSActivator.exe /gamefolder C:\"Program Files"\Emperor\ /activate)",
+         {"/gamefolder", R"(C:\Program Files\Emperor\)", "/activate"}},
+        {R"(KSActivator.exe /gamefolder="C:\x y\" /quiet)", {R"(/gamefolder=C:\x y\)", "/quiet"}},
+        {R"(KSActivator.exe /gamefolder "" /quiet)", {"/gamefolder", "", "/quiet"}},
+        {R"(KSActivator.exe /gamefolder "C:\Games\Emperor /quiet)",
+         {"/gamefolder", R"(C:\Games\Emperor /quiet)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        EXPECT_EQ(ProgramArguments(Wide(c.commandLine)), c.arguments);
+    }
+}
+
+// A character the ANSI code page lacks is split as any other, and then names
+// no folder.
+TEST(CommandLineSplitTest, ACharacterWithNoAnsiFormStaysInItsArgument)
+{
+    const std::u16string commandLine =
+        u"KSActivator.exe /gamefolder \"D:\\Игры\\Emperor\\\" /quiet";
+    EXPECT_EQ(SplitCommandLine(commandLine),
+              (std::vector<std::u16string>{u"/gamefolder", u"D:\\Игры\\Emperor\\", u"/quiet"}));
+    if (!AnsiIsWindows1252())
+        GTEST_SKIP() << "the ANSI code page is not Windows-1252";
+    const std::string none(4, fs::kNoAnsiForm);
+    EXPECT_EQ(ProgramArguments(commandLine),
+              (Strings{"/gamefolder", "D:\\" + none + "\\Emperor\\", "/quiet"}));
+}
 
 TEST(CommandLineParseTest, EachFormIsKnownAndAnythingElseIsRefused)
 {
@@ -89,7 +168,50 @@ protected:
         dialogs_.Clear();
         return RunProgram(ParseCommandLine(arguments));
     }
+
+    // As the program runs a whole command line Windows hands it.
+    int RunLine(const std::u16string& commandLine)
+    {
+        dialogs_.Clear();
+        return RunProgram(ParseCommandLine(ProgramArguments(commandLine)));
+    }
 };
+
+// The game folder as a player types it, with its final "\", then more
+// switches: they count.
+TEST_F(CommandLineTest, AGameFolderEndingWithABackslashEndsAtItsQuote)
+{
+    const std::string empty = "[Empty]";
+    LayOut("Unactive", &empty);
+    const std::u16string program = u"\"C:\\Mod Folder\\KSActivator.exe\" ";
+    EXPECT_EQ(RunLine(program + u"/gamefolder \"" + Wide(gamePath_) + u"\" /quiet"), kExitDone);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Unactive"));
+
+    LayOut("Unactive", &empty);
+    EXPECT_EQ(RunLine(program + u"/gamefolder \"" + Wide(gamePath_) + u"\" /activate /quiet"),
+              kExitDone);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Active"));
+}
+
+// A game folder whose path has a character the ANSI code page lacks is never
+// taken for another: it is refused, saying why, and nothing is written.
+TEST_F(CommandLineTest, AGameFolderTheCodePageCannotNameIsRefused)
+{
+    if (!AnsiIsWindows1252())
+        GTEST_SKIP() << "the ANSI code page is not Windows-1252";
+    const std::string empty = "[Empty]";
+    LayOut("Unactive", &empty);
+    const std::string before = Snapshot(".");
+    EXPECT_EQ(RunLine(u"KSActivator.exe /gamefolder \"D:\\Игры\\Emperor\\\""), kExitNotDone);
+    EXPECT_EQ(Messages(), Strings{"The game folder was not recorded. \"D:\\????\\Emperor\\\": " +
+                                  std::string(kNoAnsiFormFolderText) + " Nothing was changed."});
+    EXPECT_EQ(RunLine(u"KSActivator.exe /gamefolder \"D:\\Игры\\Emperor\\\" /activate /quiet"),
+              kExitNotDone);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    EXPECT_EQ(Snapshot("."), before);
+}
 
 TEST_F(CommandLineTest, EachWayACommandEndsHasItsExitCode)
 {

@@ -280,4 +280,10 @@ Backend& NativeBackend()
     return backend;
 }
 
+std::u16string ProgramCommandLine()
+{
+    const wchar_t* line = GetCommandLineW();
+    return line == nullptr ? u"" : std::u16string(reinterpret_cast<const char16_t*>(line));
+}
+
 } // namespace ks::ui::win32
