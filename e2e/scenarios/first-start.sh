@@ -345,3 +345,53 @@ STEPS
     fail "the game in the library was not recorded"
   echo "ok   the game in the library that Program Files (x86)\\Steam's list names is recorded"
 }
+
+# ---- one game, two paths -----------------------------------------------------
+# C:\Games moved to another disk, a link left in its place (made from the
+# Linux side: Wine's CreateSymbolicLinkW makes none), and the installer's
+# entry naming the game's real folder: one game, recorded by the entry's path,
+# the first found. The link, the folder and the entry are the prefix's: they
+# go when this one ends.
+
+moved_uninstall_key='HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\KSActivator-e2e-Moved'
+moved_laid_out=()
+remove_moved_game() {
+  wine reg delete "$moved_uninstall_key" /f </dev/null >/dev/null 2>&1 || true
+  local path
+  for path in "${moved_laid_out[@]}"; do
+    rm -rf "$path"
+  done
+  return 0
+}
+
+scenario_find-game-through-a-link() {
+  local games=$WINEPREFIX/drive_c/Games moved=$WINEPREFIX/drive_c/KSActivator-e2e-Moved
+  local path
+  for path in "$games" "$moved"; do
+    if [ -e "$path" ] || [ -L "$path" ]; then
+      fail "$path is there already"
+    fi
+  done
+  moved_laid_out=("$games" "$moved")
+  trap 'remove_moved_game; stop_own' EXIT
+  game=$moved/Emperor
+  game_w="C:\\KSActivator-e2e-Moved\\Emperor\\"
+  lay_out '[Empty]'
+  ln -s "$moved" "$games"
+  # The entry as most installers write it, then quoted with its final "\".
+  local location
+  for location in "${game_w%\\}" "\"$game_w\""; do
+    set_game_line "$mod" '[Empty]'
+    wine reg add "$moved_uninstall_key" /v InstallLocation /t REG_SZ /d "$location" /f \
+      </dev/null >/dev/null 2>&1 || fail "could not write the Uninstall entry"
+    drive quiet <<STEPS
+start /activate /quiet
+expect-exit 0
+start /deactivate /quiet
+expect-exit 0
+STEPS
+    [ "$(sed -n 2p "$mod/KSinfo.dat" | tr -d '\r')" = "$game_w" ] ||
+      fail "the game was not recorded by the entry's path ($location)"
+  done
+  echo "ok   one game reached through a link and by its entry's path is recorded once"
+}
