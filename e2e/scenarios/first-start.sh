@@ -243,3 +243,155 @@ EOF
   [ "$(sed -n 2p "$mod/KSinfo.dat" | tr -d '\r')" = "$game_w" ] || fail "/gamefolder recorded nothing"
   echo "ok   /gamefolder records the game only"
 }
+
+# ---- a second Steam library --------------------------------------------------
+# The game in a Steam library in no usual place, C:\KSActivator-e2e-Library\,
+# known only from Steam's list of its libraries: first under the Steam folder
+# SteamPath names (spelt as Steam writes it, "/" and small letters), in the
+# list's newer form; then, without SteamPath, under C:\Program Files
+# (x86)\Steam\, in its older form. Quiet, the one game found is recorded. The
+# registry value and the folders are the prefix's, shared with other
+# scenarios: they go when this one ends.
+
+steam_key='HKCU\Software\Valve\Steam'
+steam_laid_out=()
+valve_key_laid_out=''
+remove_steam_library() {
+  wine reg delete "$steam_key" /f </dev/null >/dev/null 2>&1 || true
+  if [ -n "$valve_key_laid_out" ]; then
+    wine reg delete 'HKCU\Software\Valve' /f </dev/null >/dev/null 2>&1 || true
+  fi
+  local folder
+  for folder in "${steam_laid_out[@]}"; do
+    rm -rf "$folder"
+  done
+  return 0
+}
+
+# write_vdf FILE: Steam's list from standard input, in UTF-8.
+write_vdf() {
+  mkdir -p "$(dirname "$1")"
+  cat >"$1"
+}
+
+scenario_find-game-steam-library() {
+  local drive_c=$WINEPREFIX/drive_c
+  local steam=$drive_c/KSActivator-e2e-Steam
+  local program_files_steam=$drive_c/Program\ Files\ \(x86\)/Steam
+  local library=$drive_c/KSActivator-e2e-Library
+  local folder
+  for folder in "$steam" "$program_files_steam" "$library"; do
+    [ ! -e "$folder" ] || fail "$folder is there already"
+  done
+  if wine reg query "$steam_key" </dev/null >/dev/null 2>&1; then
+    fail "$steam_key is there already"
+  fi
+  wine reg query 'HKCU\Software\Valve' </dev/null >/dev/null 2>&1 || valve_key_laid_out=yes
+  steam_laid_out=("$steam" "$program_files_steam" "$library")
+  trap 'remove_steam_library; stop_own' EXIT
+  game=$library/steamapps/common/Emperor
+  game_w="C:\\KSActivator-e2e-Library\\steamapps\\common\\Emperor\\"
+  lay_out '[Empty]'
+
+  wine reg add "$steam_key" /v SteamPath /t REG_SZ /d 'c:/ksactivator-e2e-steam' /f \
+    </dev/null >/dev/null 2>&1 || fail "could not write SteamPath"
+  write_vdf "$steam/steamapps/libraryfolders.vdf" <<'VDF'
+"libraryfolders"
+{
+	"0"
+	{
+		"path"		"c:\\ksactivator-e2e-steam"
+		"label"		""
+		"apps"
+		{
+		}
+	}
+	"1"
+	{
+		"path"		"C:\\KSActivator-e2e-Library"
+		"label"		""
+		"apps"
+		{
+			"1840"		"123456"
+		}
+	}
+}
+VDF
+  drive steam-path <<STEPS
+start /activate /quiet
+expect-exit 0
+STEPS
+  [ "$(sed -n 2p "$mod/KSinfo.dat" | tr -d '\r')" = "$game_w" ] ||
+    fail "the game in the library was not recorded"
+  echo "ok   the game in the library that SteamPath's list names is recorded"
+
+  # Without SteamPath: Steam's usual folder, its list in the older form.
+  wine reg delete "$steam_key" /f </dev/null >/dev/null 2>&1 || fail "could not remove SteamPath"
+  rm -rf "$steam" "$mod" "$game"
+  lay_out '[Empty]'
+  write_vdf "$program_files_steam/steamapps/libraryfolders.vdf" <<'VDF'
+"LibraryFolders"
+{
+	"TimeNextStatsReport"		"1690000000"
+	"ContentStatsID"		"-4875362"
+	"1"		"C:\\KSActivator-e2e-Library"
+}
+VDF
+  drive program-files-steam <<STEPS
+start /activate /quiet
+expect-exit 0
+STEPS
+  [ "$(sed -n 2p "$mod/KSinfo.dat" | tr -d '\r')" = "$game_w" ] ||
+    fail "the game in the library was not recorded"
+  echo "ok   the game in the library that Program Files (x86)\\Steam's list names is recorded"
+}
+
+# ---- one game, two paths -----------------------------------------------------
+# C:\Games moved to another disk, a link left in its place (made from the
+# Linux side: Wine's CreateSymbolicLinkW makes none), and the installer's
+# entry naming the game's real folder: one game, recorded by the entry's path,
+# the first found. The link, the folder and the entry are the prefix's: they
+# go when this one ends.
+
+moved_uninstall_key='HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\KSActivator-e2e-Moved'
+moved_laid_out=()
+remove_moved_game() {
+  wine reg delete "$moved_uninstall_key" /f </dev/null >/dev/null 2>&1 || true
+  local path
+  for path in "${moved_laid_out[@]}"; do
+    rm -rf "$path"
+  done
+  return 0
+}
+
+scenario_find-game-through-a-link() {
+  local games=$WINEPREFIX/drive_c/Games moved=$WINEPREFIX/drive_c/KSActivator-e2e-Moved
+  local path
+  for path in "$games" "$moved"; do
+    if [ -e "$path" ] || [ -L "$path" ]; then
+      fail "$path is there already"
+    fi
+  done
+  moved_laid_out=("$games" "$moved")
+  trap 'remove_moved_game; stop_own' EXIT
+  game=$moved/Emperor
+  game_w="C:\\KSActivator-e2e-Moved\\Emperor\\"
+  lay_out '[Empty]'
+  ln -s "$moved" "$games"
+  # The entry as most installers write it, then quoted with its final "\".
+  local location
+  for location in "${game_w%\\}" "\"$game_w\""; do
+    set_game_line "$mod" '[Empty]'
+    wine reg add "$moved_uninstall_key" /v InstallLocation /t REG_SZ /d "$location" /f \
+      </dev/null >/dev/null 2>&1 || fail "could not write the Uninstall entry"
+    drive quiet <<STEPS
+start /activate /quiet
+expect-exit 0
+start /deactivate /quiet
+expect-exit 0
+STEPS
+    [ "$(sed -n 2p "$mod/KSinfo.dat" | tr -d '\r')" = "$game_w" ] ||
+      fail "the game was not recorded by the entry's path ($location)"
+  done
+  echo "ok   one game reached through a link and by its entry's path is recorded once"
+}

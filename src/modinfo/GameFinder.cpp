@@ -3,6 +3,7 @@
 #include "fs/FileSystem.h"
 #include "fs/Paths.h"
 #include "fs/Registry.h"
+#include "modinfo/SteamLibraries.h"
 
 #include <algorithm>
 #include <optional>
@@ -38,6 +39,22 @@ std::string WithSeparator(std::string folder)
     return folder;
 }
 
+// A folder as the registry gives it: in double quotes or not (several
+// installers write InstallLocation quoted), blanks around.
+std::string UnquotedFolder(const std::string& value)
+{
+    const auto trimmed = [](const std::string& text) {
+        const std::size_t first = text.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            return std::string();
+        return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    };
+    std::string folder = trimmed(value);
+    if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"')
+        folder = trimmed(folder.substr(1, folder.size() - 2));
+    return folder;
+}
+
 // A program's path as the registry gives it: in double quotes or not, an icon
 // index (",0") or the uninstaller's arguments after it.
 std::string ProgramPath(const std::string& value)
@@ -68,7 +85,7 @@ std::optional<std::string> GameOfEntry(fs::RegistryRoot root, const std::string&
 {
     std::vector<std::string> candidates;
     if (auto location = fs::RegistryString(root, key, "InstallLocation"))
-        candidates.push_back(WithSeparator(*location));
+        candidates.push_back(WithSeparator(UnquotedFolder(*location)));
     for (const char* value : {"DisplayIcon", "UninstallString"})
         if (auto program = fs::RegistryString(root, key, value))
             candidates.push_back(fs::FolderOf(ProgramPath(*program)));
@@ -88,12 +105,37 @@ std::string Key(const std::string& folder)
     return key;
 }
 
+// Whether two paths reach one folder: spelt alike, or one folder on disk (a
+// junction or a link to it, an 8.3 short name, ...).
+bool OneFolder(const std::string& a, const std::string& b)
+{
+    if (Key(a) == Key(b))
+        return true;
+    bool one = false;
+    return fs::AreOneFile(a, b, one) == fs::kErrorSuccess && one;
+}
+
+// The first path found for a game is the one kept: the nearest, cheapest one.
 void AddFound(std::vector<std::string>& found, const std::string& folder)
 {
-    const std::string key = Key(folder);
     if (std::none_of(found.begin(), found.end(),
-                     [&](const std::string& known) { return Key(known) == key; }))
+                     [&](const std::string& known) { return OneFolder(known, folder); }))
         found.push_back(WithSeparator(folder));
+}
+
+// The folders one level inside `parent` that hold the game. A parent already
+// looked in (`looked`, by Key) is not looked in again.
+void LookInside(const std::string& parent, std::set<std::string>& looked,
+                std::vector<std::string>& found)
+{
+    if (!looked.insert(Key(parent)).second)
+        return;
+    std::vector<std::string> names;
+    if (fs::ListFolders(parent, names) != fs::kErrorSuccess)
+        return;
+    for (const std::string& name : names)
+        if (HoldsGame(parent + name))
+            AddFound(found, parent + name + '\\');
 }
 
 // The nearest of the folder and its ancestors that holds the game.
@@ -142,16 +184,13 @@ std::vector<std::string> FindGames(const std::string& modFolder)
         for (const std::string& entry : fs::RegistrySubKeys(root, kUninstallKey))
             if (auto game = GameOfEntry(root, std::string(kUninstallKey) + "\\" + entry, looked))
                 AddFound(found, *game);
+    std::set<std::string> parents;
+    for (const std::string& steam : SteamFolders())
+        for (const std::string& library : SteamLibraries(steam))
+            LookInside(library + "steamapps\\common\\", parents, found);
     for (const std::string& drive : fs::FixedDrives())
-        for (const char* usual : kUsualGameFolders) {
-            const std::string parent = WithSeparator(drive) + usual;
-            std::vector<std::string> names;
-            if (fs::ListFolders(parent, names) != fs::kErrorSuccess)
-                continue;
-            for (const std::string& name : names)
-                if (HoldsGame(parent + name))
-                    AddFound(found, parent + name + '\\');
-        }
+        for (const char* usual : kUsualGameFolders)
+            LookInside(WithSeparator(drive) + usual, parents, found);
     return found;
 }
 

@@ -23,16 +23,21 @@ bool HoldsGame(const std::string& folder);
 inline constexpr const char* kUninstallKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-// Every folder found that holds the game, each once and with its final "\",
-// looking cheapest first:
+// Every folder found that holds the game, with its final "\", looking
+// cheapest first:
 // 1. the folder `modFolder` and its ancestors (a mod unpacked inside the
 //    game): the nearest that holds the game is the one, and the look ends;
 // 2. the install locations of the installed programs (the Uninstall keys
-//    under HKLM, HKLM's 32-bit view and HKCU: InstallLocation, else the
-//    folder of DisplayIcon, else of UninstallString);
-// 3. the folders one level inside the usual game folders of every fixed
+//    under HKLM, HKLM's 32-bit view and HKCU: InstallLocation, in double
+//    quotes or not, else the folder of DisplayIcon, else of UninstallString);
+// 3. the folders one level inside "steamapps\common" of every Steam library
+//    (modinfo/SteamLibraries.h);
+// 4. the folders one level inside the usual game folders of every fixed
 //    drive: "Program Files", "Program Files (x86)", "Games", and the game
 //    stores' libraries ("...\steamapps\common", "GOG Galaxy\Games", ...).
+// A game is found once however many paths reach its folder (another
+// spelling, a link or junction, a short name: the folder's identity on
+// disk); the path kept is the first found.
 std::vector<std::string> FindGames(const std::string& modFolder);
 
 // The one folder FindGames finds; empty when it finds none or several.

@@ -245,6 +245,11 @@ void DecodedText::ReadRawLine(std::string& line)
     }
 }
 
+std::string AnsiFromUtf8(std::string_view text)
+{
+    return IsAscii(text) ? std::string(text) : fs::AnsiFromUtf16(Utf16FromUtf8(text));
+}
+
 void DecodedText::ReadLine(std::string& line)
 {
     ReadRawLine(line);

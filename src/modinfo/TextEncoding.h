@@ -32,6 +32,10 @@ std::string_view ByteOrderMark(TextEncoding encoding);
 // ANSI text in `encoding`, without a mark.
 std::string Encoded(std::string_view ansi, TextEncoding encoding);
 
+// UTF-8 text (without a mark) in the ANSI code page. A character that has no
+// form there, or a byte of no valid sequence, becomes fs::kNoAnsiForm.
+std::string AnsiFromUtf8(std::string_view text);
+
 // The lines of a file's bytes by the rules of TextFile.h (a line ends at LF or
 // CR LF, a lone CR is dropped, the character 26 ends the file), each in the
 // ANSI code page. A character that has none there, or an invalid one, is

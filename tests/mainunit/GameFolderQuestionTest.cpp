@@ -4,7 +4,12 @@
 
 #include "CommandLine.h"
 #include "mainunit/ModFixture.h"
+#include "modinfo/GameFinder.h"
 #include "modinfo/GameFolder.h"
+
+#ifndef _WIN32
+#include "fs/posix/Registry.h"
+#endif
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -152,6 +157,32 @@ TEST_F(GameFolderQuestionTest, QuietUsesTheOneGameFound)
     EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoText("Active", found));
     EXPECT_TRUE(IsFile("data/sfx/Kestrane.wav"));
 }
+
+#ifndef _WIN32
+// One game that the look reaches twice, by the path an installer recorded
+// and through a link where the game's folder used to be (C:\Games moved to
+// another disk), is one game: quiet, it is recorded, with the installer's
+// path, the first found. Natively only: the machine is the POSIX twin's, and
+// Wine's CreateSymbolicLinkW makes no link.
+TEST_F(GameFolderQuestionTest, QuietUsesTheOneGameReachedByTwoPaths)
+{
+    const std::string empty = "[Empty]";
+    LayOut("Unactive", &empty);
+    fs::posix::ClearMachine();
+    fs::posix::SetFixedDrives({folder_.Path() + "c/"});
+    MakeFolder("c");
+    std::filesystem::create_directory_symlink(folder_.Path(), folder_.Path() + "c/Games");
+    fs::posix::SetRegistryString(fs::RegistryRoot::LocalMachine32,
+                                 std::string(kUninstallKey) + "\\Emperor", "InstallLocation",
+                                 folder_.Path() + "game");
+    const int exitCode = Run({"/activate", "/quiet"});
+    fs::posix::ClearMachine();
+    EXPECT_EQ(exitCode, kExitDone);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Active"));
+    EXPECT_TRUE(IsFile("game/data/sfx/Kestrane.wav"));
+}
+#endif
 
 } // namespace
 } // namespace ks::test

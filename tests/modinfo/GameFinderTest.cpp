@@ -5,8 +5,10 @@
 #include "modinfo/GameFinder.h"
 
 #include "fs/posix/Registry.h"
+#include "modinfo/SteamLibraries.h"
 #include "support/TestFolder.h"
 
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -145,6 +147,50 @@ TEST_F(GameFinderTest, FindsTheGameWhereverPlayersHaveIt)
          },
          "mods/Kestrane",
          {Windows("c/Games/Emperor\\")}},
+        {"a quoted InstallLocation",
+         [](const std::string& r) {
+             LayOutGame(r + "d/Westwood/Emperor");
+             SetRegistryString(RegistryRoot::LocalMachine32, Entry("{B2}"), "InstallLocation",
+                               " \"" + Windows(r) + "d\\Westwood\\Emperor\" ");
+         },
+         "mods/Kestrane",
+         {Windows("d/Westwood/Emperor\\")}},
+        {"a quoted InstallLocation with its final backslash",
+         [](const std::string& r) {
+             LayOutGame(r + "d/Westwood/Emperor");
+             SetRegistryString(RegistryRoot::CurrentUser, Entry("{B3}"), "InstallLocation",
+                               "\"" + Windows(r) + "d\\Westwood\\Emperor\\\"");
+         },
+         "mods/Kestrane",
+         {Windows("d/Westwood/Emperor\\")}},
+        {"one game through a link to the folder it was moved to: the registry's path is kept",
+         [](const std::string& r) {
+             LayOutGame(r + "d/Moved/Games/Emperor");
+             std::filesystem::create_directory_symlink(r + "d/Moved/Games", r + "c/Games");
+             SetRegistryString(RegistryRoot::LocalMachine32, Entry("Emperor"), "InstallLocation",
+                               r + "d/Moved/Games/Emperor");
+         },
+         "mods/Kestrane",
+         {"d/Moved/Games/Emperor\\"}},
+        {"one game in two usual folders, one a link to the other: the first looked in is kept",
+         [](const std::string& r) {
+             LayOutGame(r + "c/Program Files (x86)/Emperor");
+             test::MakeFolder(r + "c/Games");
+             std::filesystem::create_directory_symlink(r + "c/Program Files (x86)/Emperor",
+                                                       r + "c/Games/Emperor");
+         },
+         "mods/Kestrane",
+         {"c/Program Files (x86)/Emperor\\"}},
+        {"one game spelt in other letter cases by two entries",
+         [](const std::string& r) {
+             LayOutGame(r + "d/Westwood/Emperor");
+             SetRegistryString(RegistryRoot::LocalMachine, Entry("A"), "InstallLocation",
+                               r + "d/WESTWOOD/emperor");
+             SetRegistryString(RegistryRoot::CurrentUser, Entry("B"), "InstallLocation",
+                               r + "d/westwood/EMPEROR/");
+         },
+         "mods/Kestrane",
+         {"d/WESTWOOD/emperor\\"}},
         {"several games: Steam's and GOG's",
          [](const std::string& r) {
              LayOutGame(r + "c/Program Files (x86)/Steam/steamapps/common/Emperor");
@@ -193,6 +239,149 @@ TEST_F(GameFinderTest, FindsTheGameWhereverPlayersHaveIt)
         EXPECT_EQ(found, expected);
         EXPECT_EQ(Windows(FoundGame(root + c.modFolder)),
                   expected.size() == 1 ? expected.front() : "");
+    }
+}
+
+// A path as a libraryfolders.vdf spells it: "\" between names, each "\"
+// and quote escaped.
+std::string InVdf(const std::string& path)
+{
+    std::string escaped;
+    for (const char c : Windows(path)) {
+        if (c == '\\' || c == '"')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+// Steam's list of its libraries, in the newer form.
+std::string NewerVdf(const std::vector<std::string>& libraries)
+{
+    std::string text = "\"libraryfolders\"\n{\n";
+    for (std::size_t i = 0; i < libraries.size(); ++i)
+        text += "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t\"" + InVdf(libraries[i]) +
+                "\"\n\t\t\"label\"\t\t\"\"\n\t\t\"contentid\"\t\t\"4875362\"\n"
+                "\t\t\"totalsize\"\t\t\"0\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"1840\"\t\t\"12345\"\n"
+                "\t\t\t\"2\"\t\t\"" +
+                InVdf("/not/a/library") + "\"\n\t\t}\n\t}\n";
+    return text + "}\n";
+}
+
+// The same in the older form, numbered from 1 (the Steam folder is not in it).
+std::string OlderVdf(const std::vector<std::string>& libraries)
+{
+    std::string text = "\"LibraryFolders\"\r\n{\r\n\t\"TimeNextStatsReport\"\t\t\"1690000000\"\r\n"
+                       "\t\"ContentStatsID\"\t\t\"-4875362\"\r\n";
+    for (std::size_t i = 0; i < libraries.size(); ++i)
+        text += "\t\"" + std::to_string(i + 1) + "\"\t\t\"" + InVdf(libraries[i]) + "\"\r\n";
+    return text + "}\r\n";
+}
+
+// A game in a Steam library that is in no usual place: only Steam's list of
+// its libraries tells where it is.
+TEST_F(GameFinderTest, FindsTheGameInEverySteamLibrary)
+{
+    const std::string library = "e/Spiele/Steam Bibliothek";
+    const std::string accented = "e/Biblioth\xE8que";                  // in the ANSI code page
+    const std::string accentedUtf8 = "e/Biblioth\xC3\xA8que";          // as the vdf spells it
+    const std::string cyrillic = "e/\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B"; // no ANSI form
+    const std::string fallback = "c/Program Files (x86)/Steam/";
+    struct Case {
+        std::string name;
+        std::string steamPath; // SteamPath under the test folder; none when empty
+        std::string steam;     // where the vdf is, under the test folder
+        std::string vdf;       // its text, with "@" for the test folder
+        std::string game;      // the game's library, under the test folder
+        std::vector<std::string> expected;
+    };
+    const auto newer = [](const std::vector<std::string>& libraries) {
+        return NewerVdf(libraries);
+    };
+    const auto older = [](const std::vector<std::string>& libraries) {
+        return OlderVdf(libraries);
+    };
+    const std::vector<Case> cases = {
+        {"the newer form, without SteamPath: Steam in Program Files (x86)",
+         "",
+         fallback,
+         newer({"@" + fallback, "@" + library}),
+         library,
+         {library}},
+        {"the older form, without SteamPath",
+         "",
+         fallback,
+         older({"@" + library}),
+         library,
+         {library}},
+        {"the older form on another drive's Program Files (x86)",
+         "",
+         "d/Program Files (x86)/Steam/",
+         older({"@" + library}),
+         library,
+         {library}},
+        {"SteamPath spelt with \"/\" and in small letters",
+         "d/apps/steam",
+         "d/Apps/Steam/",
+         newer({"@d/apps/steam", "@" + library}),
+         library,
+         {library}},
+        {"SteamPath set: its list is the one read",
+         "d/Apps/Steam",
+         "d/Apps/Steam/",
+         older({"@" + library}),
+         library,
+         {library}},
+        {"SteamPath set: a list in Program Files (x86) is not Steam's",
+         "d/Apps/Steam",
+         fallback,
+         older({"@" + library}),
+         library,
+         {}},
+        {"a library whose name is beyond ASCII",
+         "",
+         fallback,
+         newer({"@" + accentedUtf8}),
+         accented,
+         {accented}},
+        {"a library whose name the ANSI code page lacks names no folder",
+         "",
+         fallback,
+         newer({"@" + cyrillic}),
+         cyrillic,
+         {}},
+        {"the game in the Steam folder itself, named in the list too",
+         "d/Apps/Steam",
+         "d/Apps/Steam/",
+         newer({"@d/Apps/Steam", "@" + library}),
+         "d/Apps/Steam",
+         {"d/Apps/Steam"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestFolder machine;
+        const std::string root = machine.Path();
+        fs::posix::ClearMachine();
+        fs::posix::SetFixedDrives({root + "c/", root + "d/"});
+        test::MakeFolder(root + "c");
+        test::MakeFolder(root + "d");
+        if (!c.steamPath.empty())
+            SetRegistryString(RegistryRoot::CurrentUser, kSteamKey, kSteamPathValue,
+                              root + c.steamPath);
+        std::string vdf = c.vdf;
+        for (std::size_t at = vdf.find('@'); at != std::string::npos; at = vdf.find('@', at))
+            vdf.replace(at, 1, InVdf(root));
+        WriteBytes(root + c.steam + "steamapps/libraryfolders.vdf", vdf);
+        LayOutGame(root + c.game + "/steamapps/common/Emperor");
+        test::MakeFolder(root + "mods");
+
+        std::vector<std::string> expected;
+        for (const std::string& folder : c.expected)
+            expected.push_back(Windows(root + folder + "/steamapps/common/Emperor\\"));
+        std::vector<std::string> found;
+        for (const std::string& folder : FindGames(root + "mods"))
+            found.push_back(Windows(folder));
+        EXPECT_EQ(found, expected);
     }
 }
 
