@@ -169,18 +169,36 @@ bool StartsWith(const std::string& text, const std::string& start)
     return text.compare(0, start.size(), start) == 0;
 }
 
-// Every file under the working folder (the game's through its link too),
-// relative to it with "/" between names.
-std::map<std::string, std::string> FilesUnder(const std::string& root)
+// Whether the folder `path` is `modFolder` (a canonical path).
+bool IsModFolder(const stdfs::path& path, const std::string& modFolder)
+{
+    std::error_code error;
+    return !modFolder.empty() && stdfs::canonical(path, error).string() == modFolder;
+}
+
+// Every file under `root` (a link there is followed), relative to it with
+// "/" between names; a link inside it is not. Where the walk meets the mod
+// folder `modFolder` (canonical; `root` may be it), the files directly in it
+// are the mod folder's own, not listed: the mod folder may lie in the game,
+// or be its folder.
+std::map<std::string, std::string> FilesUnder(const std::string& root,
+                                              const std::string& modFolder = "")
 {
     std::map<std::string, std::string> files;
     std::error_code error;
     if (!stdfs::is_directory(root, error))
         return files;
-    for (auto it = stdfs::recursive_directory_iterator(
-             root, stdfs::directory_options::follow_directory_symlink, error);
+    stdfs::path skipped;
+    bool inModFolder = false;
+    for (auto it = stdfs::recursive_directory_iterator(root, error);
          !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_directory())
+        if (it->is_symlink() || it->is_directory())
+            continue;
+        if (it->path().parent_path() != skipped) {
+            skipped = it->path().parent_path();
+            inModFolder = IsModFolder(skipped, modFolder);
+        }
+        if (inModFolder)
             continue;
         std::string name = it->path().lexically_relative(root).generic_string();
         files[name] = ReadBytes(it->path().string()).value_or("");
@@ -188,24 +206,35 @@ std::map<std::string, std::string> FilesUnder(const std::string& root)
     return files;
 }
 
-std::set<std::string> FoldersUnder(const std::string& root)
+// The folders under `root`, as FilesUnder walks it, but the mod folder and
+// the folders it lies in.
+std::set<std::string> FoldersUnder(const std::string& root, const std::string& modFolder = "")
 {
     std::set<std::string> folders;
     std::error_code error;
     for (auto it = stdfs::recursive_directory_iterator(root, error);
-         !error && it != stdfs::recursive_directory_iterator(); it.increment(error))
-        if (it->is_directory())
-            folders.insert(it->path().lexically_relative(root).generic_string());
+         !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_symlink() || !it->is_directory())
+            continue;
+        std::error_code unknown;
+        const std::string folder = stdfs::canonical(it->path(), unknown).string();
+        if (!modFolder.empty() && (folder == modFolder || StartsWith(modFolder, folder + "/")))
+            continue;
+        folders.insert(it->path().lexically_relative(root).generic_string());
+    }
     return folders;
 }
 
+// No link inside `root` is followed: the game's link in the mod folder may
+// lead back to it.
 void MakeAllWritable(const std::string& root)
 {
     std::error_code error;
-    for (auto it = stdfs::recursive_directory_iterator(
-             root, stdfs::directory_options::follow_directory_symlink, error);
+    for (auto it = stdfs::recursive_directory_iterator(root, error);
          !error && it != stdfs::recursive_directory_iterator(); it.increment(error))
-        stdfs::permissions(it->path(), stdfs::perms::owner_write, stdfs::perm_options::add, error);
+        if (!it->is_symlink())
+            stdfs::permissions(it->path(), stdfs::perms::owner_write, stdfs::perm_options::add,
+                               error);
 }
 
 bool IsReadOnlyFile(const std::string& path)
@@ -295,6 +324,7 @@ public:
             dialogs_.CancelInput();
         return HeadlessBackend::DoAskFolder(caption, prompt, text);
     }
+    void SetGamePath(std::string gamePath) { gamePath_ = std::move(gamePath); }
     bool DoAskYesNo(const std::string& text, ui::BoxIcon icon) override
     {
         dialogs_.AnswerQuestion(text.find("administrator") == std::string::npos);
@@ -501,9 +531,98 @@ private:
         // An unfinished backup holds the game's files only.
         if (IsFolder(kBackup))
             return "the backup folder";
-        for (const auto& [path, bytes] : FilesUnder("game"))
+        for (const auto& [path, bytes] : GameFiles())
             if (IsModsInGame("game/" + path, bytes))
                 return "game/" + path;
+        return "";
+    }
+
+    // The game's files, relative to the game folder (the mod folder's own
+    // not among them, wherever it lies).
+    std::map<std::string, std::string> GameFiles() const { return FilesUnder("game", modFolder_); }
+
+    // Every file of the mod folder and of the game: the mod folder's
+    // directly, the game's as "game/..." (each once, wherever the two lie).
+    std::map<std::string, std::string> AllFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : stdfs::directory_iterator(".")) {
+            std::error_code error;
+            if (!entry.is_symlink(error) && entry.is_regular_file(error))
+                files[entry.path().filename().string()] =
+                    ReadBytes(entry.path().string()).value_or("");
+        }
+        for (auto& [path, bytes] : GameFiles())
+            files["game/" + path] = std::move(bytes);
+        return files;
+    }
+
+    // Where a story's first step may unpack the mod, relative to the
+    // story's folder, which holds the game as "Emperor/"; the mod folder
+    // reaches the game through its link "game". `refused`: a folder the
+    // program writes into, where both commands refuse.
+    struct Place {
+        const char* modFolder;
+        const char* link; // the path the program is started through, if not the folder's own
+        bool refused;
+    };
+    static constexpr Place kPlaces[] = {
+        {"Mods/Kestrane", "", false},
+        {"Emperor/Kestrane", "", false},
+        {"Emperor", "", false},
+        {"Emperor/data", "", false},
+        {"Mods/Kestrane", "Mods/Shortcut", false},
+        {"Emperor/data/3ddata/buildings/Kestrane", "", true},
+        {"Emperor/data/sfx/Kestrane mod", "", true},
+        {"Emperor/data/strings/Kestrane", "Mods/Kestrane", true},
+    };
+
+    // The mod unpacked in another place than the layout's (the game in the
+    // mod folder): the game folder becomes "Emperor/" beside or around it,
+    // named in another letter case in half of the stories.
+    std::string UnpackElsewhere(const Step& step)
+    {
+        if (stepsTaken_ != 1)
+            return "(the mod folder stays where it is)";
+        const Place& place = kPlaces[step.a % std::size(kPlaces)];
+        const std::string root = folder_.Path();
+        const std::string game = root + "Emperor";
+        stdfs::rename("game", game);
+        const std::string modFolder = root + place.modFolder;
+        stdfs::create_directories(modFolder);
+        for (const auto& entry : stdfs::directory_iterator(root))
+            if (entry.is_regular_file())
+                stdfs::rename(entry.path(), modFolder + "/" + entry.path().filename().string());
+        std::string reached = modFolder;
+        if (*place.link != '\0') {
+            reached = root + place.link;
+            stdfs::create_directories(stdfs::path(reached).parent_path());
+            stdfs::create_directory_symlink(modFolder, reached);
+        }
+        stdfs::current_path(reached);
+        stdfs::create_directory_symlink(game, "game");
+        modFolder_ = stdfs::canonical(".").string();
+        refused_ = place.refused;
+        gamePath_ = root + (step.b % 2 == 0 ? "Emperor\\" : "EMPEROR\\");
+        backend_.SetGamePath(gamePath_);
+        WriteBytes("KSinfo.dat", InfoText("Unactive", gamePath_, version_));
+        return std::string("the mod unpacked into ") + place.modFolder +
+               (*place.link != '\0' ? std::string(", started through ") + place.link : "") +
+               ", the game folder given as " + gamePath_;
+    }
+
+    // A path a box names, as the story names it: "game/..." in the game,
+    // relative in the mod folder; empty elsewhere.
+    std::string StoryPathOf(std::string path) const
+    {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        std::string game = gamePath_;
+        std::replace(game.begin(), game.end(), '\\', '/');
+        if (StartsWith(Lower(path), Lower(game)))
+            return "game/" + path.substr(game.size());
+        const std::string mod = stdfs::current_path().string() + "/";
+        if (StartsWith(path, mod))
+            return path.substr(mod.size());
         return "";
     }
 
@@ -560,8 +679,11 @@ private:
             inModBefore[file.name] = ReadBytes(file.name);
         if (command == Command::Activate)
             MayGoIn();
+        const auto before = refused_ ? AllFiles() : std::map<std::string, std::string>();
         Click(command);
         const std::string name = command == Command::Activate ? "Activate" : "Deactivate";
+        if (refused_)
+            CheckRefused(name, before);
         CheckReports(name, inModBefore);
         CheckLabel("after " + name);
         return name + Shown();
@@ -589,8 +711,33 @@ private:
         throw Broken{category, detail + boxes};
     }
 
+    // A mod folder in a folder the program writes into: a command changes
+    // nothing, and the window shows what line 1 says.
+    void CheckRefused(const std::string& command, const std::map<std::string, std::string>& before)
+    {
+        for (const std::string& message : shown_)
+            if (StartsWith(message, kActivated) || StartsWith(message, kDeactivated) ||
+                message == kAlreadyActive || message == kNotActive)
+                Break("refused place", command + " acted from a mod folder in the game's folders");
+        auto now = AllFiles();
+        auto then = before;
+        now.erase("KSinfo.dat");
+        then.erase("KSinfo.dat");
+        if (const std::string diff = Difference(now, then); !diff.empty())
+            Break("refused place",
+                  command + " changed files from a mod folder in the game's folders:" + diff);
+    }
+
     void CheckLabel(const std::string& when) const
     {
+        if (refused_) {
+            const std::string line1 = Line1();
+            if (form_ && (line1 == kActive || line1 == kUnactive) &&
+                form_->StatusLabel.Caption() != line1)
+                Break("label", "the window shows \"" + form_->StatusLabel.Caption() + "\" " + when +
+                                   " while line 1 says \"" + line1 + "\"");
+            return;
+        }
         // With line 2 naming no game, or no game folder known (the start
         // could not record the answer), the window cannot know.
         if (!form_ || form_->StatusLabel.Caption() != kUnactive || HasCause(Cause::Kind::Line2) ||
@@ -665,7 +812,7 @@ private:
     {
         const bool backupStays = message.find("could not be removed yet") != std::string::npos;
         std::map<std::string, std::string> now;
-        const auto game = FilesUnder("game");
+        const auto game = GameFiles();
         for (const auto& [path, bytes] : game) {
             if (backupStays && StartsWith("game/" + path, kBackup))
                 continue;
@@ -721,7 +868,7 @@ private:
     void CheckNothingLost(const std::string& after) const
     {
         std::map<std::string, int> there;
-        for (const auto& [path, bytes] : FilesUnder(".")) {
+        for (const auto& [path, bytes] : AllFiles()) {
             if (path == "KSinfo.dat" || path == "KSInfo2.dat" ||
                 path.find("KSActivator.rec") != std::string::npos)
                 continue;
@@ -864,7 +1011,7 @@ private:
                         game_.erase(it);
                         break;
                     }
-        for (const auto& [path, bytes] : FilesUnder("game")) {
+        for (const auto& [path, bytes] : GameFiles()) {
             const std::string place = "game/" + path;
             const bool wasAdopted = adopted_.count(path) != 0 && adopted_.at(path) == bytes;
             if (StartsWith(place, kBackup) || (!wasAdopted && !IsModsInGame(place, bytes)))
@@ -944,6 +1091,7 @@ private:
 
     std::string Take(const Step& step)
     {
+        ++stepsTaken_;
         switch (step.action) {
         case Action::Activate: return Press(Command::Activate);
         case Action::Deactivate: return Press(Command::Deactivate);
@@ -978,6 +1126,7 @@ private:
         case Action::EarlierVersion: return EarlierVersion();
         case Action::DeleteBackup: return DeleteBackup();
         case Action::OtherDrive: return OtherDrive();
+        case Action::ModFolderAt: return UnpackElsewhere(step);
         case Action::Count: break;
         }
         return "?";
@@ -1046,7 +1195,9 @@ private:
     std::string UnpackAfresh()
     {
         for (const auto& entry : stdfs::directory_iterator(".")) {
-            if (entry.path().filename() == "game")
+            // The game's link, or its folders where the mod folder is the
+            // game's.
+            if (entry.path().filename() == "game" || entry.is_directory())
                 continue;
             const std::string name = entry.path().filename().string();
             Free(name);
@@ -1062,7 +1213,7 @@ private:
     std::string DeleteModFile(const Step& step)
     {
         std::vector<std::string> names;
-        for (const auto& [name, bytes] : FilesUnder("."))
+        for (const auto& [name, bytes] : AllFiles())
             if (name.find('/') == std::string::npos && name != "KSinfo.dat" && !Held(name))
                 names.push_back(name);
         if (names.empty())
@@ -1090,7 +1241,7 @@ private:
                 targets.push_back("game/data/sfx/" + std::string(list));
             break;
         case 1:
-            for (const auto& [path, bytes] : FilesUnder("game"))
+            for (const auto& [path, bytes] : GameFiles())
                 if (IsModsInGame("game/" + path, bytes))
                     targets.push_back("game/" + path);
             break;
@@ -1116,7 +1267,7 @@ private:
         targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
         std::string path = targets[step.b % targets.size()];
         // The game's own spelling of the name, where it has the file.
-        for (const auto& [existing, bytes] : FilesUnder("game"))
+        for (const auto& [existing, bytes] : GameFiles())
             if (Lower("game/" + existing) == Lower(path))
                 path = "game/" + existing;
         const auto before = ReadBytes(path);
@@ -1160,7 +1311,7 @@ private:
     std::vector<std::string> Targets(bool held) const
     {
         std::vector<std::string> targets = {"KSinfo.dat"};
-        for (const auto& [path, bytes] : FilesUnder(".")) {
+        for (const auto& [path, bytes] : AllFiles()) {
             if (StartsWith(path, "game/")) {
                 const bool inBackup =
                     StartsWith(path, kBackup) || StartsWith(path, kUnfinishedBackup);
@@ -1230,7 +1381,18 @@ private:
         switch (step.a % 3) {
         case 0: line2 = folder_.Path() + "elsewhere\\"; break;
         case 1: line2 = "[Empty]"; break;
-        default: line2 = folder_.Path() + "GAME"; break; // another spelling, no final backslash
+        default: // another spelling, no final backslash
+            line2 = gamePath_.substr(0, gamePath_.size() - 1);
+            std::transform(line2.begin() + static_cast<std::ptrdiff_t>(folder_.Path().size()),
+                           line2.end(),
+                           line2.begin() + static_cast<std::ptrdiff_t>(folder_.Path().size()),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            if (line2 == gamePath_.substr(0, gamePath_.size() - 1))
+                std::transform(line2.begin() + static_cast<std::ptrdiff_t>(folder_.Path().size()),
+                               line2.end(),
+                               line2.begin() + static_cast<std::ptrdiff_t>(folder_.Path().size()),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            break;
         }
         if (SetLine2(line2).empty())
             return "(KSinfo.dat cannot be edited now)";
@@ -1245,7 +1407,7 @@ private:
         case Cause::Kind::Held: held_.erase(cause.path); return cause.path + " closed";
         case Cause::Kind::ReadOnly:
             // The file may have been moved since: what has its bytes.
-            for (const auto& [path, bytes] : FilesUnder("."))
+            for (const auto& [path, bytes] : AllFiles())
                 if (bytes == cause.bytes)
                     SetReadOnlyFile(path, false);
             SetReadOnlyFile(cause.path, false);
@@ -1319,6 +1481,9 @@ private:
     // copied over, line 1 "Active".
     std::string EarlierVersion()
     {
+        // The program refuses to work from there: nothing could undo it.
+        if (refused_)
+            return "(no program works from this mod folder)";
         if (!GameHoldsOfMod().empty() || IsFolder(kUnfinishedBackup) || Line1() == kActive ||
             Held("KSinfo.dat") || IsReadOnlyFile("KSinfo.dat"))
             return "(the game holds an activation already)";
@@ -1400,11 +1565,9 @@ private:
                      at = message.find(lead, at + 1)) {
                     const std::size_t start = at + lead.size();
                     const std::size_t end = message.find('"', start);
-                    std::string path = message.substr(start, end - start);
-                    if (!StartsWith(path, folder_.Path()))
+                    const std::string path = StoryPathOf(message.substr(start, end - start));
+                    if (path.empty())
                         continue;
-                    path = path.substr(folder_.Path().size());
-                    std::replace(path.begin(), path.end(), '\\', '/');
                     const bool copy =
                         StartsWith(path, kBackup) || StartsWith(path, kUnfinishedBackup);
                     const bool conflict =
@@ -1460,6 +1623,7 @@ private:
         causes_.clear();
         held_.clear();
         MakeAllWritable(".");
+        MakeAllWritable("game");
         steps.push_back(what);
         CheckNothingLost(what);
         if (Choose())
@@ -1486,7 +1650,7 @@ private:
     void CheckEnd()
     {
         std::map<std::string, std::string> now;
-        for (const auto& [path, bytes] : FilesUnder("game"))
+        for (const auto& [path, bytes] : GameFiles())
             now[path] = bytes;
         if (const std::string diff = Difference(now, game_); !diff.empty())
             Break("end: game", "after the way back the game is not the model's game:" + diff);
@@ -1495,7 +1659,7 @@ private:
             for (auto parent = stdfs::path(path).parent_path(); !parent.empty();
                  parent = parent.parent_path())
                 folders.insert(Lower(parent.generic_string()));
-        for (const std::string& folder : FoldersUnder("game"))
+        for (const std::string& folder : FoldersUnder("game", modFolder_))
             // An activation interrupted before it moved a file made the
             // game-side folders; with its backup folder deleted nothing tells
             // that they are the mod's.
@@ -1534,6 +1698,9 @@ private:
     std::vector<Cause> causes_;
     std::map<std::string, fs::File> held_;
     std::string otherDrive_; // where the game is when it moved to another drive
+    std::string modFolder_ = stdfs::canonical(".").string();
+    bool refused_ = false; // the mod folder lies in a folder the program writes into
+    int stepsTaken_ = 0;
 };
 
 struct Weighted {
@@ -1572,6 +1739,7 @@ const char* ActionName(Action action)
     case Action::EarlierVersion: return "EarlierVersion";
     case Action::DeleteBackup: return "DeleteBackup";
     case Action::OtherDrive: return "OtherDrive";
+    case Action::ModFolderAt: return "ModFolderAt";
     case Action::Count: break;
     }
     return "?";
@@ -1613,6 +1781,10 @@ Story MakeStory(std::uint64_t seed, const Options& options)
             total += weighted.weight;
     const auto steps = 1 + static_cast<int>(random() % 12);
     Story story;
+    // Half of the stories unpack the mod elsewhere than the layout does.
+    if (random() % 2 == 0)
+        story.push_back({Action::ModFolderAt, static_cast<std::uint32_t>(random() >> 32),
+                         static_cast<std::uint32_t>(random() >> 32)});
     for (int i = 0; i < steps; ++i) {
         auto pick = static_cast<int>(random() % static_cast<std::uint64_t>(total));
         Action action = Action::Activate;

@@ -38,6 +38,7 @@ enum class Action {
     EarlierVersion, // the mod activated by an earlier version of the program
     DeleteBackup,   // the player deletes the backup folder
     OtherDrive,     // the game moved to another drive (file system) than the mod's
+    ModFolderAt,    // as a story's first step: the mod unpacked elsewhere than beside the game
     Count
 };
 

@@ -100,6 +100,34 @@ Step Killed(Action command, int n, bool powerCut)
 const Step kActivate{Action::Activate, 0, 0};
 const Step kDeactivate{Action::Deactivate, 0, 0};
 
+// The mod unpacked in each place a story may unpack it, the game folder
+// given in its own letter case and in another: beside the game, in its
+// folder, as its folder or its "data" folder, through a link, where the
+// commands work; in a folder the program writes into (through a link too),
+// where both refuse and change nothing.
+TEST_F(StoryRegressionTest, EveryPlaceAModFolderMayBeIn)
+{
+    for (std::uint32_t place = 0; place < 8; ++place)
+        for (std::uint32_t spelling = 0; spelling < 2; ++spelling) {
+            SCOPED_TRACE("place " + std::to_string(place) + ", spelling " +
+                         std::to_string(spelling));
+            const Story story = {
+                {Action::ModFolderAt, place, spelling}, kActivate, {Action::UnpackVersion, 0, 0},
+                Killed(Action::Deactivate, 9, false),   kActivate, kDeactivate};
+            const Played played = Play(story, Options());
+            std::string steps;
+            for (std::size_t i = 0; i < played.steps.size(); ++i)
+                steps += "\n  " + std::to_string(i + 1) + ". " + played.steps[i];
+            EXPECT_EQ(played.failure, "") << steps;
+            ASSERT_GE(played.steps.size(), 2u);
+            EXPECT_NE(played.steps[0].find("the mod unpacked into"), std::string::npos) << steps;
+            const bool refused = place >= 5;
+            EXPECT_EQ(played.steps[1].find("Mod activated succesfully!") == std::string::npos,
+                      refused)
+                << steps;
+        }
+}
+
 // The disk fills up while Activate copies the mod's sounds: the backup is
 // complete and the mod's files are in the game, and the window still says
 // "Unactive" (the next start says "Active").
