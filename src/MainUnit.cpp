@@ -99,8 +99,10 @@ bool ModFolderIsItsOwn()
     if (!holder)
         return true;
     ui::ShowMessage("The mod folder \"" + fs::WorkingFolder() +
-                    "\" is inside the game's folder \"" + *holder +
-                    "\", where this program puts the mod's files. Nothing was changed.\n\r"
+                    (holder->isModFolder
+                         ? "\" is one of the game's folders"
+                         : "\" is inside the game's folder \"" + holder->folder + "\"") +
+                    ", where this program puts the mod's files. Nothing was changed.\n\r"
                     "Unpack the mod's archive into a folder of its own (outside the game's "
                     "data folders, for example \"" +
                     GamePath + "Kestrane mod\\\") and start KSActivator.exe there.");

@@ -45,7 +45,7 @@ std::vector<std::string> WithAncestors(std::string path)
 
 } // namespace
 
-std::optional<std::string> GameFolderHoldingModFolder()
+std::optional<GameFolderOfMod> GameFolderHoldingModFolder()
 {
     if (GamePath.empty())
         return std::nullopt;
@@ -66,10 +66,12 @@ std::optional<std::string> GameFolderHoldingModFolder()
     const std::string modFolder = fs::FullPathName(".");
     std::vector<std::string> paths = WithAncestors(modFolder);
     std::string final;
+    const std::size_t finalAt = paths.size();
     if (fs::FinalPathOf(modFolder, final) == fs::kErrorSuccess)
         for (std::string& folder : WithAncestors(final))
             paths.push_back(std::move(folder));
-    for (const std::string& path : paths) {
+    for (std::size_t at = 0; at < paths.size(); ++at) {
+        const std::string& path = paths[at];
         // A folder on the way that cannot be asked about (a share's server,
         // "\\server") is none of the game's.
         fs::FileIdentity identity;
@@ -77,7 +79,7 @@ std::optional<std::string> GameFolderHoldingModFolder()
             continue;
         for (const auto& [folder, refusedIdentity] : refused)
             if (identity == refusedIdentity)
-                return folder;
+                return GameFolderOfMod{folder, at == 0 || at == finalAt};
     }
     return std::nullopt;
 }

@@ -74,33 +74,37 @@ TEST_F(ModFolderPlaceTest, AModFolderInsideAFolderTheProgramWritesIntoIsRefused)
     const struct {
         const char* modFolder;
         const char* holder; // the game's folder named, relative to the game folder
+        bool itself = false;
         const char* link = "";
     } cases[] = {
-        {"Emperor/data/3ddata/buildings", "data\\3ddata\\buildings\\"},
+        {"Emperor/data/3ddata/buildings", "data\\3ddata\\buildings\\", true},
         {"Emperor/data/3ddata/buildings/Kestrane", "data\\3ddata\\buildings\\"},
         {"Emperor/data/3ddata/TEXTURES/Kestrane/v2", "data\\3ddata\\textures\\"},
-        {"Emperor/data/3ddata/units", "data\\3ddata\\units\\"},
+        {"Emperor/data/3ddata/units", "data\\3ddata\\units\\", true},
         {"Emperor/data/model/Kestrane", "data\\model\\"},
         {"Emperor/data/sfx/Kestrane", "data\\sfx\\"},
-        {"Emperor/data/strings", "data\\strings\\"},
+        {"Emperor/data/strings", "data\\strings\\", true},
         {"Emperor/data/backup of sfx/Kestrane", "data\\backup of sfx"},
-        {"Emperor/data/backup of sfx.tmp", "data\\backup of sfx.tmp"},
+        {"Emperor/data/backup of sfx.tmp", "data\\backup of sfx.tmp", true},
         // A link elsewhere that leads into the game.
-        {"Emperor/data/3ddata/buildings/Kestrane", "data\\3ddata\\buildings\\", "Mods/Kestrane"},
+        {"Emperor/data/3ddata/buildings/Kestrane", "data\\3ddata\\buildings\\", false,
+         "Mods/Kestrane"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.modFolder) + " " + c.link);
         if (!LayOutIn(c.modFolder, c.link))
             continue; // no link made here
         const std::string before = Everything();
-        const std::string refusal = "The mod folder \"" + fs::WorkingFolder() +
-                                    "\" is inside the game's folder \"" + gamePath_ + c.holder +
-                                    "\", where this program puts the mod's files. Nothing was "
-                                    "changed.\n\rUnpack the mod's archive into a folder of its "
-                                    "own (outside the game's data folders, for example \"" +
-                                    gamePath_ +
-                                    "Kestrane mod\\\") and start KSActivator.exe "
-                                    "there.";
+        const std::string refusal =
+            "The mod folder \"" + fs::WorkingFolder() +
+            (c.itself ? "\" is one of the game's folders"
+                      : "\" is inside the game's folder \"" + gamePath_ + c.holder + "\"") +
+            ", where this program puts the mod's files. Nothing was "
+            "changed.\n\rUnpack the mod's archive into a folder of its "
+            "own (outside the game's data folders, for example \"" +
+            gamePath_ +
+            "Kestrane mod\\\") and start KSActivator.exe "
+            "there.";
 
         // The mod's own files are not the game's copies of them.
         TMainForm& form = StartProgram();

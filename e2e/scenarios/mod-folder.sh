@@ -1,0 +1,61 @@
+# shellcheck shell=bash
+# Where the player unpacked the mod: into a folder of the game's that the
+# program writes into, where both commands refuse and change nothing, or into
+# the game folder itself, where they work as anywhere else.
+# The runner sets the globals a scenario uses (e2e/helpers.sh lists them).
+# shellcheck disable=SC2154
+
+# The mod unpacked into the game's buildings folder: its building files are
+# the very files the game would hold. The window shows what KSinfo.dat says,
+# both buttons and both command-line switches refuse, and nothing changes.
+scenario_mod-folder-in-the-game() {
+  ks_lay_out_game_folder "$game"
+  mod=$game/data/3ddata/buildings
+  ks_lay_out_mod_folder "$mod" "$game_w"
+  cp -a "$game" "$case_dir/before"
+  local refusal
+  refusal=$(expected mod-folder-in-the-game mod="${game_w}data\\3ddata\\buildings\\" game="$game_w")
+  drive in-the-game <<EOF
+start
+expect-label StatusLabel Unactive
+click Activate
+expect-message $refusal
+shot refused
+ok
+expect-label StatusLabel Unactive
+click Deactivate
+expect-message $refusal
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+start /activate /quiet
+expect-exit 2
+start /deactivate /quiet
+expect-exit 2
+EOF
+  same_tree "$case_dir/before" "$game"
+}
+
+# The mod unpacked into the game folder itself: Activate and Deactivate
+# work, and the game folder is back byte for byte.
+scenario_mod-folder-is-the-game-folder() {
+  ks_lay_out_game_folder "$game"
+  mod=$game
+  ks_lay_out_mod_folder "$mod" "$game_w"
+  cp -a "$game" "$case_dir/before"
+  drive the-game-folder <<EOF
+start
+click Activate
+expect-message Mod activated succesfully!
+ok
+expect-label StatusLabel Active
+click Deactivate
+expect-message Mod deactivated!
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  same_tree "$case_dir/before" "$game"
+}
