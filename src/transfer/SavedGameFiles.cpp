@@ -110,11 +110,14 @@ void Save(const FileToSave& file, const char* folder, bool resuming)
     const std::string saved = InFolder(folder, file.name);
     RequireFolder(fs::ParentFolderOf(saved));
     if (file.isList) {
+        ClearPartialCopy(InFolder(folder, kPartialName));
         fs::TemporaryFile partial(InFolder(folder, kPartialName));
         if (!CopyTextFileToDisk(file.game, partial.Path())) {
             partial.Keep(); // never made: the game has no such list
             return;
         }
+        // Saved as the game has it, its attributes and time with it.
+        CarryAttributes(file.game, partial.Path());
         const fs::ErrorCode moved = fs::MoveOneFile(partial.Path(), saved, kPartialName);
         if (moved == fs::kErrorAlreadyExists)
             return;
@@ -301,7 +304,8 @@ void RestoreSoundLists(const std::optional<Record>& record, CommandOutcome& outc
             // In one step: the game never has half a file, nor none while
             // the copy is made.
             CopyIntoPlace(path, game, GamePath + kSoundFolder + kPartialName,
-                          IsSoundList(name) ? CopyAs::Text : CopyAs::Bytes);
+                          IsSoundList(name) ? CopyAs::Text : CopyAs::Bytes,
+                          Carry::AttributesAndTime);
             continue;
         case Restore::Other: break;
         }
@@ -346,6 +350,7 @@ void EmptyBackupFolder()
     // in: with it, a copy the mod put over a game file of the same bytes
     // would be taken out, and nothing would put the game's back.
     {
+        ClearPartialCopy(InFolder(kBackupFolder, kPartialName));
         fs::TemporaryFile partial(InFolder(kBackupFolder, kPartialName));
         WriteRecordFile(Record(), partial.Path());
         const std::string record = InFolder(kBackupFolder, kRecordName);
