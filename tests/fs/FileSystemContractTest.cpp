@@ -357,7 +357,7 @@ TEST_F(FileSystemContract, AttributesAreSetAndReadBackAndAMoveKeepsThem)
         EXPECT_EQ(SetAttributes(path, {true, false}), missing);
         EXPECT_EQ(SetLastWriteTime(path, stamp.lastWrite), missing);
     }
-    EXPECT_EQ(Tree(), "Open.txt=read-only\nSaved/=\nSaved/Palace.wav=palace\n");
+    EXPECT_EQ(Tree(), "Open.txt=read-only\nSaved/=\nSaved/Palace.wav [hidden system]=palace\n");
 }
 
 // A copy written anew gets the last-write time of what it copies, to the
@@ -384,16 +384,20 @@ TEST_F(FileSystemContract, SetLastWriteTimeGivesAFileItsTime)
 // moved as any other.
 TEST_F(FileSystemContract, AHiddenOrSystemFileIsNotWrittenOver)
 {
-    const FileAttributes cases[] = {{true, false}, {false, true}, {true, true}};
-    for (const FileAttributes& attributes : cases) {
-        SCOPED_TRACE(std::string(attributes.hidden ? "hidden" : "") +
-                     (attributes.system ? " system" : ""));
+    const struct {
+        FileAttributes attributes;
+        const char* shown; // as the snapshot shows them
+    } cases[] = {{{true, false}, " [hidden]"},
+                 {{false, true}, " [system]"},
+                 {{true, true}, " [hidden system]"}};
+    for (const auto& [attributes, shown] : cases) {
+        SCOPED_TRACE(shown);
         WriteBytes("Left.tmp", "left behind");
         ASSERT_EQ(SetAttributes("left.tmp", attributes), kErrorSuccess);
         File file;
         EXPECT_EQ(File::OpenWrite("LEFT.tmp", file), kErrorAccessDenied);
         EXPECT_FALSE(file.IsOpen());
-        EXPECT_EQ(Tree(), "Left.tmp=left behind\n");
+        EXPECT_EQ(Tree(), std::string("Left.tmp") + shown + "=left behind\n");
 
         WriteBytes("New.tmp", "new");
         EXPECT_EQ(ReplaceOneFile("left.tmp", "new.tmp"), kErrorSuccess);
