@@ -163,10 +163,10 @@ TEST_F(GameStatesTest, AnOlderVersionsActivationIsTakenOutAfterTheModIsUnpackedA
 }
 
 // The game's files come back as a backup tool gives them back: a sound list
-// the mod replaces, hidden, and a sound file of the game's, hidden and
-// system, each with its last-write time; so do a list the mod leaves alone
-// and the mod's own files, a hidden one among them. Activate again in
-// between takes the mod out and puts it in afresh.
+// the mod replaces, hidden, and sound files of the game's, hidden and
+// system (one with the mod's very bytes), each with its last-write time; so do a list the mod
+// leaves alone and the mod's own files, a hidden one among them. Activate again in between takes
+// the mod out and puts it in afresh.
 TEST_F(GameStatesTest, TheGameComesBackWithItsAttributesAndTimes)
 {
     LayOut();
@@ -175,6 +175,8 @@ TEST_F(GameStatesTest, TheGameComesBackWithItsAttributesAndTimes)
         {sfx + "GeneralSFX.txt", Mark(sfx + "GeneralSFX.txt", {true, false}, 1)},
         {sfx + "Spice.wav", Mark(sfx + "Spice.wav", {true, true}, 2)},
         {sfx + "HarkonnenSFX.txt", Mark(sfx + "HarkonnenSFX.txt", {false, true}, 3)},
+        // The mod's copy has its very bytes: only the backup has its marks.
+        {sfx + "Worm.wav", Mark(sfx + "Worm.wav", {false, true}, 5)},
     };
     const Marks sand = Mark("Sand.tga", {true, false}, 4);
     const std::string gameBefore = Snapshot("game");
