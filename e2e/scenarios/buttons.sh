@@ -134,6 +134,52 @@ EOF
   same_tree "$case_dir/orig/game" "$game"
 }
 
+# attributes_and_times FILE...: each file's attributes as Windows' attrib
+# shows them and its last-write time, a line each.
+attributes_and_times() {
+  local file
+  for file in "$@"; do
+    wine attrib "$(ks_windows_path "$file")" </dev/null 2>/dev/null | tr -d '\r'
+    stat -c '  written %y' "$file"
+  done
+}
+
+# The game's hidden sound list and its hidden, system sound file, both of
+# which the mod replaces, and a hidden file of the mod's come back with their
+# attributes and last-write times, as a backup tool gives them back.
+scenario_round-trip-attributes() {
+  lay_out
+  local files=("$game/data/sfx/GeneralSFX.txt" "$game/data/sfx/Palace_Ready.wav"
+    "$mod/${KS_BUILDINGS[0]}")
+  touch -d '2020-02-02 02:02:02' "${files[0]}"
+  touch -d '2019-01-01 01:01:01' "${files[1]}" "${files[2]}"
+  wine attrib +h "$(ks_windows_path "${files[0]}")" </dev/null >/dev/null 2>&1 ||
+    fail "attrib failed"
+  # One at a time: Wine's attrib sets only the last of several.
+  wine attrib +h "$(ks_windows_path "${files[1]}")" </dev/null >/dev/null 2>&1 ||
+    fail "attrib failed"
+  wine attrib +s "$(ks_windows_path "${files[1]}")" </dev/null >/dev/null 2>&1 ||
+    fail "attrib failed"
+  wine attrib +h "$(ks_windows_path "${files[2]}")" </dev/null >/dev/null 2>&1 ||
+    fail "attrib failed"
+  local before
+  before=$(attributes_and_times "${files[@]}")
+  grep -q ' H .*GeneralSFX.txt' <<<"$before" || fail "GeneralSFX.txt is not hidden: $before"
+  grep -q 'S  *H .*Palace_Ready.wav' <<<"$before" ||
+    fail "Palace_Ready.wav is not hidden and system: $before"
+  snapshot orig
+  activate_in_a_run_of_its_own
+  deactivate_back_as_before
+  local after
+  after=$(attributes_and_times "${files[@]}")
+  if [ "$after" != "$before" ]; then
+    diff <(echo "$before") <(echo "$after") >&2 || true
+    fail "attributes or last-write times not kept"
+  fi
+  echo "ok   attributes and last-write times kept:"
+  echo "$after"
+}
+
 # A file that cannot be moved back is reported by Deactivate; everything else
 # goes back and the state is recorded as not active.
 scenario_deactivate-missing-file() {

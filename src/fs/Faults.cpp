@@ -52,6 +52,7 @@ const char* FaultOpName(FaultOp op)
     case FaultOp::Flush: return "Flush";
     case FaultOp::Close: return "Close";
     case FaultOp::Check: return "Check";
+    case FaultOp::Attributes: return "Attributes";
     case FaultOp::Count: break;
     }
     return "?";

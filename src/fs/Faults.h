@@ -30,6 +30,7 @@ enum class FaultOp {
     Flush,        // File::Flush
     Close,        // File::Close
     Check,        // CheckCanChange
+    Attributes,   // GetAttributes, SetAttributes, SetLastWriteTime
     Count
 };
 

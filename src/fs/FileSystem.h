@@ -60,8 +60,9 @@ bool FolderExists(const std::string& path);
 //
 // Onto another file system (another drive) a file is copied, and the copy is
 // whole or absent: the bytes go into `partialName` in the target's folder
-// (written over when an earlier copy left it there), which gets the source's
-// last-write time and read-only attribute, is forced to the disk and then put
+// (written over when an earlier copy left it there, whatever its attributes),
+// which gets the source's last-write time and its read-only, hidden and
+// system attributes, is forced to the disk and then put
 // in place in one step, never over an existing target; only then is the
 // source deleted (read-only or not, as Windows moves read-only files). A
 // failure before the copy is in place removes the partial copy, leaves the
@@ -117,11 +118,11 @@ bool FitsPathLimit(const std::string& path, PathUse use = PathUse::File);
 
 // How many changes to disk have succeeded since the process started: each
 // File::OpenWrite (it creates or empties a file), File::Write, MoveOneFile,
-// ReplaceOneFile, DeleteOneFile, CreateFolder, RemoveFolder and SetReadOnly
-// counts one. A move onto another file system counts each of its steps: the
-// partial copy made, each of its writes, the copy put in place, the source
-// deleted. A command that stopped on an error changed nothing when the count
-// is what it was when the command began.
+// ReplaceOneFile, DeleteOneFile, CreateFolder, RemoveFolder, SetReadOnly,
+// SetAttributes and SetLastWriteTime counts one. A move onto another file system counts each of its
+// steps: the partial copy made, each of its writes, the copy put in place, the source deleted. A
+// command that stopped on an error changed nothing when the count is what it was when the command
+// began.
 unsigned long long ChangesMade();
 
 // What recognises a file without reading it: its size and last-write time
@@ -270,6 +271,33 @@ private:
 // Sets or clears the read-only attribute of a file.
 [[nodiscard]] ErrorCode SetReadOnly(const std::string& path, bool readOnly);
 bool IsReadOnly(const std::string& path);
+
+// The hidden and system attributes of a file, which a backup keeps with its
+// bytes and its last-write time. (On POSIX, which has no such attributes,
+// they are a user extended attribute of the file's own, which a rename keeps
+// and a copy onto another file system is given.) A move keeps them, onto
+// another file system too; a new file has neither. File::OpenWrite refuses
+// to write over an existing file that has either (kErrorAccessDenied), as
+// Windows' CREATE_ALWAYS with FILE_ATTRIBUTE_NORMAL does: a file to be
+// written over is cleared of them first.
+struct FileAttributes {
+    bool hidden = false;
+    bool system = false;
+
+    bool operator==(const FileAttributes&) const = default;
+};
+
+// The attributes of an existing file or folder. kErrorFileNotFound or
+// kErrorPathNotFound when it is missing.
+[[nodiscard]] ErrorCode GetAttributes(const std::string& path, FileAttributes& attributes);
+
+// Gives an existing file exactly `attributes` (its read-only attribute stays
+// as it is). A change to disk, as SetReadOnly is.
+[[nodiscard]] ErrorCode SetAttributes(const std::string& path, FileAttributes attributes);
+
+// Gives an existing file the last-write time `lastWrite` (FileStamp's
+// units), read-only or not. A change to disk, as SetReadOnly is.
+[[nodiscard]] ErrorCode SetLastWriteTime(const std::string& path, std::int64_t lastWrite);
 
 // A file that must not outlive a scope: deleted on the way out, an error
 // included, unless Keep() was called (the file was put to use).

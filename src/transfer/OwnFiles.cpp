@@ -20,9 +20,31 @@ void DeletePartialCopiesIn(const std::vector<std::string>& folders)
             DeleteOwnFile(folder + kPartialName);
 }
 
-bool CopyIntoPlace(const std::string& source, const std::string& target,
-                   const std::string& partialPath, CopyAs how)
+void ClearPartialCopy(const std::string& path)
 {
+    if (fs::FileExists(path))
+        DeleteOwnFile(path);
+}
+
+void CarryAttributes(const std::string& source, const std::string& target)
+{
+    fs::FileAttributes attributes;
+    fs::FileStamp stamp;
+    if (const fs::ErrorCode error = fs::GetAttributes(source, attributes))
+        fs::RaiseInOutError(error, source);
+    if (const fs::ErrorCode error = fs::StampOf(source, stamp))
+        fs::RaiseInOutError(error, source);
+    if (const fs::ErrorCode error = fs::SetLastWriteTime(target, stamp.lastWrite))
+        fs::RaiseInOutError(error, target);
+    if (attributes != fs::FileAttributes())
+        if (const fs::ErrorCode error = fs::SetAttributes(target, attributes))
+            fs::RaiseInOutError(error, target);
+}
+
+bool CopyIntoPlace(const std::string& source, const std::string& target,
+                   const std::string& partialPath, CopyAs how, Carry carry)
+{
+    ClearPartialCopy(partialPath);
     fs::TemporaryFile partial(partialPath);
     const bool copied = how == CopyAs::Text ? CopyTextFileToDisk(source, partial.Path())
                                             : CopyBytesToDisk(source, partial.Path());
@@ -30,6 +52,8 @@ bool CopyIntoPlace(const std::string& source, const std::string& target,
         partial.Keep(); // never made
         return false;
     }
+    if (carry == Carry::AttributesAndTime)
+        CarryAttributes(source, partial.Path());
     const fs::ErrorCode replaced = fs::ReplaceOneFile(partial.Path(), target);
     if (replaced != fs::kErrorSuccess)
         fs::RaiseInOutError(replaced, target);

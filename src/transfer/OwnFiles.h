@@ -32,12 +32,26 @@ void DeleteOwnFile(const std::string& path);
 // (each ends in "\", or is empty for the mod folder).
 void DeletePartialCopiesIn(const std::vector<std::string>& folders);
 
+// Deletes the partial copy at `path` that an interruption left, if any,
+// before a new one is written there: it may have its source's attributes,
+// and Windows writes over no hidden or system file (read-only or not).
+void ClearPartialCopy(const std::string& path);
+
+// Gives `target` the hidden and system attributes and the last-write time
+// of `source`, as a backup tool keeps them: a saved copy of a game file and
+// a game file put back are written anew. Raises EInOutError, naming the
+// file, when that fails.
+void CarryAttributes(const std::string& source, const std::string& target);
+
 // Copies `source` over `target` in one step: written to `partial` (on the same
 // disk), forced to the disk, then put in the target's place, so that the
 // target is always whole. Does nothing and answers false when there is no
-// source.
+// source. `carry`: whether the target keeps the source's attributes and
+// last-write time (given to the partial copy, so that they go into place
+// with the bytes).
 enum class CopyAs { Text, Bytes };
+enum class Carry { Nothing, AttributesAndTime };
 bool CopyIntoPlace(const std::string& source, const std::string& target, const std::string& partial,
-                   CopyAs how);
+                   CopyAs how, Carry carry = Carry::Nothing);
 
 } // namespace ks

@@ -110,11 +110,14 @@ void Save(const FileToSave& file, const char* folder, bool resuming)
     const std::string saved = InFolder(folder, file.name);
     RequireFolder(fs::ParentFolderOf(saved));
     if (file.isList) {
+        ClearPartialCopy(InFolder(folder, kPartialName));
         fs::TemporaryFile partial(InFolder(folder, kPartialName));
         if (!CopyTextFileToDisk(file.game, partial.Path())) {
             partial.Keep(); // never made: the game has no such list
             return;
         }
+        // Saved as the game has it, its attributes and time with it.
+        CarryAttributes(file.game, partial.Path());
         const fs::ErrorCode moved = fs::MoveOneFile(partial.Path(), saved, kPartialName);
         if (moved == fs::kErrorAlreadyExists)
             return;
@@ -211,16 +214,48 @@ bool IsModsCopy(const std::string& name, const std::string& game,
     return copy != nullptr && StandingOf(*copy) == InGame::AsRecorded;
 }
 
+// Whether the files `a` and `b` have the same hidden and system attributes
+// and last-write time. A failure to tell raises EInOutError.
+bool SameMarks(const std::string& a, const std::string& b)
+{
+    fs::FileAttributes attributes[2];
+    fs::FileStamp stamps[2];
+    const std::string* paths[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        if (const fs::ErrorCode error = fs::GetAttributes(*paths[i], attributes[i]))
+            fs::RaiseInOutError(error, *paths[i]);
+        if (const fs::ErrorCode error = fs::StampOf(*paths[i], stamps[i]))
+            fs::RaiseInOutError(error, *paths[i]);
+    }
+    return attributes[0] == attributes[1] && stamps[0].lastWrite == stamps[1].lastWrite;
+}
+
+// Whether the game's file `game`, with the very bytes of its saved copy
+// `name` and not its attributes or time, came after the one saved: a sound
+// file's own was moved into the backup, so whatever has its place came
+// later (the mod's copy may have its very bytes); a list stays in the game
+// unless the mod replaced it.
+bool CameAfterTheSavedOne(const std::string& name, const std::string& game,
+                          const std::optional<Record>& record)
+{
+    if (!IsSoundList(name))
+        return true;
+    return record ? RecordedCopyOf(name, *record) != nullptr : IsModsCopy(name, game, record);
+}
+
 // What the restore does with the saved copy `name`: a file the copy was
 // taken from is back; where the game has no such file, or the mod's copy, it
-// is put back; otherwise the game has another version of it.
+// is put back (so is one with the saved bytes, not their attributes and
+// time, that came after the one saved); otherwise the game has another
+// version of it.
 enum class Restore { Back, PutBack, Other };
 Restore RestoreOf(const std::string& name, const std::optional<Record>& record)
 {
     const std::string path = InFolder(kBackupFolder, name);
     const std::string game = GameFileOf(name);
     if (IsWhatWasSaved(name, path, game))
-        return Restore::Back;
+        return !SameMarks(path, game) && CameAfterTheSavedOne(name, game, record) ? Restore::PutBack
+                                                                                  : Restore::Back;
     if (!IsThere(game) || IsModsCopy(name, game, record))
         return Restore::PutBack;
     return Restore::Other;
@@ -301,7 +336,8 @@ void RestoreSoundLists(const std::optional<Record>& record, CommandOutcome& outc
             // In one step: the game never has half a file, nor none while
             // the copy is made.
             CopyIntoPlace(path, game, GamePath + kSoundFolder + kPartialName,
-                          IsSoundList(name) ? CopyAs::Text : CopyAs::Bytes);
+                          IsSoundList(name) ? CopyAs::Text : CopyAs::Bytes,
+                          Carry::AttributesAndTime);
             continue;
         case Restore::Other: break;
         }
@@ -346,6 +382,7 @@ void EmptyBackupFolder()
     // in: with it, a copy the mod put over a game file of the same bytes
     // would be taken out, and nothing would put the game's back.
     {
+        ClearPartialCopy(InFolder(kBackupFolder, kPartialName));
         fs::TemporaryFile partial(InFolder(kBackupFolder, kPartialName));
         WriteRecordFile(Record(), partial.Path());
         const std::string record = InFolder(kBackupFolder, kRecordName);

@@ -194,14 +194,21 @@ TEST_F(FileSystemContract, AMoveAcrossFileSystemsKeepsTheFileAsItWas)
     const FileStamp stamp = WriteAged(there + "Big.bin", bytes);
     ASSERT_EQ(stamp.size, bytes.size());
 
+    ASSERT_EQ(SetAttributes(there + "Big.bin", {true, false}), kErrorSuccess);
+
     FileStamp moved;
+    FileAttributes attributes;
     EXPECT_EQ(MoveOneFile(there + "big.BIN", "Here.bin", kPartial), kErrorSuccess);
     EXPECT_EQ(test::ListFolder("."), "Here.bin");
     EXPECT_TRUE(ReadBytes("Here.bin") == bytes);
     EXPECT_EQ(StampOf("here.bin", moved), kErrorSuccess);
     EXPECT_EQ(moved, stamp);
+    EXPECT_EQ(GetAttributes("here.bin", attributes), kErrorSuccess);
+    EXPECT_EQ(attributes, (FileAttributes{true, false}));
+    EXPECT_FALSE(IsReadOnly("here.bin"));
     EXPECT_EQ(test::ListFolder(there), "");
 
+    ASSERT_EQ(SetAttributes("here.bin", {true, true}), kErrorSuccess);
     ASSERT_EQ(SetReadOnly("here.bin", true), kErrorSuccess);
     EXPECT_EQ(MoveOneFile("HERE.bin", there + "Back.bin", kPartial), kErrorSuccess);
     EXPECT_EQ(Tree(), "");
@@ -210,6 +217,8 @@ TEST_F(FileSystemContract, AMoveAcrossFileSystemsKeepsTheFileAsItWas)
     EXPECT_EQ(StampOf(there + "back.bin", moved), kErrorSuccess);
     EXPECT_EQ(moved, stamp);
     EXPECT_TRUE(IsReadOnly(there + "back.bin"));
+    EXPECT_EQ(GetAttributes(there + "back.bin", attributes), kErrorSuccess);
+    EXPECT_EQ(attributes, (FileAttributes{true, true}));
 }
 
 // Never over an existing target, and nothing of a copy is left when it is
@@ -285,20 +294,128 @@ TEST_F(FileSystemContract, AMoveAcrossFileSystemsThatFailsLeavesTheSource)
     }
 }
 
-// A partial copy an interrupted move left behind (read-only, named in any
-// case) is written over.
+// A partial copy an interrupted move left behind (with the attributes of
+// the file it copied: read-only, hidden, system; named in any case) is
+// written over, and the file moved has its own attributes only. (Windows
+// creates no file over a hidden or system one: the layer clears it first.)
 TEST_F(FileSystemContract, AMoveAcrossFileSystemsWritesOverAnEarlierPartialCopy)
 {
     const test::OtherFileSystemFolder other;
     if (other.Path().empty())
         GTEST_SKIP() << "no second file system";
     WriteBytes("PARTIAL.TMP", "left by an interrupted copy, longer than the file");
+    ASSERT_EQ(SetAttributes(kPartial, {true, true}), kErrorSuccess);
     ASSERT_EQ(SetReadOnly(kPartial, true), kErrorSuccess);
     WriteBytes(other.Path() + "Unit.bin", "unit");
     EXPECT_EQ(MoveOneFile(other.Path() + "unit.bin", "Unit.bin", kPartial), kErrorSuccess);
     EXPECT_EQ(Tree(), "Unit.bin=unit\n");
     EXPECT_FALSE(IsReadOnly("unit.bin"));
+    FileAttributes attributes{true, true};
+    EXPECT_EQ(GetAttributes("unit.bin", attributes), kErrorSuccess);
+    EXPECT_EQ(attributes, FileAttributes{});
     EXPECT_EQ(test::ListFolder(other.Path()), "");
+}
+
+// Hidden and system are each set and cleared on their own, read-only or not
+// (which stays as it was), and a move keeps them with the file's stamp. A
+// new file has neither.
+TEST_F(FileSystemContract, AttributesAreSetAndReadBackAndAMoveKeepsThem)
+{
+    const FileStamp stamp = WriteAged("Palace.wav", "palace");
+    WriteBytes("Open.txt", "read-only");
+    ASSERT_EQ(SetReadOnly("open.txt", true), kErrorSuccess);
+    FileAttributes attributes{true, true};
+    EXPECT_EQ(GetAttributes("palace.WAV", attributes), kErrorSuccess);
+    EXPECT_EQ(attributes, FileAttributes{});
+
+    const FileAttributes cases[] = {{true, false}, {true, true}, {false, true}, {false, false}};
+    for (const std::string path : {"PALACE.wav", "open.TXT"}) {
+        for (const FileAttributes& wanted : cases) {
+            SCOPED_TRACE(path + (wanted.hidden ? " hidden" : "") +
+                         (wanted.system ? " system" : ""));
+            EXPECT_EQ(SetAttributes(path, wanted), kErrorSuccess);
+            EXPECT_EQ(GetAttributes(path, attributes), kErrorSuccess);
+            EXPECT_EQ(attributes, wanted);
+        }
+    }
+    EXPECT_TRUE(IsReadOnly("open.txt"));
+    EXPECT_FALSE(IsReadOnly("palace.wav"));
+
+    ASSERT_EQ(SetAttributes("palace.wav", {true, true}), kErrorSuccess);
+    MakeFolder("Saved");
+    EXPECT_EQ(MoveOneFile("Palace.wav", "saved\\Palace.wav", kPartial), kErrorSuccess);
+    EXPECT_EQ(GetAttributes("Saved\\PALACE.wav", attributes), kErrorSuccess);
+    EXPECT_EQ(attributes, (FileAttributes{true, true}));
+    FileStamp moved;
+    EXPECT_EQ(StampOf("saved\\palace.wav", moved), kErrorSuccess);
+    EXPECT_EQ(moved, stamp);
+
+    for (const std::string path : {"missing.wav", "missing\\palace.wav"}) {
+        SCOPED_TRACE(path);
+        const ErrorCode missing = path == "missing.wav" ? kErrorFileNotFound : kErrorPathNotFound;
+        EXPECT_EQ(GetAttributes(path, attributes), missing);
+        EXPECT_EQ(SetAttributes(path, {true, false}), missing);
+        EXPECT_EQ(SetLastWriteTime(path, stamp.lastWrite), missing);
+    }
+    EXPECT_EQ(Tree(), "Open.txt=read-only\nSaved/=\nSaved/Palace.wav [hidden system]=palace\n");
+}
+
+// A copy written anew gets the last-write time of what it copies, to the
+// 100-ns unit (read-only or not); a stamp tells it.
+TEST_F(FileSystemContract, SetLastWriteTimeGivesAFileItsTime)
+{
+    const FileStamp aged = WriteAged("General.txt", "general");
+    WriteBytes("Copy.txt", "general");
+    ASSERT_EQ(SetReadOnly("copy.txt", true), kErrorSuccess);
+    const std::int64_t times[] = {aged.lastWrite, aged.lastWrite - 36000000001, 125000000000000001};
+    for (const std::int64_t time : times) {
+        SCOPED_TRACE(time);
+        EXPECT_EQ(SetLastWriteTime("COPY.txt", time), kErrorSuccess);
+        FileStamp stamp;
+        EXPECT_EQ(StampOf("copy.txt", stamp), kErrorSuccess);
+        EXPECT_EQ(stamp, (FileStamp{aged.size, time}));
+    }
+    EXPECT_TRUE(IsReadOnly("copy.txt"));
+}
+
+// Windows' CreateFile with CREATE_ALWAYS and FILE_ATTRIBUTE_NORMAL refuses
+// to write over a hidden or system file (access denied); Wine writes over
+// it, so the layer refuses by itself. Such a file is deleted, replaced and
+// moved as any other.
+TEST_F(FileSystemContract, AHiddenOrSystemFileIsNotWrittenOver)
+{
+    const struct {
+        FileAttributes attributes;
+        const char* shown; // as the snapshot shows them
+    } cases[] = {{{true, false}, " [hidden]"},
+                 {{false, true}, " [system]"},
+                 {{true, true}, " [hidden system]"}};
+    for (const auto& [attributes, shown] : cases) {
+        SCOPED_TRACE(shown);
+        WriteBytes("Left.tmp", "left behind");
+        ASSERT_EQ(SetAttributes("left.tmp", attributes), kErrorSuccess);
+        File file;
+        EXPECT_EQ(File::OpenWrite("LEFT.tmp", file), kErrorAccessDenied);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(Tree(), std::string("Left.tmp") + shown + "=left behind\n");
+
+        WriteBytes("New.tmp", "new");
+        EXPECT_EQ(ReplaceOneFile("left.tmp", "new.tmp"), kErrorSuccess);
+        FileAttributes now;
+        EXPECT_EQ(GetAttributes("new.tmp", now), kErrorSuccess);
+        EXPECT_EQ(now, attributes);
+        EXPECT_EQ(DeleteOneFile("new.tmp"), kErrorSuccess);
+        EXPECT_EQ(Tree(), "");
+
+        WriteBytes("Left.tmp", "left again");
+        ASSERT_EQ(SetAttributes("left.tmp", attributes), kErrorSuccess);
+        ASSERT_EQ(SetAttributes("left.tmp", {}), kErrorSuccess);
+        ASSERT_EQ(File::OpenWrite("left.tmp", file), kErrorSuccess);
+        ASSERT_EQ(file.Write("new", 3), kErrorSuccess);
+        ASSERT_EQ(file.Close(), kErrorSuccess);
+        EXPECT_EQ(Tree(), "Left.tmp=new\n");
+        ASSERT_EQ(DeleteOneFile("left.tmp"), kErrorSuccess);
+    }
 }
 
 TEST_F(FileSystemContract, DeleteAndRemoveFolderRefuseWhatWindowsRefuses)

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <ostream>
 
 namespace ks::test {
 namespace {
@@ -17,6 +19,38 @@ using Kind = ui::headless::ShownDialog::Kind;
 
 // Spelt out: a backup an earlier version made has these names too.
 const std::string kRecord = "game/data/backup of sfx/KSActivator.rec";
+
+// What a backup tool keeps of a file besides its bytes.
+struct Marks {
+    fs::FileAttributes attributes;
+    fs::FileStamp stamp;
+    bool operator==(const Marks&) const = default;
+};
+
+Marks MarksOf(const std::string& path)
+{
+    Marks marks;
+    EXPECT_EQ(fs::GetAttributes(path, marks.attributes), fs::kErrorSuccess) << path;
+    EXPECT_EQ(fs::StampOf(path, marks.stamp), fs::kErrorSuccess) << path;
+    return marks;
+}
+
+// Gives a file its attributes and a last-write time of its own (`days` back
+// in 2020), so that a copy that does not keep them shows.
+Marks Mark(const std::string& path, fs::FileAttributes attributes, int days)
+{
+    constexpr std::int64_t kDay = 864000000000;
+    EXPECT_EQ(fs::SetLastWriteTime(path, 132223104000000000 - days * kDay), fs::kErrorSuccess);
+    EXPECT_EQ(fs::SetAttributes(path, attributes), fs::kErrorSuccess);
+    return MarksOf(path);
+}
+
+std::ostream& operator<<(std::ostream& out, const Marks& marks)
+{
+    return out << (marks.attributes.hidden ? "hidden " : "")
+               << (marks.attributes.system ? "system " : "") << marks.stamp.size << " bytes at "
+               << marks.stamp.lastWrite;
+}
 
 class GameStatesTest : public ModFixture {
 protected:
@@ -125,6 +159,51 @@ TEST_F(GameStatesTest, AnOlderVersionsActivationIsTakenOutAfterTheModIsUnpackedA
         EXPECT_EQ(Snapshot("game"), gameBefore);
         ExpectFilesBack();
         std::filesystem::remove_all("game");
+    }
+}
+
+// The game's files come back as a backup tool gives them back: a sound list
+// the mod replaces, hidden, and sound files of the game's, hidden and
+// system (one with the mod's very bytes), each with its last-write time; so do a list the mod
+// leaves alone and the mod's own files, a hidden one among them. Activate again in between takes
+// the mod out and puts it in afresh.
+TEST_F(GameStatesTest, TheGameComesBackWithItsAttributesAndTimes)
+{
+    LayOut();
+    const std::string sfx = "game\\data\\sfx\\";
+    const std::map<std::string, Marks> game = {
+        {sfx + "GeneralSFX.txt", Mark(sfx + "GeneralSFX.txt", {true, false}, 1)},
+        {sfx + "Spice.wav", Mark(sfx + "Spice.wav", {true, true}, 2)},
+        {sfx + "HarkonnenSFX.txt", Mark(sfx + "HarkonnenSFX.txt", {false, true}, 3)},
+        // The mod's copy has its very bytes: only the backup has its marks.
+        {sfx + "Worm.wav", Mark(sfx + "Worm.wav", {false, true}, 5)},
+    };
+    const Marks sand = Mark("Sand.tga", {true, false}, 4);
+    const std::string gameBefore = Snapshot("game");
+    StartProgram();
+
+    for (const Command second : {Command::Deactivate, Command::Activate}) {
+        SCOPED_TRACE(second == Command::Activate ? "activated twice" : "activated once");
+        Click(Command::Activate);
+        ASSERT_EQ(Messages(), Strings{kActivatedMessage});
+        if (second == Command::Activate) {
+            WriteBytes("KSinfo.dat", InfoFor("Unactive"));
+            Click(Command::Activate);
+            ASSERT_EQ(Messages(), Strings{kActivatedMessage});
+        }
+        // Saved as the game has them.
+        EXPECT_EQ(MarksOf("game\\data\\backup of sfx\\GeneralSFX.txt"),
+                  game.at(sfx + "GeneralSFX.txt"));
+        EXPECT_EQ(MarksOf("game\\data\\backup of sfx\\Spice.wav"), game.at(sfx + "Spice.wav"));
+        EXPECT_EQ(MarksOf("game\\data\\3ddata\\textures\\Sand.tga"), sand);
+
+        Click(Command::Deactivate);
+        ASSERT_EQ(Messages(), Strings{kDeactivatedMessage});
+        EXPECT_EQ(Snapshot("game"), gameBefore);
+        ExpectFilesBack();
+        for (const auto& [path, marks] : game)
+            EXPECT_EQ(MarksOf(path), marks) << path;
+        EXPECT_EQ(MarksOf("Sand.tga"), sand);
     }
 }
 

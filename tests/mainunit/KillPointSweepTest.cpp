@@ -25,12 +25,24 @@ using fs::KillMode;
 
 class KillPointSweepTest : public ModFixture {
 protected:
+    // A hidden list of the game's that the mod replaces, a hidden system
+    // sound file of the game's that it replaces, a hidden file of the mod's
+    // that moves: the folders compared at the end show their attributes.
+    static void GiveAttributes()
+    {
+        ASSERT_EQ(fs::SetAttributes("game\\data\\sfx\\GeneralSFX.txt", {true, false}),
+                  fs::kErrorSuccess);
+        ASSERT_EQ(fs::SetAttributes("game\\data\\sfx\\Spice.wav", {true, true}), fs::kErrorSuccess);
+        ASSERT_EQ(fs::SetAttributes("Sand.tga", {true, false}), fs::kErrorSuccess);
+    }
+
     // Lays out a fresh mod, activated for a Deactivate, and returns the
     // folders as they were before any activation.
     std::string Prepare(Command command, TestFolder& run)
     {
         gamePath_ = run.Path() + "game\\";
         LayOut();
+        GiveAttributes();
         const std::string before = Snapshot(".");
         StartProgram();
         if (command == Command::Deactivate)
@@ -85,7 +97,7 @@ protected:
             std::string bytes = *ReadBytes(name);
             for (std::size_t at; (at = bytes.find(run.Path())) != std::string::npos;)
                 bytes.replace(at, run.Path().size(), "<run>/");
-            files[name] = bytes;
+            files[name + AttributesTag(name)] = bytes;
         }
         return files;
     }
@@ -111,6 +123,7 @@ protected:
             ASSERT_EQ(symlink(gameFolder.c_str(), "game"), 0);
         }
         LayOut();
+        GiveAttributes();
         if (variant.setUp)
             variant.setUp(*this);
     }
@@ -150,6 +163,13 @@ protected:
                             : "";
         const auto end = CleanEnd(variant, killed, gameFolder);
         const std::multiset<std::string> kept = ContentsOf(end);
+        if (!variant.setUp && !variant.between) {
+            TestFolder laidOut;
+            LayOutVariant(variant, laidOut, gameFolder);
+            EXPECT_EQ(BothFolders(laidOut), end) << "a clean run does not end as laid out";
+            if (!gameFolder.empty())
+                std::filesystem::remove_all(gameFolder);
+        }
         for (KillMode mode : {KillMode::Kill, KillMode::PowerCut}) {
             for (int n = 1;; ++n) {
                 SCOPED_TRACE(std::string(variant.name) +

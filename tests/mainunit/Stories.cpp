@@ -122,6 +122,60 @@ const std::map<std::string, std::string>& GameAsInstalled()
     return files;
 }
 
+// What a backup tool keeps of a file of the game's besides its bytes: its
+// hidden and system attributes and its last-write time, each file's its own.
+struct Marks {
+    fs::FileAttributes attributes;
+    std::int64_t lastWrite = 0;
+    bool operator==(const Marks&) const = default;
+};
+
+// The marks of the game's files as installed, by path (relative to the game
+// folder): a hidden list the first version replaces, a system one it leaves
+// alone, a hidden and system sound file it replaces, a hidden file of the
+// game's own in a folder of the mod's; every file with a time of its own.
+const std::map<std::string, Marks>& GameMarksAsInstalled()
+{
+    static const std::map<std::string, Marks> marks = [] {
+        const std::map<std::string, fs::FileAttributes> attributes = {
+            {"data/sfx/GeneralSFX.txt", {true, false}},
+            {"data/sfx/ORDOSSFX.txt", {false, true}},
+            {"data/sfx/Spice.wav", {true, true}},
+            {"data/3ddata/buildings/Fort.xbf", {true, false}},
+        };
+        std::map<std::string, Marks> all;
+        std::int64_t lastWrite = 132223104000000000; // in 2020
+        for (const auto& [path, bytes] : GameAsInstalled()) {
+            lastWrite -= 864000000000; // a day earlier each
+            const auto it = attributes.find(path);
+            all[path] = {it != attributes.end() ? it->second : fs::FileAttributes(), lastWrite};
+        }
+        return all;
+    }();
+    return marks;
+}
+
+std::optional<Marks> MarksOf(const std::string& path)
+{
+    Marks marks;
+    fs::FileStamp stamp;
+    if (fs::GetAttributes(path, marks.attributes) != fs::kErrorSuccess ||
+        fs::StampOf(path, stamp) != fs::kErrorSuccess)
+        return std::nullopt;
+    marks.lastWrite = stamp.lastWrite;
+    return marks;
+}
+
+std::string MarksText(const Marks& marks)
+{
+    return std::string(marks.attributes.hidden ? "hidden, " : "") +
+           (marks.attributes.system ? "system, " : "") + "written at " +
+           std::to_string(marks.lastWrite);
+}
+
+// The file of the mod's that is hidden in the mod folder as unpacked.
+const std::string kHiddenModFile = "Sand.tga";
+
 const char* const kSoundLists[] = {"AtreidesSFX.txt", "GeneralSFX.txt", "HarkonnenSFX.txt",
                                    "ORDOSSFX.txt"};
 
@@ -252,7 +306,7 @@ void SetReadOnlyFile(const std::string& path, bool readOnly)
 }
 
 // Moves a file as an older program or the player does, onto another file
-// system too (its last-write time kept).
+// system too (its last-write time and attributes kept).
 void MoveFile(const std::string& from, const std::string& to)
 {
     std::error_code error;
@@ -261,6 +315,10 @@ void MoveFile(const std::string& from, const std::string& to)
         return;
     stdfs::copy_file(from, to);
     stdfs::last_write_time(to, stdfs::last_write_time(from));
+    fs::FileAttributes attributes;
+    if (fs::GetAttributes(from, attributes) != fs::kErrorSuccess ||
+        fs::SetAttributes(to, attributes) != fs::kErrorSuccess)
+        throw std::runtime_error("cannot copy the attributes of " + from);
     stdfs::remove(from);
 }
 
@@ -437,6 +495,12 @@ private:
     {
         for (const auto& [path, bytes] : GameAsInstalled())
             WriteBytes("game/" + path, bytes);
+        for (const auto& [path, marks] : GameMarksAsInstalled()) {
+            if (fs::SetLastWriteTime("game/" + path, marks.lastWrite) != fs::kErrorSuccess ||
+                fs::SetAttributes("game/" + path, marks.attributes) != fs::kErrorSuccess)
+                throw std::runtime_error("cannot mark game/" + path);
+            marks_[Lower(path)] = {GameAsInstalled().at(path), marks};
+        }
         game_ = GameAsInstalled();
         Unpack(0);
         WriteBytes("KSinfo.dat", InfoText("Unactive", gamePath_, 0));
@@ -462,6 +526,9 @@ private:
             Free(file.name);
             WriteBytes(file.name, file.bytes);
             mod_[file.name] = file.bytes;
+            if (file.name == kHiddenModFile &&
+                fs::SetAttributes(file.name, {true, false}) != fs::kErrorSuccess)
+                throw std::runtime_error("cannot hide " + file.name);
         }
         Free("KSinfo.dat");
         WriteBytes("KSinfo.dat", InfoText("Unactive", "[Empty]", version));
@@ -482,6 +549,14 @@ private:
             }
         }
         SetReadOnlyFile(path, false);
+    }
+
+    // The model's game has `bytes` at `path` from now on: what the game had
+    // there as installed, its marks too, is no longer expected.
+    void SetGame(const std::string& path, const std::string& bytes)
+    {
+        game_[path] = bytes;
+        marks_.erase(Lower(path));
     }
 
     void DropCause(Cause::Kind kind)
@@ -826,7 +901,7 @@ private:
             }
             now[path] = bytes;
         }
-        if (const std::string diff = Difference(now, game_); !diff.empty())
+        if (const std::string diff = Difference(now, game_) + MarksDiffer(now); !diff.empty())
             Break("false success",
                   "Deactivate reported success, and the game is not the game: " + diff);
         if (!backupStays && IsFolder(kBackup))
@@ -859,6 +934,27 @@ private:
         for (const auto& [path, bytes] : expected)
             if (seen.count(Lower(path)) == 0)
                 diff += "\n      " + path + " is missing";
+        return diff;
+    }
+
+    // How the files of `now` (relative to the game folder) that the model
+    // expects as installed differ from their marks; empty when not.
+    std::string MarksDiffer(const std::map<std::string, std::string>& now) const
+    {
+        std::string diff;
+        for (const auto& [path, bytes] : now) {
+            const auto mark = marks_.find(Lower(path));
+            const auto expected = std::find_if(game_.begin(), game_.end(), [&](const auto& file) {
+                return Lower(file.first) == Lower(path);
+            });
+            if (mark == marks_.end() || expected == game_.end() ||
+                expected->second != mark->second.first || bytes != mark->second.first)
+                continue;
+            const auto marks = MarksOf("game/" + path);
+            if (marks != mark->second.second)
+                diff += "\n      " + path + " is " + (marks ? MarksText(*marks) : "unreadable") +
+                        ", not " + MarksText(mark->second.second);
+        }
         return diff;
     }
 
@@ -973,7 +1069,7 @@ private:
                 continue;
             }
             if ((IsFile(back.first) || !listed) && inGame) {
-                game_[path] = back.second;
+                SetGame(path, back.second);
                 if (const auto inMod = mod_.find(back.first); inMod != mod_.end() &&
                                                               inMod->second == back.second &&
                                                               ReadBytes(back.first) != back.second)
@@ -1039,7 +1135,7 @@ private:
             }
             // The game's for as long as it cannot be known; the mod folder no
             // longer expects it.
-            game_[path] = bytes;
+            SetGame(path, bytes);
             adopted_[path] = bytes;
             for (auto it = inGame_.begin(); it != inGame_.end();) {
                 if (Lower(it->place) == Lower(place)) {
@@ -1156,8 +1252,13 @@ private:
         for (auto it = stdfs::recursive_directory_iterator("game");
              it != stdfs::recursive_directory_iterator(); ++it) {
             const stdfs::path copy = otherDrive_ / it->path().lexically_relative("game");
-            if (!it->is_directory())
-                stdfs::last_write_time(copy, stdfs::last_write_time(it->path()));
+            if (it->is_directory())
+                continue;
+            stdfs::last_write_time(copy, stdfs::last_write_time(it->path()));
+            fs::FileAttributes attributes;
+            if (fs::GetAttributes(it->path().string(), attributes) != fs::kErrorSuccess ||
+                fs::SetAttributes(copy.string(), attributes) != fs::kErrorSuccess)
+                throw std::runtime_error("cannot copy the attributes of " + it->path().string());
         }
         MakeAllWritable("game");
         stdfs::remove_all("game");
@@ -1302,7 +1403,7 @@ private:
         }
         for (auto it = game_.begin(); it != game_.end();)
             it = Lower("game/" + it->first) == Lower(path) ? game_.erase(it) : std::next(it);
-        game_[path.substr(5)] = bytes;
+        SetGame(path.substr(5), bytes);
         WriteBytes(path, bytes);
         return (step.b % 2 == 0 ? "a game update writes " : "the player edits ") + path;
     }
@@ -1487,9 +1588,13 @@ private:
         if (!GameHoldsOfMod().empty() || IsFolder(kUnfinishedBackup) || Line1() == kActive ||
             Held("KSinfo.dat") || IsReadOnlyFile("KSinfo.dat"))
             return "(the game holds an activation already)";
+        // Saved as plain copies, without their marks: that version's
+        // restore gives them back without them.
         for (const char* list : kSoundLists)
-            if (const auto bytes = ReadBytes("game/data/sfx/" + std::string(list)))
+            if (const auto bytes = ReadBytes("game/data/sfx/" + std::string(list))) {
                 WriteBytes(kBackup + list, *bytes);
+                marks_.erase(Lower("data/sfx/" + std::string(list)));
+            }
         for (const ModFile& file : Listed()) {
             if (file.section < 0 || !IsFile(file.name) || Held(file.name))
                 continue;
@@ -1539,7 +1644,7 @@ private:
             for (auto it = game_.begin(); it != game_.end();)
                 it = Lower(it->first) == Lower(game) ? game_.erase(it) : std::next(it);
             if (inGame && !IsModsInGame("game/" + game, *inGame))
-                game_[game] = *inGame;
+                SetGame(game, *inGame);
         }
         for (auto it = causes_.begin(); it != causes_.end();)
             it = StartsWith(it->path, kBackup) ? causes_.erase(it) : std::next(it);
@@ -1600,7 +1705,7 @@ private:
             return;
         for (auto it = game_.begin(); it != game_.end();)
             it = Lower(it->first) == Lower(game) ? game_.erase(it) : std::next(it);
-        game_[game] = *inGame;
+        SetGame(game, *inGame);
         adopted_[game] = *inGame;
     }
 
@@ -1652,8 +1757,16 @@ private:
         std::map<std::string, std::string> now;
         for (const auto& [path, bytes] : GameFiles())
             now[path] = bytes;
-        if (const std::string diff = Difference(now, game_); !diff.empty())
+        if (const std::string diff = Difference(now, game_) + MarksDiffer(now); !diff.empty())
             Break("end: game", "after the way back the game is not the model's game:" + diff);
+        // The mod's hidden file, back in the mod folder as unpacked.
+        const auto hidden = MarksOf(kHiddenModFile);
+        for (const auto& version : Versions())
+            for (const ModFile& file : version)
+                if (file.name == kHiddenModFile && hidden && ReadBytes(file.name) == file.bytes &&
+                    !hidden->attributes.hidden)
+                    Break("end: mod folder",
+                          "after the way back the mod folder's " + file.name + " is not hidden");
         std::set<std::string> folders;
         for (const auto& [path, bytes] : game_)
             for (auto parent = stdfs::path(path).parent_path(); !parent.empty();
@@ -1693,7 +1806,10 @@ private:
     // their place in the game, the mod folder's name and their bytes.
     std::map<std::string, std::pair<std::string, std::string>> goesBack_;
     std::map<std::string, std::string> game_; // the game's own files, relative to the game folder
-    std::map<std::string, std::string> mod_;  // what the mod folder must hold
+    // The marks of the game's files as installed, with their bytes, by the
+    // path in lower case, for as long as the model expects them back.
+    std::map<std::string, std::pair<std::string, Marks>> marks_;
+    std::map<std::string, std::string> mod_; // what the mod folder must hold
     std::set<InGameItem> inGame_;
     std::vector<Cause> causes_;
     std::map<std::string, fs::File> held_;

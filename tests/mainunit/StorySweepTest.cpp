@@ -335,5 +335,25 @@ TEST_F(StoryRegressionTest, AFileThatCouldNotGoBackKeepsItsProof)
                 {Action::Kill, 3644752491u, 1989615003u}});
 }
 
+// The game's sound file with the very bytes of the mod's (hidden in the
+// game, its own time): Deactivate took the mod's copy in its place for the
+// game's own, by its bytes, and deleted the saved copy, whose attributes and
+// time were the game's.
+TEST_F(StoryRegressionTest, AGameFileWithTheModsBytesComesBackWithItsMarks)
+{
+    ExpectKept({kActivate, {Action::GameUpdate, 1509189913u, 1356052571u}});
+    // Without a record, the mod folder no longer having that sound file.
+    ExpectKept({{Action::EarlierVersion, 1982357430u, 3575730972u},
+                {Action::DeleteModFile, 2452279734u, 526922915u}});
+}
+
+// An earlier version's activation with the game on another drive: the mod's
+// hidden file moved across and back keeps its attributes.
+TEST_F(StoryRegressionTest, AHiddenModFileMovedToAnotherDriveStaysHidden)
+{
+    ExpectKept({{Action::OtherDrive, 178718631u, 1999389069u},
+                {Action::EarlierVersion, 2605606275u, 1541165294u}});
+}
+
 } // namespace
 } // namespace ks::test::stories

@@ -1,5 +1,7 @@
 #include "support/TestFolder.h"
 
+#include "fs/FileSystem.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -122,6 +124,17 @@ std::string ListFolder(const std::string& path)
     return result;
 }
 
+std::string AttributesTag(const std::string& path)
+{
+    fs::FileAttributes attributes;
+    if (fs::GetAttributes(path, attributes) != fs::kErrorSuccess ||
+        attributes == fs::FileAttributes())
+        return "";
+    if (attributes.hidden && attributes.system)
+        return " [hidden system]";
+    return attributes.hidden ? " [hidden]" : " [system]";
+}
+
 std::string Snapshot(const std::string& path)
 {
     std::map<std::string, std::string> files;
@@ -131,7 +144,8 @@ std::string Snapshot(const std::string& path)
             if (entry.is_directory())
                 files[name + "/"] = "";
             else
-                files[name] = *ReadBytes(entry.path().string());
+                files[name + AttributesTag(entry.path().string())] =
+                    *ReadBytes(entry.path().string());
         }
     }
     std::ostringstream out;

@@ -43,8 +43,13 @@ bool IsFolder(const std::string& path);
 void MakeFolder(const std::string& path);
 // The names in a folder, sorted (exact spelling on disk).
 std::string ListFolder(const std::string& path);
+// " [hidden]", " [system]" or " [hidden system]" for a file that has those
+// attributes (fs::GetAttributes), "" for one that has neither.
+std::string AttributesTag(const std::string& path);
 // Every file under a folder with its bytes, as "relative/path=<bytes>\n"
-// lines sorted by path: compares whole trees in one assertion.
+// lines sorted by path, a file's attributes after its path
+// ("relative/path [hidden]=<bytes>\n"): compares whole trees in one
+// assertion.
 std::string Snapshot(const std::string& path);
 
 } // namespace ks::test

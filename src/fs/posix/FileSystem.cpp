@@ -18,8 +18,11 @@
 // replacing, and only then is the source deleted (MoveAcross); each of those
 // steps is a change to disk, with its kill point, and the copy's writes are
 // File::Write's, cut short at a kill point and lost to a power cut until the
-// copy is synced. A folder is moved within its file system only
-// (kErrorNotSameDevice otherwise).
+// copy is synced.
+//
+// Hidden and system: a user extended attribute of the file's (kAttributesName),
+// which a rename keeps; the copy onto another file system is given it. A folder is moved within its
+// file system only (kErrorNotSameDevice otherwise).
 //
 // The program runs on one thread; so does this layer (no locks).
 
@@ -36,10 +39,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -78,6 +83,54 @@ constexpr unsigned kRenameNoReplace = 1;
 #else
 constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
 #endif
+
+// Where a file keeps its hidden and system attributes: "H", "S" or "HS";
+// without it, neither.
+constexpr const char* kAttributesName = "user.ksactivator.attributes";
+
+// The attributes of the file `full` on disk, or of the open `fd` when it is
+// one. A file system without extended attributes has files with neither.
+[[nodiscard]] ErrorCode ReadAttributes(const std::string& full, int fd, FileAttributes& attributes)
+{
+    attributes = {};
+    char value[8] = {};
+    const ssize_t size = fd >= 0 ? fgetxattr(fd, kAttributesName, value, sizeof value)
+                                 : getxattr(full.c_str(), kAttributesName, value, sizeof value);
+    if (size < 0)
+        return errno == ENODATA || errno == ENOTSUP ? kErrorSuccess : FromErrno(errno);
+    const std::string_view text(value, static_cast<std::size_t>(size));
+    attributes.hidden = text.find('H') != std::string_view::npos;
+    attributes.system = text.find('S') != std::string_view::npos;
+    return kErrorSuccess;
+}
+
+bool HiddenOrSystem(const std::string& full)
+{
+    FileAttributes attributes;
+    return ReadAttributes(full, -1, attributes) == kErrorSuccess &&
+           (attributes.hidden || attributes.system);
+}
+
+// Gives the file `full` on disk, or the open `fd` when it is one, exactly
+// `attributes`.
+[[nodiscard]] ErrorCode WriteAttributes(const std::string& full, int fd, FileAttributes attributes)
+{
+    std::string value;
+    if (attributes.hidden)
+        value += 'H';
+    if (attributes.system)
+        value += 'S';
+    if (value.empty()) {
+        const int removed = fd >= 0 ? fremovexattr(fd, kAttributesName)
+                                    : removexattr(full.c_str(), kAttributesName);
+        return removed == 0 || errno == ENODATA || errno == ENOTSUP ? kErrorSuccess
+                                                                    : FromErrno(errno);
+    }
+    const int set = fd >= 0
+                        ? fsetxattr(fd, kAttributesName, value.data(), value.size(), 0)
+                        : setxattr(full.c_str(), kAttributesName, value.data(), value.size(), 0);
+    return set == 0 ? kErrorSuccess : FromErrno(errno);
+}
 
 [[nodiscard]] ErrorCode SyncFolder(const std::string& folder)
 {
@@ -273,7 +326,13 @@ private:
                 WriteChange(partial, buffer.data(), static_cast<std::size_t>(got)))
             return error;
     }
-    // The read-only attribute (the mode) after the last write.
+    // Hidden and system whatever an earlier partial copy had, then the
+    // read-only attribute (the mode) after the last write.
+    FileAttributes attributes;
+    if (const ErrorCode error = ReadAttributes(source.full, in.Get(), attributes))
+        return error;
+    if (const ErrorCode error = WriteAttributes("", partial, attributes))
+        return error;
     const struct timespec times[2] = {source.info.st_atim, source.info.st_mtim};
     if (futimens(partial, times) != 0 || fchmod(partial, source.info.st_mode & 07777) != 0)
         return FromErrno(errno);
@@ -547,6 +606,71 @@ bool IsReadOnly(const std::string& path)
     return Locate(path, kMaxPath, where) == kErrorSuccess && where.IsReadOnly();
 }
 
+ErrorCode GetAttributes(const std::string& path, FileAttributes& attributes)
+{
+    attributes = {};
+    if (const ErrorCode fault = BeginOperation(FaultOp::Attributes))
+        return fault;
+    Location where;
+    if (const ErrorCode error = Locate(path, kMaxPath, where))
+        return error;
+    if (!where.exists)
+        return kErrorFileNotFound;
+    return ReadAttributes(where.full, -1, attributes);
+}
+
+ErrorCode SetAttributes(const std::string& path, FileAttributes attributes)
+{
+    if (const ErrorCode fault = BeginChange(FaultOp::Attributes))
+        return fault;
+    Location where;
+    if (const ErrorCode error = LocateFile(path, where))
+        return error;
+    if (!where.exists || where.IsFolder())
+        return kErrorFileNotFound;
+    // Setting a user extended attribute needs the right to write the file,
+    // which a read-only one lacks for a moment; Windows sets them all the
+    // same.
+    const bool readOnly = where.IsReadOnly();
+    if (readOnly && chmod(where.full.c_str(), (where.info.st_mode | S_IWUSR) & 07777) != 0)
+        return FromErrno(errno);
+    const ErrorCode error = WriteAttributes(where.full, -1, attributes);
+    if (readOnly && chmod(where.full.c_str(), where.info.st_mode & 07777) != 0 &&
+        error == kErrorSuccess)
+        return FromErrno(errno);
+    if (error != kErrorSuccess)
+        return error;
+    return Changed();
+}
+
+ErrorCode SetLastWriteTime(const std::string& path, std::int64_t lastWrite)
+{
+    if (const ErrorCode fault = BeginChange(FaultOp::Attributes))
+        return fault;
+    Location where;
+    if (const ErrorCode error = LocateFile(path, where))
+        return error;
+    if (!where.exists || where.IsFolder())
+        return kErrorFileNotFound;
+    // From 100-ns units since 1601 to the system's, rounded down.
+    constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
+    constexpr std::int64_t kTicksPerSecond = 10000000;
+    const std::int64_t sinceEpoch = lastWrite - kTicksFrom1601To1970;
+    std::int64_t seconds = sinceEpoch / kTicksPerSecond;
+    std::int64_t ticks = sinceEpoch % kTicksPerSecond;
+    if (ticks < 0) {
+        --seconds;
+        ticks += kTicksPerSecond;
+    }
+    struct timespec times[2] = {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = static_cast<long>(ticks * 100);
+    if (utimensat(AT_FDCWD, where.full.c_str(), times, 0) != 0)
+        return FromErrno(errno);
+    return Changed();
+}
+
 ErrorCode CheckCanChange(const std::string& path)
 {
     if (const ErrorCode fault = BeginOperation(FaultOp::Check))
@@ -790,7 +914,8 @@ ErrorCode File::OpenWrite(const std::string& path, File& file)
     Location where;
     if (const ErrorCode error = LocateFile(path, where))
         return error;
-    if (where.IsFolder() || where.IsReadOnly())
+    // Windows writes over no hidden or system file opened as a normal one.
+    if (where.IsFolder() || where.IsReadOnly() || (where.exists && HiddenOrSystem(where.full)))
         return kErrorAccessDenied;
     if (where.exists && Handles().Clash(where.info, kWrite, kRead))
         return kErrorSharingViolation;

@@ -83,6 +83,30 @@ bool Refused(const std::string& path)
                  FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A path the wide calls take: the ANSI code page's text in UTF-16.
+std::wstring Wide(const std::string& path)
+{
+    const std::u16string text = Utf16FromAnsi(path);
+    return std::wstring(text.begin(), text.end());
+}
+
+DWORD WideAttributesOf(const std::string& path)
+{
+    return GetFileAttributesW(Wide(path).c_str());
+}
+
+// A file that File::OpenWrite may not write over: one Refused, and one
+// hidden or system, which Windows' CREATE_ALWAYS with FILE_ATTRIBUTE_NORMAL
+// refuses by itself (access denied) and Wine writes over.
+bool RefusedForWriting(const std::string& path)
+{
+    return IsSet(WideAttributesOf(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY |
+                                             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+}
+
+// The attributes a copy carries: read-only, hidden and system.
+constexpr DWORD kCarried = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
 HANDLE AsHandle(void* handle)
 {
     return handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(handle);
@@ -218,7 +242,8 @@ private:
 }
 
 // Copies the bytes of `source` into `partial`, then gives it the source's
-// last-write time and read-only attribute and forces it to the disk.
+// last-write time and its read-only, hidden and system attributes and forces
+// it to the disk.
 [[nodiscard]] ErrorCode CopyInto(HANDLE source, const BY_HANDLE_FILE_INFORMATION& data,
                                  HANDLE partial)
 {
@@ -241,8 +266,8 @@ private:
             return kErrorDiskWriteFailed;
         BestEffort(Counted(TRUE));
     }
-    const DWORD readOnly = data.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
-    if (const ErrorCode error = SetBasicInfo(partial, readOnly, &data.ftLastWriteTime))
+    const DWORD carried = data.dwFileAttributes & kCarried;
+    if (const ErrorCode error = SetBasicInfo(partial, carried, &data.ftLastWriteTime))
         return error;
     if (const ErrorCode fault = CheckFault(FaultOp::Flush))
         return fault;
@@ -286,9 +311,10 @@ void RemovePartial(const std::string& partial)
     BY_HANDLE_FILE_INFORMATION data{};
     if (source.Get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(source.Get(), &data))
         return LastError();
-    // One an interruption left read-only is written over all the same.
-    if (IsSet(GetFileAttributesA(partial.c_str()), FILE_ATTRIBUTE_READONLY))
-        SetFileAttributesA(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // One an interruption left read-only, hidden or system is written over
+    // all the same (Windows creates no file over a hidden or system one).
+    if (IsSet(WideAttributesOf(partial), kCarried))
+        SetFileAttributesW(Wide(partial).c_str(), FILE_ATTRIBUTE_NORMAL);
     if (const ErrorCode fault = CheckFault(FaultOp::Open))
         return fault;
     Handle out(CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -405,6 +431,69 @@ ErrorCode SetReadOnly(const std::string& path, bool readOnly)
     if (attributes == 0)
         attributes = FILE_ATTRIBUTE_NORMAL;
     return Counted(SetFileAttributesA(path.c_str(), attributes));
+}
+
+ErrorCode GetAttributes(const std::string& path, FileAttributes& attributes)
+{
+    attributes = {};
+    if (const ErrorCode fault = CheckFault(FaultOp::Attributes))
+        return fault;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    const DWORD found = WideAttributesOf(path);
+    if (found == kNoAttributes)
+        return LastError();
+    attributes.hidden = (found & FILE_ATTRIBUTE_HIDDEN) != 0;
+    attributes.system = (found & FILE_ATTRIBUTE_SYSTEM) != 0;
+    return kErrorSuccess;
+}
+
+ErrorCode SetAttributes(const std::string& path, FileAttributes attributes)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Attributes))
+        return fault;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    const DWORD found = WideAttributesOf(path);
+    if (found == kNoAttributes)
+        return LastError();
+    if ((found & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return kErrorFileNotFound;
+    // Only what SetFileAttributes sets; the rest is the file system's.
+    constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE |
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    DWORD wanted = found & kSettable;
+    if (attributes.hidden)
+        wanted |= FILE_ATTRIBUTE_HIDDEN;
+    if (attributes.system)
+        wanted |= FILE_ATTRIBUTE_SYSTEM;
+    return Counted(
+        SetFileAttributesW(Wide(path).c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL));
+}
+
+ErrorCode SetLastWriteTime(const std::string& path, std::int64_t lastWrite)
+{
+    if (const ErrorCode fault = CheckFault(FaultOp::Attributes))
+        return fault;
+    if (const ErrorCode error = PathError(path, kMaxPath))
+        return error;
+    if (IsSet(WideAttributesOf(path), FILE_ATTRIBUTE_DIRECTORY))
+        return kErrorFileNotFound;
+    // The right to its attributes only: a read-only file takes a new time too.
+    Handle file(CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE)
+        return LastError();
+    FILETIME time{};
+    time.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(lastWrite));
+    time.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(lastWrite) >> 32);
+    if (!SetFileTime(file.Get(), nullptr, nullptr, &time))
+        return LastError();
+    if (const ErrorCode closed = file.Close())
+        return closed;
+    return Counted(TRUE);
 }
 
 namespace {
@@ -673,7 +762,7 @@ ErrorCode File::OpenWrite(const std::string& path, File& file)
         return fault;
     if (const ErrorCode error = PathError(path, kMaxPath))
         return error;
-    if (Refused(path))
+    if (RefusedForWriting(path))
         return kErrorAccessDenied;
     const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
