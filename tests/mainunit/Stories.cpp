@@ -436,11 +436,12 @@ public:
     {
         fs::DisarmFaults();
         held_.clear();
-        if (!otherDrive_.empty()) {
-            MakeAllWritable(otherDrive_);
-            std::error_code error;
-            stdfs::remove_all(otherDrive_, error);
-        }
+        for (const std::string& other : {otherDrive_, otherModDrive_})
+            if (!other.empty()) {
+                MakeAllWritable(other);
+                std::error_code error;
+                stdfs::remove_all(other, error);
+            }
         MainForm = nullptr;
         form_.reset();
         ResetProgram();
@@ -647,6 +648,7 @@ private:
         {"Emperor", "", false},
         {"Emperor/data", "", false},
         {"Mods/Kestrane", "Mods/Shortcut", false},
+        {"", "", false}, // on another drive than the game's, where there is one
         {"Emperor/data/3ddata/buildings/Kestrane", "", true},
         {"Emperor/data/sfx/Kestrane mod", "", true},
         {"Emperor/data/strings/Kestrane", "Mods/Kestrane", true},
@@ -663,11 +665,18 @@ private:
         const std::string root = folder_.Path();
         const std::string game = root + "Emperor";
         stdfs::rename("game", game);
-        const std::string modFolder = root + place.modFolder;
+        std::string modFolder = root + place.modFolder;
+        if (*place.modFolder == '\0') {
+            modFolder = OtherDriveFolder("mod");
+            if (modFolder.empty())
+                modFolder = root + "Mods/Kestrane";
+            else
+                otherModDrive_ = modFolder;
+        }
         stdfs::create_directories(modFolder);
         for (const auto& entry : stdfs::directory_iterator(root))
             if (entry.is_regular_file())
-                stdfs::rename(entry.path(), modFolder + "/" + entry.path().filename().string());
+                stdfs::remove(entry.path());
         std::string reached = modFolder;
         if (*place.link != '\0') {
             reached = root + place.link;
@@ -675,13 +684,15 @@ private:
             stdfs::create_directory_symlink(modFolder, reached);
         }
         stdfs::current_path(reached);
+        Unpack(version_);
         stdfs::create_directory_symlink(game, "game");
         modFolder_ = stdfs::canonical(".").string();
         refused_ = place.refused;
         gamePath_ = root + (step.b % 2 == 0 ? "Emperor\\" : "EMPEROR\\");
         backend_.SetGamePath(gamePath_);
         WriteBytes("KSinfo.dat", InfoText("Unactive", gamePath_, version_));
-        return std::string("the mod unpacked into ") + place.modFolder +
+        return "the mod unpacked into " +
+               modFolder.substr(StartsWith(modFolder, root) ? root.size() : 0) +
                (*place.link != '\0' ? std::string(", started through ") + place.link : "") +
                ", the game folder given as " + gamePath_;
     }
@@ -1228,6 +1239,25 @@ private:
         return "?";
     }
 
+    // A new folder for the story's `what` on another file system than the
+    // story's folder; empty when there is none.
+    std::string OtherDriveFolder(const std::string& what) const
+    {
+        const stdfs::path base = stdfs::temp_directory_path();
+        struct stat here {};
+        struct stat there {};
+        if (stat(folder_.Path().c_str(), &here) != 0 || stat(base.c_str(), &there) != 0 ||
+            !S_ISDIR(there.st_mode) || here.st_dev == there.st_dev)
+            return "";
+        const std::string folder =
+            (base / ("ks-story-" + what + "-" + std::to_string(getpid()) + "-" +
+                     std::to_string(reinterpret_cast<std::uintptr_t>(this))))
+                .string();
+        std::error_code error;
+        stdfs::remove_all(folder, error);
+        return folder;
+    }
+
     // The game folder moved, whole, onto another file system (stamps kept),
     // and found by the same path: every move between the mod and the game
     // is then a copy and a delete.
@@ -1235,19 +1265,12 @@ private:
     {
         if (!otherDrive_.empty() || !held_.empty())
             return "(the game stays where it is)";
-        const stdfs::path base = stdfs::temp_directory_path();
         std::error_code error;
-        if (stdfs::status(base).type() != stdfs::file_type::directory ||
-            stdfs::is_symlink("game", error))
+        if (stdfs::is_symlink("game", error))
             return "(no other drive)";
-        struct stat here {};
-        struct stat there {};
-        if (stat(".", &here) != 0 || stat(base.c_str(), &there) != 0 || here.st_dev == there.st_dev)
+        otherDrive_ = OtherDriveFolder("game");
+        if (otherDrive_.empty())
             return "(no other drive)";
-        otherDrive_ = (base / ("ks-story-game-" + std::to_string(getpid()) + "-" +
-                               std::to_string(reinterpret_cast<std::uintptr_t>(this))))
-                          .string();
-        stdfs::remove_all(otherDrive_, error);
         stdfs::copy("game", otherDrive_, stdfs::copy_options::recursive);
         for (auto it = stdfs::recursive_directory_iterator("game");
              it != stdfs::recursive_directory_iterator(); ++it) {
@@ -1639,8 +1662,13 @@ private:
             // The game's own file as it was saved; unless the mod folder has
             // the very same bytes: without the backup the program takes that
             // one for the mod's copy.
-            if (inGame == bytes && ReadIgnoringCase(".", name) != bytes)
+            // Its marks, where the game's file has others (an earlier
+            // version's copy of the same bytes), go with the saved copy.
+            if (inGame == bytes && ReadIgnoringCase(".", name) != bytes) {
+                if (MarksOf(kBackup + name) != MarksOf("game/" + game))
+                    marks_.erase(Lower(game));
                 continue;
+            }
             for (auto it = game_.begin(); it != game_.end();)
                 it = Lower(it->first) == Lower(game) ? game_.erase(it) : std::next(it);
             if (inGame && !IsModsInGame("game/" + game, *inGame))
@@ -1813,7 +1841,8 @@ private:
     std::set<InGameItem> inGame_;
     std::vector<Cause> causes_;
     std::map<std::string, fs::File> held_;
-    std::string otherDrive_; // where the game is when it moved to another drive
+    std::string otherDrive_;    // where the game is when it moved to another drive
+    std::string otherModDrive_; // where the mod folder is when it is on another drive
     std::string modFolder_ = stdfs::canonical(".").string();
     bool refused_ = false; // the mod folder lies in a folder the program writes into
     int stepsTaken_ = 0;

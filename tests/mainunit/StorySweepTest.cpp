@@ -102,12 +102,12 @@ const Step kDeactivate{Action::Deactivate, 0, 0};
 
 // The mod unpacked in each place a story may unpack it, the game folder
 // given in its own letter case and in another: beside the game, in its
-// folder, as its folder or its "data" folder, through a link, where the
-// commands work; in a folder the program writes into (through a link too),
-// where both refuse and change nothing.
+// folder, as its folder or its "data" folder, through a link, on another
+// drive, where the commands work; in a folder the program writes into
+// (through a link too), where both refuse and change nothing.
 TEST_F(StoryRegressionTest, EveryPlaceAModFolderMayBeIn)
 {
-    for (std::uint32_t place = 0; place < 8; ++place)
+    for (std::uint32_t place = 0; place < 9; ++place)
         for (std::uint32_t spelling = 0; spelling < 2; ++spelling) {
             SCOPED_TRACE("place " + std::to_string(place) + ", spelling " +
                          std::to_string(spelling));
@@ -121,11 +121,22 @@ TEST_F(StoryRegressionTest, EveryPlaceAModFolderMayBeIn)
             EXPECT_EQ(played.failure, "") << steps;
             ASSERT_GE(played.steps.size(), 2u);
             EXPECT_NE(played.steps[0].find("the mod unpacked into"), std::string::npos) << steps;
-            const bool refused = place >= 5;
+            const bool refused = place >= 6;
             EXPECT_EQ(played.steps[1].find("Mod activated succesfully!") == std::string::npos,
                       refused)
                 << steps;
         }
+}
+
+// An earlier version copied the mod's Worm.wav, the very bytes of the game's,
+// over the game's; the player deletes the mod's and the backup folder: the
+// game's file stays as the game has it now, its new time too (the saved copy
+// that had the old one is gone).
+TEST_F(StoryRegressionTest, AGameFileWhoseSavedCopyIsGoneKeepsTheTimeItHasNow)
+{
+    ExpectKept({{Action::EarlierVersion, 3744206257u, 3228433594u},
+                {Action::DeleteModFile, 3643939839u, 226109181u},
+                {Action::DeleteBackup, 3096154551u, 652309363u}});
 }
 
 // The disk fills up while Activate copies the mod's sounds: the backup is
