@@ -33,20 +33,18 @@ std::string FolderPath(std::string folder)
     return folder;
 }
 
-// The game folder the other copy works on, as far as this one knows it: the
-// one resolved already, else line 2 of KSinfo.dat (read only; the other copy
-// replaces the file in one step).
+// The game folder the other copy works on, as far as this one knows it: line
+// 2 of KSinfo.dat (only read: the other copy replaces the file in one step),
+// else the one resolved already.
 std::string KnownGameFolder()
 {
-    if (!GamePath.empty())
-        return GamePath;
     try {
         const std::string line = RecordedGamePathLine();
         if (!line.empty() && line != kEmptyGamePath)
             return WithFinalBackslash(line);
     } catch (const fs::EInOutError&) {
     }
-    return "";
+    return GamePath;
 }
 
 void ShowOtherCopyAtWork()
