@@ -1173,7 +1173,10 @@ void Session::Request(const std::string& name)
     const std::string done = shotFolder_ + "\\" + name + ".done";
     DeleteFileA(done.c_str());
     Say("REQUEST " + name);
-    if (!WaitFor([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+    // The runner's part may take longer than a step: a second copy of the
+    // program it runs waits 5 seconds for the first before it refuses.
+    if (!WaitFor([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                 6 * kWaitMs))
         throw StepFailed("the runner did not do " + name);
     DeleteFileA(done.c_str());
 }

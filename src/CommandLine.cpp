@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "CommandLock.h"
 #include "fs/CodePage.h"
 #include "modinfo/GameFolder.h"
 #include "modinfo/ModInfo.h"
@@ -54,12 +55,19 @@ int ExitCodeOf(CommandResult result)
     return kExitNotDone;
 }
 
+// What a command from the command line says to do once another copy of the
+// program is done with its folders.
+const char* const kStartAgain = "start this command again.";
+
 // "/gamefolder PATH": records PATH when it holds the game; otherwise says why
 // (not quiet) and records nothing. False when it was not recorded.
 bool RecordGameFolderOf(const CommandLine& line)
 {
     bool recorded = false;
     ui::Application.HandleEvent([&] {
+        CommandLock lock(kStartAgain);
+        if (!lock.Take(""))
+            return;
         const std::string problem = RecordGameFolder(*line.gameFolder);
         if (!problem.empty()) {
             ui::ShowMessage("The game folder was not recorded. " + problem +
@@ -75,9 +83,16 @@ int RunCommand(const CommandLine& line)
 {
     using ui::Application;
     ui::Dialogs().SetQuiet(line.quiet);
+    // The folders stay this command's until its last box is closed, the
+    // game folder's from when the start-up knows it.
+    CommandLock lock(kStartAgain);
+    bool prepared = false;
+    Application.HandleEvent([&] { prepared = lock.Take(""); });
+    if (!prepared)
+        return kExitNotDone;
     if (line.gameFolder && !RecordGameFolderOf(line))
         return kExitNotDone;
-    bool prepared = false;
+    prepared = false;
     Application.HandleEvent([&] {
         Application.CreateForm(MainForm);
         // Quiet, nothing is asked: a game folder not recorded yet is the
@@ -85,7 +100,7 @@ int RunCommand(const CommandLine& line)
         if (line.quiet && !GamePathRecorded() && !RecordFoundGame())
             return;
         MainForm->FormActivate();
-        prepared = true;
+        prepared = !MainForm->WaitsForOtherCopy();
     });
     if (!prepared)
         return kExitNotDone;

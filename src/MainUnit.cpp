@@ -1,5 +1,6 @@
 #include "MainUnit.h"
 
+#include "CommandLock.h"
 #include "fs/FileSystem.h"
 #include "modinfo/GameFinder.h"
 #include "modinfo/GameFolder.h"
@@ -262,18 +263,42 @@ void TMainForm::FormActivate()
     SetTop((ui::Screen.Height() - Height()) / 2);
     SetLeft((ui::Screen.Width() - Width()) / 2);
     MainFormPromptMessage.SetCaption("Do you want to activate or \n\rdeactivate the Kestrane mod?");
+    Prepare();
+}
+
+void TMainForm::Prepare()
+{
+    // Another copy at work in the folders: the first command of this window
+    // prepares it instead.
+    CommandLock lock("press Activate or Deactivate.");
+    // False once another copy is found at work: nothing more is read then.
+    const auto took = [&](const std::string& gamePath) {
+        waitsForOtherCopy_ = !lock.Take(gamePath);
+        return !waitsForOtherCopy_;
+    };
     // The game folder is resolved only here: after an error the commands
     // have none for the rest of the run.
     try {
+        if (!took(""))
+            return;
         const bool active = IsModActive();
         StatusLabel.SetCaption(active ? kActive : kUnactive);
         const bool recorded = GamePathRecorded();
         GamePath = GetGamePath();
+        if (!took(GamePath)) {
+            GamePath.clear();
+            return;
+        }
         // A recorded folder that does not hold the game (moved, installed
         // elsewhere, a wrong answer) is asked again; not while an activation
         // is still in it, which only that folder can take back out.
-        if (recorded && !HoldsGame(GamePath) && !GameHoldsActivation())
+        if (recorded && !HoldsGame(GamePath) && !GameHoldsActivation()) {
             GamePath = AskGamePathAgain(GamePath);
+            if (!took(GamePath)) {
+                GamePath.clear();
+                return;
+            }
+        }
         // The game holds an activation "KSinfo.dat" does not show (a new
         // version of the mod was unpacked over it, say): the mod is active
         // for the player.
@@ -328,6 +353,16 @@ void TMainForm::Run(Command command)
     // Until the command answers, or an error ends it: a refusal while no
     // step of it changed anything, stopped part-way once one did.
     lastResult_ = CommandResult::Refused;
+    // The command holds its folders until its last box is closed.
+    CommandLock lock(std::string("press ") +
+                     (command == Command::Activate ? "Activate" : "Deactivate") + " again.");
+    if (!lock.Take(GamePath))
+        return;
+    if (waitsForOtherCopy_) {
+        Prepare();
+        if (waitsForOtherCopy_)
+            return;
+    }
     try {
         lastResult_ = command == Command::Activate ? ActivateMod(outcome) : DeactivateMod(outcome);
     } catch (fs::EInOutError& error) {
@@ -360,6 +395,8 @@ std::optional<CommandResult> TMainForm::OfferedAdministrator(const fs::EInOutErr
                                     button + "? (No changes nothing.)",
                                 ui::BoxIcon::Error))
         return CommandResult::Refused; // No: nothing was changed, and the player knows why
+    // The program started as administrator takes the folders over.
+    ReleaseCommandLocks();
     if (!ui::Application.CurrentBackend().StartAsAdministrator(SwitchOf(command))) {
         ui::ShowMessage("The program was not started as administrator. Nothing was changed.");
         return CommandResult::Refused;

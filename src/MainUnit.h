@@ -46,8 +46,13 @@ public:
 
     // How the last command ended.
     CommandResult LastResult() const { return lastResult_; }
+    // Whether another copy of the program held the folders at start-up: the
+    // next command prepares the window first.
+    bool WaitsForOtherCopy() const { return waitsForOtherCopy_; }
 
 private:
+    // FormActivate's reading of the folders: the state, the game folder.
+    void Prepare();
     // Runs a command as its button does, keeping how it ended; an error
     // leaves for the error box, but for a refusal for want of rights, which
     // offers to start the program again as administrator.
@@ -64,6 +69,7 @@ private:
                                                       Command command);
 
     bool activated_ = false;
+    bool waitsForOtherCopy_ = false;
     CommandResult lastResult_ = CommandResult::Done;
     // The count of changes to disk before the running command's first
     // step (fs::ChangesMade); nothing until its steps begin.

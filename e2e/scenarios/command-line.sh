@@ -221,6 +221,16 @@ release_immutable() {
 ks_on_request() {
   case $1 in
   grant-rights) release_immutable ;;
+  second-copy-quiet) second_copy "$1" <<<$'start /activate /quiet\nexpect-exit 2' ;;
+  second-copy)
+    second_copy "$1" <<EOF
+start /deactivate
+expect-message $(expected another-copy-at-work game="$game_w")
+shot second-copy
+ok
+expect-exit 2
+EOF
+    ;;
   *)
     echo "unknown request $1" >&2
     return 1
@@ -294,4 +304,48 @@ start /gamefolder "$game_w" /activate /quiet
 expect-exit 0
 EOF
   expect_folders_activated "$case_dir/orig"
+}
+
+# Two copies at once (a launcher started twice): the first holds the mod
+# folder and the game folder until its last box is closed, here its report;
+# a second copy meanwhile, quiet or with its box, is refused with exit code 2
+# once it has waited 5 seconds, and changes nothing. Once the first is done, a
+# second copy works again. (Under Wine every program runs as administrator: a
+# copy started as administrator, whose lock the player's copy cannot even
+# open, is played natively only.)
+#
+# second_copy NAME: the second copy's steps, from standard input, run while
+# the first driver waits in its request NAME (for up to 10 seconds: one copy
+# a request). The driver's own variables are in scope here ($mod is its
+# Windows path): the folders are named from $case_dir.
+second_copy() {
+  local mod=$case_dir/mod work=$case_dir/$1
+  mkdir -p "$work"
+  cat >"$work/steps"
+  snapshot "before-$1"
+  echo "--- driver: $1"
+  ks_drive "$driver" "$mod/KSActivator.exe" "$mod" "$work/steps" "$work" "$shots/$scenario-" ||
+    fail "the driver of $1 reported a failure"
+  same_tree "$case_dir/before-$1/mod" "$mod"
+  same_tree "$case_dir/before-$1/game" "$game"
+}
+
+scenario_two-copies-at-once() {
+  lay_out
+  drive first <<EOF
+start /activate
+expect-message $activated_message
+request second-copy-quiet
+request second-copy
+ok
+expect-exit 0
+EOF
+  cp -a "$case_dir/orig" "$case_dir/expected"
+  expect_folders_activated "$case_dir/expected"
+  drive after-first <<EOF
+start /deactivate /quiet
+expect-exit 0
+EOF
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
 }

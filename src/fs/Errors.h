@@ -34,7 +34,8 @@ inline constexpr ErrorCode kErrorInvalidName = 123;
 inline constexpr ErrorCode kErrorDirNotEmpty = 145;
 inline constexpr ErrorCode kErrorAlreadyExists = 183;
 inline constexpr ErrorCode kErrorFilenameTooLong = 206;
-inline constexpr ErrorCode kErrorDirectory = 267; // "The directory name is invalid"
+inline constexpr ErrorCode kErrorWaitTimeout = 258; // another program held what was waited for
+inline constexpr ErrorCode kErrorDirectory = 267;   // "The directory name is invalid"
 inline constexpr ErrorCode kErrorIoDevice = 1117;
 inline constexpr ErrorCode kErrorFileCorrupt = 1392; // a file of the program's it cannot read whole
 

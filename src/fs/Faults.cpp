@@ -98,6 +98,11 @@ bool AtKillPoint()
     return point.n > 0 && ++point.attempts == point.n;
 }
 
+KillMode ArmedKillMode()
+{
+    return Kill().mode;
+}
+
 unsigned long long PowerCutArming()
 {
     return Kill().arming;

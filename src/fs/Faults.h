@@ -37,6 +37,8 @@ enum class FaultOp {
 enum class KillMode {
     Kill,     // the process ends; what it wrote stays, as after a crash
     PowerCut, // ... and what was written but not flushed is lost as well
+    Stop,     // the process stops (POSIX: SIGSTOP) before the change, and makes it once
+              // continued: a test does something else while a command is half-way
 };
 
 // The exit code of a process ended at its kill point.
@@ -75,8 +77,10 @@ bool FaultFired();
 void ArmKillPoint(int n, KillMode mode);
 
 // For the POSIX layer, before each change to disk: counts the attempt and
-// tells whether it is the one to end the process at.
+// tells whether it is the one to end (or stop) the process at.
 bool AtKillPoint();
+// The mode of the kill point armed.
+KillMode ArmedKillMode();
 // Zero while no power cut is armed; otherwise a number that is new with each
 // ArmKillPoint(..., KillMode::PowerCut), so that what was kept for an earlier
 // arming is known to be stale.
@@ -92,6 +96,10 @@ unsigned long long PowerCutArming();
 constexpr bool AtKillPoint() noexcept
 {
     return false;
+}
+constexpr KillMode ArmedKillMode() noexcept
+{
+    return KillMode::Kill;
 }
 constexpr unsigned long long PowerCutArming() noexcept
 {

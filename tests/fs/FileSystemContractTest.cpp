@@ -4,6 +4,7 @@
 
 #include "fs/Faults.h"
 #include "fs/FileSystem.h"
+#include "fs/FolderLock.h"
 #include "fs/Paths.h"
 #include "support/FaultSweep.h"
 #include "support/OtherFileSystem.h"
@@ -14,8 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ks::fs {
@@ -1354,6 +1357,50 @@ TEST_F(FileSystemContract, ChangesMadeCountsTheChangesThatWereMade)
         EXPECT_EQ(ChangesMade() - before, c.made);
     }
     EXPECT_EQ(Tree(), "Folder/=\nFolder/a/=\n");
+}
+
+// A folder's lock has one holder at a time, whatever path named the folder
+// (another letter case, the full path); another taker is refused after its
+// wait, and takes it once the holder lets go. Another folder's lock is
+// another lock. The two holders here are two threads: within one program a
+// lock is taken once (CommandLock.h), and two programs are played natively
+// (tests/mainunit/SecondCopyTest.cpp). A holder that dies lets go too: on
+// Windows its mutex is abandoned, which counts as taken, natively the kernel
+// drops the flock() lock; the native test plays that.
+TEST_F(FileSystemContract, AFolderLockHasOneHolderAtATimeWhateverPathNamesTheFolder)
+{
+    using std::chrono::milliseconds;
+    MakeFolder("Game/Data");
+    FileIdentity byName;
+    FileIdentity byOtherCase;
+    FileIdentity other;
+    ASSERT_EQ(IdentityOf("Game\\Data", byName), kErrorSuccess);
+    ASSERT_EQ(IdentityOf(folder_.Path() + "GAME\\data\\", byOtherCase), kErrorSuccess);
+    ASSERT_EQ(IdentityOf("Game", other), kErrorSuccess);
+
+    std::promise<void> taken;
+    std::promise<void> letGo;
+    std::thread holder([&] {
+        FolderLock lock;
+        EXPECT_EQ(lock.Take(byName, milliseconds(0)), kErrorSuccess);
+        EXPECT_TRUE(lock.Held());
+        taken.set_value();
+        letGo.get_future().wait();
+    });
+    taken.get_future().wait();
+    FolderLock second;
+    EXPECT_EQ(second.Take(byOtherCase, milliseconds(0)), kErrorWaitTimeout);
+    EXPECT_EQ(second.Take(byOtherCase, milliseconds(30)), kErrorWaitTimeout);
+    EXPECT_FALSE(second.Held());
+    FolderLock another;
+    EXPECT_EQ(another.Take(other, milliseconds(0)), kErrorSuccess);
+    letGo.set_value();
+    holder.join();
+    EXPECT_EQ(second.Take(byOtherCase, milliseconds(0)), kErrorSuccess);
+    EXPECT_TRUE(second.Held());
+    second.Release();
+    EXPECT_FALSE(second.Held());
+    EXPECT_EQ(second.Take(byName, milliseconds(0)), kErrorSuccess);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "fs/FileSystem.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -98,9 +99,19 @@ void EndAtKillPoint()
     _exit(kKilledExitCode);
 }
 
+bool AtKillPointToEnd()
+{
+    if (!AtKillPoint())
+        return false;
+    if (ArmedKillMode() != KillMode::Stop)
+        return true;
+    raise(SIGSTOP);
+    return false;
+}
+
 void KillPointHere()
 {
-    if (AtKillPoint())
+    if (AtKillPointToEnd())
         EndAtKillPoint();
 }
 

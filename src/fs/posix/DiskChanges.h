@@ -61,6 +61,11 @@ Unflushed& Pending();
 
 [[noreturn]] void EndAtKillPoint();
 
+// Before each change to disk: whether it is the one to end the process at. A
+// kill point armed to stop the process stops it here, and the change is made
+// once it is continued.
+bool AtKillPointToEnd();
+
 // Before each change to disk.
 void KillPointHere();
 

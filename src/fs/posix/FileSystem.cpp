@@ -262,7 +262,7 @@ bool MovedAsSpelled(const std::string& from, const std::string& to)
 // the first half and ends the process, as a crash would cut it.
 [[nodiscard]] ErrorCode WriteChange(int fd, const char* data, std::size_t size)
 {
-    if (AtKillPoint()) {
+    if (posix::AtKillPointToEnd()) {
         if (fd >= 0) {
             Pending().Writing(fd);
             BestEffort(WriteAll(fd, data, size / 2));
