@@ -1,5 +1,6 @@
 #include "mainunit/Stories.h"
 
+#include "CommandLock.h"
 #include "MainUnit.h"
 #include "fs/Faults.h"
 #include "fs/FileSystem.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -426,6 +429,9 @@ public:
     explicit StoryPlayer(const Options& options)
         : options_(options), gamePath_(folder_.Path() + "game\\"), backend_(dialogs_, gamePath_)
     {
+        // A second copy does not wait: the first is stopped until the story
+        // lets it go on.
+        SetCommandLockWait(std::chrono::milliseconds(0));
         ui::Application.Initialize(backend_);
         ui::Application.SetTitle(kApplicationTitle);
         ResetProgram();
@@ -446,6 +452,7 @@ public:
         form_.reset();
         ResetProgram();
         ui::Application.Terminate();
+        SetCommandLockWait(std::chrono::milliseconds(5000));
     }
 
     StoryPlayer(const StoryPlayer&) = delete;
@@ -1234,6 +1241,7 @@ private:
         case Action::DeleteBackup: return DeleteBackup();
         case Action::OtherDrive: return OtherDrive();
         case Action::ModFolderAt: return UnpackElsewhere(step);
+        case Action::SecondCopy: return SecondCopy(step);
         case Action::Count: break;
         }
         return "?";
@@ -1311,6 +1319,61 @@ private:
             what += " (it finished first)";
         else if (exit != fs::kKilledExitCode)
             Break("crash", what + ": the child ended with " + std::to_string(exit));
+        shown_.clear();
+        StartProgram();
+        return what;
+    }
+
+    // A command of the first copy stopped before a change to disk (a child
+    // process, as a kill's), while the player starts a second copy and
+    // presses a button there: the second copy says that another is at work
+    // and changes nothing; then the first goes on to its end.
+    std::string SecondCopy(const Step& step)
+    {
+        const Command command = step.a % 2 == 0 ? Command::Activate : Command::Deactivate;
+        const Command second = step.b % 2 == 0 ? Command::Activate : Command::Deactivate;
+        const int n = static_cast<int>(1 + (step.a / 2) % 48);
+        StartProgram();
+        if (command == Command::Activate)
+            MayGoIn();
+        std::fflush(nullptr);
+        const pid_t first = fork();
+        if (first == 0) {
+            fs::ArmKillPoint(n, fs::KillMode::Stop);
+            ArmDiskFull();
+            if (command == Command::Activate)
+                form_->InstallButton.Click();
+            else
+                form_->UninstallButton.Click();
+            _exit(0);
+        }
+        std::string what = std::string(command == Command::Activate ? "Activate" : "Deactivate") +
+                           " of a first copy at change " + std::to_string(n);
+        int status = 0;
+        if (first < 0 || waitpid(first, &status, WUNTRACED) != first)
+            Break("crash", what + ": no child");
+        if (WIFSTOPPED(status)) {
+            const auto before = AllFiles();
+            const std::string name = second == Command::Activate ? "Activate" : "Deactivate";
+            StartProgram();
+            Click(second);
+            const bool refused =
+                !shown_.empty() && std::all_of(shown_.begin(), shown_.end(), [](const auto& box) {
+                    return StartsWith(box, "Another copy of KSActivator is working");
+                });
+            const std::string diff = Difference(AllFiles(), before);
+            kill(first, SIGCONT);
+            waitpid(first, &status, 0);
+            if (!refused)
+                Break("second copy", what + ": the second copy's " + name + " was not refused");
+            if (!diff.empty())
+                Break("second copy", what + ": the second copy's " + name + " changed" + diff);
+            what += ", a second copy's " + name + " refused";
+        } else {
+            what += " (it finished first)";
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            Break("crash", what + ": the first copy ended with " + std::to_string(status));
         shown_.clear();
         StartProgram();
         return what;
@@ -1859,7 +1922,7 @@ const Weighted kWeights[] = {
     {Action::GameUpdate, 8},    {Action::HoldOpen, 5},       {Action::MakeReadOnly, 5},
     {Action::DiskFull, 5},      {Action::ChangeLine2, 4},    {Action::Release, 10},
     {Action::DamageRecord, 3},  {Action::ReadOnlyRecord, 2}, {Action::EarlierVersion, 3},
-    {Action::DeleteBackup, 2},  {Action::OtherDrive, 2},
+    {Action::DeleteBackup, 2},  {Action::OtherDrive, 2},     {Action::SecondCopy, 4},
 };
 
 } // namespace
@@ -1885,6 +1948,7 @@ const char* ActionName(Action action)
     case Action::DeleteBackup: return "DeleteBackup";
     case Action::OtherDrive: return "OtherDrive";
     case Action::ModFolderAt: return "ModFolderAt";
+    case Action::SecondCopy: return "SecondCopy";
     case Action::Count: break;
     }
     return "?";

@@ -39,6 +39,7 @@ enum class Action {
     DeleteBackup,   // the player deletes the backup folder
     OtherDrive,     // the game moved to another drive (file system) than the mod's
     ModFolderAt,    // as a story's first step: the mod unpacked elsewhere than beside the game
+    SecondCopy,     // a second copy of the program started while a command is at a change
     Count
 };
 

@@ -128,6 +128,31 @@ TEST_F(StoryRegressionTest, EveryPlaceAModFolderMayBeIn)
         }
 }
 
+// A second copy started while the first is at a change of either command,
+// beside the game and with the mod folder in the game folder: it is
+// refused, changes nothing, and the first finishes.
+TEST_F(StoryRegressionTest, ASecondCopyWaitsForTheFirst)
+{
+    // Deactivate of the first copy stopped at change `n`, then Activate.
+    const auto deactivateAt = [](std::uint32_t n) { return 2 * (n - 1) + 1; };
+    const auto activateAt = [](std::uint32_t n) { return 2 * (n - 1); };
+    for (const std::uint32_t place : {0u, 1u})
+        for (const std::uint32_t n : {1u, 4u, 9u}) {
+            const Story story = {{Action::ModFolderAt, place, 0},
+                                 kActivate,
+                                 {Action::SecondCopy, deactivateAt(n), 0},
+                                 {Action::SecondCopy, activateAt(n), 1}};
+            const Played played = Play(story, Options());
+            std::string steps;
+            for (std::size_t i = 0; i < played.steps.size(); ++i)
+                steps += "\n  " + std::to_string(i + 1) + ". " + played.steps[i];
+            EXPECT_EQ(played.failure, "") << steps;
+            ASSERT_GE(played.steps.size(), 4u) << steps;
+            for (const std::size_t i : {2u, 3u})
+                EXPECT_NE(played.steps[i].find("refused"), std::string::npos) << steps;
+        }
+}
+
 // An earlier version copied the mod's Worm.wav, the very bytes of the game's,
 // over the game's; the player deletes the mod's and the backup folder: the
 // game's file stays as the game has it now, its new time too (the saved copy
