@@ -25,7 +25,7 @@ namespace {
 std::string WhyNotMoved(const std::string& source, const std::string& target, fs::ErrorCode error)
 {
     if (!fs::FileExists(source))
-        return "File not found!";
+        return kFileNotFound;
     if (error == fs::kErrorAlreadyExists)
         return "A file of that name is already where it goes!";
     // A listed name with a folder in it ("maps\\x.bld") that is not there.
