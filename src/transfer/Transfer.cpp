@@ -108,7 +108,7 @@ public:
 // unsafe one is reported; `act` gets each of the others.
 template <typename Action> void WalkSoundSection(Action act)
 {
-    while (ReadNextLine() && CurrentLine != kStringsMarker) {
+    while (ReadNextLine() && CurrentLine != kSections[kSoundSection].endMarker) {
         if (CurrentLine.empty())
             continue;
         if (IsSafeEntry(CurrentLine))
@@ -186,31 +186,49 @@ void DeleteSoundFiles(CommandOutcome& outcome)
     });
 }
 
+namespace {
+
+enum class Direction { In, Out };
+
+// Walks every section of InfoFile in the order of the file, each by its kind:
+// moved into its game folder or out of it, or copied in and the copies
+// deleted again.
+void WalkSections(Direction direction, CommandOutcome& outcome, const WalkTerms& terms)
+{
+    for (const Section& section : kSections) {
+        if (section.kind == SectionKind::Copied) {
+            if (direction == Direction::In)
+                CopySoundFiles();
+            else
+                DeleteSoundFiles(outcome);
+            continue;
+        }
+        const bool in = direction == Direction::In;
+        const std::string game = GamePath + section.folder;
+        const std::string source = in ? "" : game;
+        const std::string target = in ? game : "";
+        if (section.endMarker != nullptr)
+            MoveSectionFiles(source, target, section.endMarker, outcome, terms);
+        else // on the way in, it looks each listed name up itself
+            MoveStringFiles(source, target, outcome, in ? WalkTerms() : terms);
+    }
+}
+
+} // namespace
+
 void MoveModFilesIn(const ModInfo& info, CommandOutcome& outcome, FolderStamps& listings)
 {
     const InfoFileRelease release;
     InfoFile = InfoCursor(info);
     CreateGameFolders();
-    const WalkTerms terms{FileBackInMod::Fails, &listings};
-    MoveSectionFiles("", GamePath + kBuildingsFolder, kTexturesMarker, outcome, terms);
-    MoveSectionFiles("", GamePath + kTexturesFolder, kUnitsMarker, outcome, terms);
-    MoveSectionFiles("", GamePath + kUnitsFolder, kModelMarker, outcome, terms);
-    MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker, outcome, terms);
-    CopySoundFiles();
-    MoveStringFiles("", GamePath + kStringsFolder, outcome);
+    WalkSections(Direction::In, outcome, {FileBackInMod::Fails, &listings});
 }
 
 void MoveModFilesOut(const ModInfo& info, CommandOutcome& outcome, FileBackInMod backInMod)
 {
     const InfoFileRelease release;
     InfoFile = InfoCursor(info);
-    const WalkTerms terms{backInMod, nullptr};
-    MoveSectionFiles(GamePath + kBuildingsFolder, "", kTexturesMarker, outcome, terms);
-    MoveSectionFiles(GamePath + kTexturesFolder, "", kUnitsMarker, outcome, terms);
-    MoveSectionFiles(GamePath + kUnitsFolder, "", kModelMarker, outcome, terms);
-    MoveSectionFiles(GamePath + kModelFolder, "", kSoundMarker, outcome, terms);
-    DeleteSoundFiles(outcome);
-    MoveStringFiles(GamePath + kStringsFolder, "", outcome, terms);
+    WalkSections(Direction::Out, outcome, {backInMod, nullptr});
     RemoveGameFolders();
 }
 
