@@ -7,6 +7,7 @@
 #include "transfer/DataFolders.h"
 #include "transfer/Entries.h"
 #include "transfer/FolderStamps.h"
+#include "transfer/GameFileStanding.h"
 #include "transfer/OwnFiles.h"
 #include "transfer/ReportEntries.h"
 #include "transfer/SavedGameFiles.h"
@@ -78,7 +79,7 @@ void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
     // mod folder has the file again (the mod was unpacked anew), the game's
     // copy with the same bytes is the mod's, and it goes.
     if (targetPrefix.empty() && moved == fs::kErrorAlreadyExists && fs::FileExists(source)) {
-        if (SameBytes(source, target))
+        if (StandingOf(target, ModsFile{source}) == InGame::ModsCopy)
             DeleteModFileFromGame(source, outcome);
         else
             AddLeftEntry(source, "the mod folder has another file of that name, so this one may "
@@ -164,7 +165,7 @@ void DeleteSoundFiles(CommandOutcome& outcome)
         // Only the mod's own copy is ever taken out: a file with other bytes is
         // the game's (put back already, or never replaced), or someone
         // changed it since, and it stays.
-        if (!SameAsTextCopy(entry, target))
+        if (StandingOf(target, ModsTextCopy{entry}) != InGame::ModsCopy)
             return;
         if (!saved) {
             AddLeftEntry(target, "the backup of the game's files (\"" + GamePath + kBackupFolder +
