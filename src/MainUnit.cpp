@@ -1,6 +1,7 @@
 #include "MainUnit.h"
 
 #include "CommandLock.h"
+#include "CommandTexts.h"
 #include "fs/FileSystem.h"
 #include "modinfo/GameFinder.h"
 #include "modinfo/GameFolder.h"
@@ -41,8 +42,6 @@ ui::TFormLayout MainFormLayout()
     layout.font = {"MS Sans Serif", -11, true, kGold};
     return layout;
 }
-
-const std::string kErrorsHeader = "The following errors occured: \n\r";
 
 // "1,204"
 std::string WithThousands(int number)
@@ -416,7 +415,7 @@ CommandResult TMainForm::ActivateMod(CommandOutcome& outcome)
     // A deactivation that stopped part-way may have taken files out
     // already: the mod is active only while all of it is in.
     if (info.IsActive() && ActivationIsWhole(info.listed)) {
-        ui::ShowMessage("Mod is already active!");
+        ui::ShowMessage(kAlreadyActiveText);
         return CommandResult::NothingToDo;
     }
     if (GameHoldsModFilesWithoutBackup(info)) {
@@ -460,7 +459,7 @@ CommandResult TMainForm::ActivateMod(CommandOutcome& outcome)
         SetInfoValue(kStatusKey, kActive);
     });
     StatusLabel.SetCaption(kActive);
-    Report("Mod activated succesfully!", outcome);
+    Report(kActivatedText, outcome);
     return DoneResult();
 }
 
@@ -499,7 +498,7 @@ CommandResult TMainForm::DeactivateWithoutBackup(const ModFilesInGame& found,
         more += "\n\rRepair or reinstall the game to get its own files back (for a game from a "
                 "store: verify its files).";
     StatusLabel.SetCaption(kUnactive);
-    Report("Mod deactivated!", outcome, more);
+    Report(kDeactivatedText, outcome, more);
     return DoneResult();
 }
 
@@ -520,7 +519,7 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
         if (found.HoldsMovedFiles(info.IsActive()))
             return DeactivateWithoutBackup(found, outcome);
         if (!info.IsActive()) {
-            ui::ShowMessage("Mod is not active!");
+            ui::ShowMessage(kNotActiveText);
             return CommandResult::NothingToDo;
         }
         // Nothing of the mod's is in the game, and its files are in the mod
@@ -533,7 +532,7 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
             RemoveGameFolders();
             SetInfoValue(kStatusKey, kUnactive);
             StatusLabel.SetCaption(kUnactive);
-            Report("Mod deactivated!", outcome);
+            Report(kDeactivatedText, outcome);
             return DoneResult();
         }
         // Another game folder on line 2, say: the files are where the mod
@@ -587,7 +586,7 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
             } catch (const fs::EInOutError&) {
             }
             StatusLabel.SetCaption(kActive);
-            Report("Mod deactivated!", outcome,
+            Report(kDeactivatedText, outcome,
                    "These files stay in the game:" + PathLines(leftBehind) +
                        "\n\rThe backup folder \"" + GamePath + kBackupFolder +
                        "\" stays with them, so that Deactivate asks about them again. Until "
@@ -597,7 +596,7 @@ CommandResult TMainForm::DeactivateMod(CommandOutcome& outcome)
     }
     const std::string more = RemoveSoundBackup() ? "" : BackupStaysText("Deactivate");
     StatusLabel.SetCaption(kUnactive);
-    Report("Mod deactivated!", outcome, more);
+    Report(kDeactivatedText, outcome, more);
     return DoneResult();
 }
 

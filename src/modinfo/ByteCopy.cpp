@@ -127,21 +127,23 @@ bool AreTwoFiles(const std::string& a, const std::string& b)
     return !one;
 }
 
-bool SameBytes(const std::string& a, const std::string& b)
+Comparison CompareBytes(const std::string& a, const std::string& b)
 {
     fs::File first;
     fs::File second;
-    if (!OpenIfExists(a, first) || !OpenIfExists(b, second) || !AreTwoFiles(a, b))
-        return false;
+    if (!OpenIfExists(a, first) || !OpenIfExists(b, second))
+        return Comparison::NotThere;
+    if (!AreTwoFiles(a, b))
+        return Comparison::OneFile;
     const auto left = std::make_unique<char[]>(kChunk);
     const auto right = std::make_unique<char[]>(kChunk);
     for (;;) {
         const std::size_t n = ReadFully(first, a, left.get(), kChunk);
         if (ReadFully(second, b, right.get(), kChunk) != n ||
             std::memcmp(left.get(), right.get(), n) != 0)
-            return false;
+            return Comparison::Different;
         if (n < kChunk)
-            return true;
+            return Comparison::Same;
     }
 }
 

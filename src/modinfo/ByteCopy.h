@@ -25,10 +25,17 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // ask raises EInOutError.
 bool AreTwoFiles(const std::string& a, const std::string& b);
 
-// Whether both are existing files, two of them (AreTwoFiles), with the same
-// bytes. A file that is not there answers false; any other failure to read
-// raises EInOutError.
-bool SameBytes(const std::string& a, const std::string& b);
+// How the files two paths reach compare.
+enum class Comparison {
+    NotThere, // one of them is not an existing file
+    OneFile,  // both paths reach one file (AreTwoFiles)
+    Same,     // two files, the same bytes
+    Different,
+};
+
+// Compares the bytes of `a` and `b`, opened in that order. Any failure to
+// read but a file that is not there raises EInOutError.
+Comparison CompareBytes(const std::string& a, const std::string& b);
 
 // The SHA-256 of a file's bytes (fs/Digest.h), in hexadecimal; nothing when
 // it is not an existing file. Any other failure to read raises EInOutError.

@@ -35,10 +35,10 @@ ModInfo ReadModInfo(const char* name)
         return true;
     };
     for (std::size_t section = 0; section < kSectionCount; ++section) {
-        const bool last = section + 1 == kSectionCount;
+        const char* marker = kSections[section].endMarker;
         bool ended = false;
         while (next()) {
-            if (!last && line == kSectionMarkers[section]) {
+            if (marker != nullptr && line == marker) {
                 ended = true;
                 break;
             }
@@ -77,7 +77,7 @@ void InfoCursor::ReadLine(std::string& line)
         line = entries[next_++];
         return;
     }
-    line = kSectionMarkers[section_];
+    line = kSections[section_].endMarker;
     ++section_;
     next_ = 0;
 }

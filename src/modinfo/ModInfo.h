@@ -2,10 +2,12 @@
 
 // The mod information file "KSinfo.dat" in the mod folder (the working
 // folder): line 1 the state ("Active" or anything else), line 2 the game
-// folder or "[Empty]", line 3 free text, then six sections of file names.
+// folder or "[Empty]", line 3 free text, then six sections of file names
+// (kSections).
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,17 +31,62 @@ inline constexpr const char* kGamePathInfoFileName = "KSInfo.dat";
 // sections.
 inline constexpr int kHeaderLines = 3;
 
-// The sections, in the order of the file: buildings, textures, units, model,
-// sound, strings. Each but the last ends at its marker, alone on its line.
-inline constexpr std::size_t kSectionCount = 6;
-inline constexpr std::size_t kSoundSection = 4;
+// The markers, each alone on its line, that end the sections (named after
+// the section that follows).
 inline constexpr const char* kTexturesMarker = "<textures>";
 inline constexpr const char* kUnitsMarker = "<units>";
 inline constexpr const char* kModelMarker = "<model>";
 inline constexpr const char* kSoundMarker = "<sfx>";
 inline constexpr const char* kStringsMarker = "<strings>";
-inline constexpr const char* kSectionMarkers[kSectionCount - 1] = {
-    kTexturesMarker, kUnitsMarker, kModelMarker, kSoundMarker, kStringsMarker};
+
+// The game's data folders the sections go into, relative to the game folder.
+inline constexpr const char* kBuildingsFolder = "data\\3ddata\\buildings\\";
+inline constexpr const char* kTexturesFolder = "data\\3ddata\\textures\\";
+inline constexpr const char* kUnitsFolder = "data\\3ddata\\units\\";
+inline constexpr const char* kModelFolder = "data\\model\\";
+inline constexpr const char* kSoundFolder = "data\\sfx\\";
+inline constexpr const char* kStringsFolder = "data\\strings\\";
+
+// How a section's files go into the game: moved (and moved back out), or,
+// for the sound files, copied as text (and the copies deleted again).
+enum class SectionKind { Moved, Copied };
+
+// A section of the file: where its files go, how, and the line that ends it.
+struct Section {
+    const char* folder; // in the game, relative to the game folder
+    SectionKind kind;
+    const char* endMarker; // nullptr for the last, which ends with the file
+};
+
+// The sections, in the order of the file: buildings, textures, units, model,
+// sound, strings. Everything that walks them, reads them or makes their
+// folders goes by this table.
+inline constexpr Section kSections[] = {
+    {kBuildingsFolder, SectionKind::Moved, kTexturesMarker},
+    {kTexturesFolder, SectionKind::Moved, kUnitsMarker},
+    {kUnitsFolder, SectionKind::Moved, kModelMarker},
+    {kModelFolder, SectionKind::Moved, kSoundMarker},
+    {kSoundFolder, SectionKind::Copied, kStringsMarker},
+    {kStringsFolder, SectionKind::Moved, nullptr},
+};
+inline constexpr std::size_t kSectionCount = std::size(kSections);
+inline constexpr std::size_t kSoundSection = 4;
+static_assert(kSections[kSoundSection].kind == SectionKind::Copied);
+
+// The table's columns, for who needs only one: the markers in the order of
+// the file, and the game folder of each section.
+inline constexpr std::array<const char*, kSectionCount - 1> kSectionMarkers = [] {
+    std::array<const char*, kSectionCount - 1> markers{};
+    for (std::size_t section = 0; section < markers.size(); ++section)
+        markers[section] = kSections[section].endMarker;
+    return markers;
+}();
+inline constexpr std::array<const char*, kSectionCount> kSectionFolders = [] {
+    std::array<const char*, kSectionCount> folders{};
+    for (std::size_t section = 0; section < folders.size(); ++section)
+        folders[section] = kSections[section].folder;
+    return folders;
+}();
 
 // The entries of each section as the walks read them, empty and refused ones
 // included. A section ends at its own marker only, or at the end of the file

@@ -423,15 +423,17 @@ bool CopyTextFileToDisk(const std::string& source, const std::string& target)
     return CopyText(source, target, true);
 }
 
-bool SameAsTextCopy(const std::string& source, const std::string& copy)
+Comparison CompareTextCopy(const std::string& source, const std::string& copy)
 {
     TextFile from;
     TextFile to;
-    if (!from.ResetIfExists(source) || !to.ResetIfExists(copy) || !AreTwoFiles(source, copy))
-        return false;
+    if (!from.ResetIfExists(source) || !to.ResetIfExists(copy))
+        return Comparison::NotThere;
+    if (!AreTwoFiles(source, copy))
+        return Comparison::OneFile;
     to.StartComparing();
     from.CopyLinesTo(to);
-    return to.ComparedWhole();
+    return to.ComparedWhole() ? Comparison::Same : Comparison::Different;
 }
 
 } // namespace ks

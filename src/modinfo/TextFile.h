@@ -15,6 +15,7 @@
 
 #include "fs/Errors.h"
 #include "fs/FileSystem.h"
+#include "modinfo/ByteCopy.h"
 #include "modinfo/TextEncoding.h"
 
 #include <cstddef>
@@ -83,7 +84,7 @@ private:
     // Reads the open file whole, to be read as the text it is.
     void Decode();
     friend bool CopyText(const std::string& source, const std::string& target, bool toDisk);
-    friend bool SameAsTextCopy(const std::string& source, const std::string& copy);
+    friend Comparison CompareTextCopy(const std::string& source, const std::string& copy);
 
     // Copies every line left to `target`, with the same outcome as
     // `while (!Eof()) target.WriteLine(ReadLine());`, but a block at a time:
@@ -95,7 +96,7 @@ private:
     void RequireReading() const;
     void RequireWriting() const;
     // A file open for reading whose bytes the lines put to it are compared
-    // with instead of written (SameAsTextCopy).
+    // with instead of written (CompareTextCopy).
     void StartComparing();
     void Compare(const char* bytes, std::size_t size);
     bool ComparedWhole();
@@ -129,8 +130,9 @@ bool CopyTextFile(const std::string& source, const std::string& target);
 bool CopyTextFileToDisk(const std::string& source, const std::string& target);
 
 // Whether `copy` holds exactly the bytes that CopyTextFile(source, copy) would
-// write. False when either is not an existing file, or when the two are one
-// file (AreTwoFiles). Streams like the copy.
-bool SameAsTextCopy(const std::string& source, const std::string& copy);
+// write (Same), opening the source first; a file that is not there, or the
+// two being one file (AreTwoFiles), answers as CompareBytes does. Streams
+// like the copy.
+Comparison CompareTextCopy(const std::string& source, const std::string& copy);
 
 } // namespace ks

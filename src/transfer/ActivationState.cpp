@@ -2,6 +2,7 @@
 
 #include "fs/FileSystem.h"
 #include "transfer/Entries.h"
+#include "transfer/GameFileStanding.h"
 #include "transfer/Record.h"
 #include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"

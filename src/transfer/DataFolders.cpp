@@ -3,7 +3,18 @@
 #include "fs/FileSystem.h"
 #include "transfer/SharedState.h"
 
+#include <string_view>
+
 namespace ks {
+namespace {
+
+bool In3dData(std::size_t section)
+{
+    return section < kSectionCount &&
+           std::string_view(kSections[section].folder).starts_with(k3dDataFolder);
+}
+
+} // namespace
 
 fs::ErrorCode MakeGameFolder(const std::string& folder)
 {
@@ -15,18 +26,22 @@ fs::ErrorCode MakeGameFolder(const std::string& folder)
 
 void CreateGameFolders()
 {
-    for (const char* folder :
-         {kBuildingsFolder, kTexturesFolder, kUnitsFolder, kModelFolder, kStringsFolder})
-        fs::BestEffort(MakeGameFolder(GamePath + folder));
+    for (const Section& section : kSections)
+        if (section.kind == SectionKind::Moved)
+            fs::BestEffort(MakeGameFolder(GamePath + section.folder));
 }
 
 void RemoveGameFolders()
 {
-    // The three folders under "3ddata" go before "3ddata" itself, which then
-    // goes only when it holds nothing else.
-    for (const char* folder : {kBuildingsFolder, kTexturesFolder, kUnitsFolder, k3dDataFolder,
-                               kModelFolder, kStringsFolder})
-        fs::BestEffort(fs::RemoveFolder(GamePath + folder));
+    for (std::size_t section = 0; section < kSectionCount; ++section) {
+        if (kSections[section].kind != SectionKind::Moved)
+            continue;
+        fs::BestEffort(fs::RemoveFolder(GamePath + kSections[section].folder));
+        // The three folders under "3ddata" go before "3ddata" itself, which
+        // then goes only when it holds nothing else.
+        if (In3dData(section) && !In3dData(section + 1))
+            fs::BestEffort(fs::RemoveFolder(GamePath + k3dDataFolder));
+    }
 }
 
 } // namespace ks

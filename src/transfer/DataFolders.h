@@ -1,6 +1,7 @@
 #pragma once
 
-// The game's data folders that the sections of "KSinfo.dat" go into.
+// The game's data folders that the sections of "KSinfo.dat" go into (their
+// table, kSections, is modinfo/ModInfo.h's), made and removed.
 
 #include "fs/Errors.h"
 #include "modinfo/ModInfo.h"
@@ -9,18 +10,9 @@
 
 namespace ks {
 
-// The game-side folders, relative to GamePath.
-inline constexpr const char* k3dDataFolder = "data\\3ddata\\"; // holds the first three
-inline constexpr const char* kBuildingsFolder = "data\\3ddata\\buildings\\";
-inline constexpr const char* kTexturesFolder = "data\\3ddata\\textures\\";
-inline constexpr const char* kUnitsFolder = "data\\3ddata\\units\\";
-inline constexpr const char* kModelFolder = "data\\model\\";
-inline constexpr const char* kSoundFolder = "data\\sfx\\";
-inline constexpr const char* kStringsFolder = "data\\strings\\";
-
-// The game-side folder of each section, in the order of the sections.
-inline constexpr const char* kSectionFolders[kSectionCount] = {
-    kBuildingsFolder, kTexturesFolder, kUnitsFolder, kModelFolder, kSoundFolder, kStringsFolder};
+// The folder that holds the first three sections' folders (kSections),
+// relative to GamePath. It is made with them, and goes after them.
+inline constexpr const char* k3dDataFolder = "data\\3ddata\\";
 
 // Makes a game-side folder with its parents (fs::ForceFolders). That a
 // folder could not be made shows when a file is moved into it, so callers
@@ -28,9 +20,11 @@ inline constexpr const char* kSectionFolders[kSectionCount] = {
 // GamePath with no "data" in the mod folder) raises "Unable to create
 // directory" and stops the command.
 [[nodiscard]] fs::ErrorCode MakeGameFolder(const std::string& folder);
-// Makes the game-side folders the move sections go into.
+// Makes the game-side folders the move sections go into (the sound folder
+// is the game's own: it is never made).
 void CreateGameFolders();
-// Removes those of them that are left empty.
+// Removes those of them that are left empty, data\3ddata\ after the last
+// of its three; never the sound folder.
 void RemoveGameFolders();
 
 } // namespace ks

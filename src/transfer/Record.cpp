@@ -31,9 +31,6 @@ constexpr const char* kCopied = "copied";
 constexpr const char* kCopiedOver = "copied over";
 constexpr char kField = '\t';
 
-// A copy onto a FAT drive keeps the last-write time to two seconds only.
-constexpr std::int64_t kTwoSeconds = 2 * 10'000'000;
-
 std::string RecordPath(const char* folder)
 {
     return GamePath + folder + "\\" + kRecordName;
@@ -322,29 +319,6 @@ std::optional<Record> ReadRecord()
         throw damaged;
     }
     return record;
-}
-
-InGame StandingOf(const RecordedFile& file, FolderStamps* listings)
-{
-    const std::string path = GamePath + file.InGame();
-    fs::FileStamp stamp;
-    const fs::ErrorCode error =
-        listings != nullptr ? listings->StampOf(path, stamp) : fs::StampOf(path, stamp);
-    if (error != fs::kErrorSuccess) {
-        if (MeansNotThere(error, path))
-            return InGame::Absent;
-        fs::RaiseInOutError(error, path);
-    }
-    if (stamp.size != file.stamp.size)
-        return InGame::Changed;
-    if (file.how == RecordedFile::How::Moved) {
-        const std::int64_t apart = stamp.lastWrite - file.stamp.lastWrite;
-        return apart <= kTwoSeconds && apart >= -kTwoSeconds ? InGame::AsRecorded : InGame::Changed;
-    }
-    const auto digest = DigestOf(path);
-    if (!digest)
-        return InGame::Absent;
-    return *digest == file.digest ? InGame::AsRecorded : InGame::Changed;
 }
 
 } // namespace ks

@@ -78,16 +78,6 @@ std::optional<Record> ReadRecord();
 // The record whose file holds `text`; nothing when it is not whole.
 std::optional<Record> ParseRecord(const std::string& text);
 
-// Where a recorded file stands in the game now.
-enum class InGame {
-    Absent,     // taken out already, or it never went in
-    AsRecorded, // the very file the program put there
-    Changed,    // the player or a game update changed it since
-};
-// `listings`, when given, answers for the game's folders from one listing of
-// each.
-InGame StandingOf(const RecordedFile& file, FolderStamps* listings = nullptr);
-
 // The digest of the bytes CopyTextFile(source, ...) writes, and their count;
 // nothing when there is no such file.
 struct TextCopyPrint {

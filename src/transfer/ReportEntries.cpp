@@ -6,11 +6,14 @@
 
 namespace ks {
 
+std::string CouldNotMoveLine(const std::string& entry, const std::string& why)
+{
+    return "Could not move: \"" + entry + "\". " + why + "\n\r";
+}
+
 void AddErrorEntry(const std::string& entry, const std::string& why)
 {
-    ErrorText += "Could not move: \"";
-    ErrorText += entry;
-    ErrorText += "\". " + (HoldsNoAnsiForm(entry) ? kNoAnsiFormReason : why) + "\n\r";
+    ErrorText += CouldNotMoveLine(entry, HoldsNoAnsiForm(entry) ? kNoAnsiFormReason : why);
 }
 
 void AddLeftEntry(const std::string& path, const std::string& why)

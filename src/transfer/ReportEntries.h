@@ -9,10 +9,17 @@
 
 namespace ks {
 
-// A listed file that could not be moved:
-// "Could not move: \"<entry>\". File not found!\n\r", with `why` in place of
-// "File not found!" where the reason is another.
-void AddErrorEntry(const std::string& entry, const std::string& why = "File not found!");
+// Why a listed file could not be moved when the mod folder lacks it.
+inline constexpr const char* kFileNotFound = "File not found!";
+
+// The entry of a listed file that could not be moved, as the report has
+// always shown it: "Could not move: \"<entry>\". File not found!\n\r", with
+// `why` in place of "File not found!" where the reason is another.
+std::string CouldNotMoveLine(const std::string& entry, const std::string& why = kFileNotFound);
+
+// Adds that entry for `entry` (for a name the ANSI code page lacks, with its
+// own reason).
+void AddErrorEntry(const std::string& entry, const std::string& why = kFileNotFound);
 
 // A file that stays in the game, with the reason.
 void AddLeftEntry(const std::string& path, const std::string& why);

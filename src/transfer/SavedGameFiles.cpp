@@ -6,6 +6,7 @@
 #include "modinfo/TextFile.h"
 #include "transfer/DataFolders.h"
 #include "transfer/Entries.h"
+#include "transfer/GameFileStanding.h"
 #include "transfer/Record.h"
 #include "transfer/SharedState.h"
 
@@ -105,7 +106,8 @@ void Save(const FileToSave& file, const char* folder, bool resuming)
 {
     if (!file.isList && !ModFileThere(file.entry))
         return; // nothing will replace the game's file
-    if (resuming && !file.entry.empty() && SameAsTextCopy(file.entry, file.game))
+    if (resuming && !file.entry.empty() &&
+        StandingOf(file.game, ModsTextCopy{file.entry}) == InGame::ModsCopy)
         return;
     const std::string saved = InFolder(folder, file.name);
     RequireFolder(fs::ParentFolderOf(saved));
@@ -132,18 +134,17 @@ void Save(const FileToSave& file, const char* folder, bool resuming)
         return; // saved, or the game has no such file
     // The game's file and a saved one both there: the saved one is kept, and
     // the game's may be replaced only when it holds nothing else.
-    if (moved == fs::kErrorAlreadyExists && SameBytes(file.game, saved))
+    if (moved == fs::kErrorAlreadyExists &&
+        StandingOf(file.game, SavedCopy{saved}) == InGame::GamesOwn)
         return;
     fs::RaiseInOutError(moved, file.game);
 }
 
 // Whether the game's file `game` is what the saved copy `saved` (named
-// `name`) was taken from: the same bytes, or for a list the file whose text
-// copy it is (a list the mod never touched need not have the program's
-// line breaks).
+// `name`) was taken from.
 bool IsWhatWasSaved(const std::string& name, const std::string& saved, const std::string& game)
 {
-    return SameBytes(saved, game) || (IsSoundList(name) && SameAsTextCopy(game, saved));
+    return StandingOf(game, SavedCopy{saved, IsSoundList(name)}) == InGame::GamesOwn;
 }
 
 // The saved copies among the names in a backup folder: all of them but a
@@ -209,7 +210,7 @@ bool IsModsCopy(const std::string& name, const std::string& game,
                 const std::optional<Record>& record)
 {
     if (!record)
-        return SameAsTextCopy(name, game);
+        return StandingOf(game, ModsTextCopy{name}) == InGame::ModsCopy;
     const RecordedFile* copy = RecordedCopyOf(name, *record);
     return copy != nullptr && StandingOf(*copy) == InGame::AsRecorded;
 }

@@ -4,6 +4,7 @@
 #include "fs/Paths.h"
 #include "transfer/DataFolders.h"
 #include "transfer/FolderStamps.h"
+#include "transfer/GameFileStanding.h"
 #include "transfer/OwnFiles.h"
 #include "transfer/ReportEntries.h"
 #include "transfer/SharedState.h"
@@ -80,6 +81,7 @@ void MoveRecordedFilesOut(const Record& record, CommandOutcome& outcome, FolderS
                                "you do not want it.");
             continue;
         case InGame::AsRecorded: break;
+        default: continue; // the record tells no other standing
         }
         if (moved)
             MoveModFileBack(path, file.entry, outcome);

@@ -7,6 +7,7 @@
 #include "transfer/DataFolders.h"
 #include "transfer/Entries.h"
 #include "transfer/FolderStamps.h"
+#include "transfer/GameFileStanding.h"
 #include "transfer/OwnFiles.h"
 #include "transfer/ReportEntries.h"
 #include "transfer/SavedGameFiles.h"
@@ -25,7 +26,7 @@ namespace {
 std::string WhyNotMoved(const std::string& source, const std::string& target, fs::ErrorCode error)
 {
     if (!fs::FileExists(source))
-        return "File not found!";
+        return kFileNotFound;
     if (error == fs::kErrorAlreadyExists)
         return "A file of that name is already where it goes!";
     // A listed name with a folder in it ("maps\\x.bld") that is not there.
@@ -78,7 +79,7 @@ void MoveEntry(const std::string& sourcePrefix, const std::string& targetPrefix,
     // mod folder has the file again (the mod was unpacked anew), the game's
     // copy with the same bytes is the mod's, and it goes.
     if (targetPrefix.empty() && moved == fs::kErrorAlreadyExists && fs::FileExists(source)) {
-        if (SameBytes(source, target))
+        if (StandingOf(target, ModsFile{source}) == InGame::ModsCopy)
             DeleteModFileFromGame(source, outcome);
         else
             AddLeftEntry(source, "the mod folder has another file of that name, so this one may "
@@ -108,7 +109,7 @@ public:
 // unsafe one is reported; `act` gets each of the others.
 template <typename Action> void WalkSoundSection(Action act)
 {
-    while (ReadNextLine() && CurrentLine != kStringsMarker) {
+    while (ReadNextLine() && CurrentLine != kSections[kSoundSection].endMarker) {
         if (CurrentLine.empty())
             continue;
         if (IsSafeEntry(CurrentLine))
@@ -164,7 +165,7 @@ void DeleteSoundFiles(CommandOutcome& outcome)
         // Only the mod's own copy is ever taken out: a file with other bytes is
         // the game's (put back already, or never replaced), or someone
         // changed it since, and it stays.
-        if (!SameAsTextCopy(entry, target))
+        if (StandingOf(target, ModsTextCopy{entry}) != InGame::ModsCopy)
             return;
         if (!saved) {
             AddLeftEntry(target, "the backup of the game's files (\"" + GamePath + kBackupFolder +
@@ -186,31 +187,49 @@ void DeleteSoundFiles(CommandOutcome& outcome)
     });
 }
 
+namespace {
+
+enum class Direction { In, Out };
+
+// Walks every section of InfoFile in the order of the file, each by its kind:
+// moved into its game folder or out of it, or copied in and the copies
+// deleted again.
+void WalkSections(Direction direction, CommandOutcome& outcome, const WalkTerms& terms)
+{
+    for (const Section& section : kSections) {
+        if (section.kind == SectionKind::Copied) {
+            if (direction == Direction::In)
+                CopySoundFiles();
+            else
+                DeleteSoundFiles(outcome);
+            continue;
+        }
+        const bool in = direction == Direction::In;
+        const std::string game = GamePath + section.folder;
+        const std::string source = in ? "" : game;
+        const std::string target = in ? game : "";
+        if (section.endMarker != nullptr)
+            MoveSectionFiles(source, target, section.endMarker, outcome, terms);
+        else // on the way in, it looks each listed name up itself
+            MoveStringFiles(source, target, outcome, in ? WalkTerms() : terms);
+    }
+}
+
+} // namespace
+
 void MoveModFilesIn(const ModInfo& info, CommandOutcome& outcome, FolderStamps& listings)
 {
     const InfoFileRelease release;
     InfoFile = InfoCursor(info);
     CreateGameFolders();
-    const WalkTerms terms{FileBackInMod::Fails, &listings};
-    MoveSectionFiles("", GamePath + kBuildingsFolder, kTexturesMarker, outcome, terms);
-    MoveSectionFiles("", GamePath + kTexturesFolder, kUnitsMarker, outcome, terms);
-    MoveSectionFiles("", GamePath + kUnitsFolder, kModelMarker, outcome, terms);
-    MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker, outcome, terms);
-    CopySoundFiles();
-    MoveStringFiles("", GamePath + kStringsFolder, outcome);
+    WalkSections(Direction::In, outcome, {FileBackInMod::Fails, &listings});
 }
 
 void MoveModFilesOut(const ModInfo& info, CommandOutcome& outcome, FileBackInMod backInMod)
 {
     const InfoFileRelease release;
     InfoFile = InfoCursor(info);
-    const WalkTerms terms{backInMod, nullptr};
-    MoveSectionFiles(GamePath + kBuildingsFolder, "", kTexturesMarker, outcome, terms);
-    MoveSectionFiles(GamePath + kTexturesFolder, "", kUnitsMarker, outcome, terms);
-    MoveSectionFiles(GamePath + kUnitsFolder, "", kModelMarker, outcome, terms);
-    MoveSectionFiles(GamePath + kModelFolder, "", kSoundMarker, outcome, terms);
-    DeleteSoundFiles(outcome);
-    MoveStringFiles(GamePath + kStringsFolder, "", outcome, terms);
+    WalkSections(Direction::Out, outcome, {backInMod, nullptr});
     RemoveGameFolders();
 }
 

@@ -5,6 +5,7 @@
 #include "modinfo/TextFile.h"
 #include "transfer/DataFolders.h"
 #include "transfer/Entries.h"
+#include "transfer/GameFileStanding.h"
 #include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
 #include "transfer/TakeOut.h"
@@ -71,7 +72,7 @@ ModFilesInGame FindModFilesInGame(const ListedFiles& listed)
         if (!fs::FileExists(game))
             return true;
         if (file.IsSound()) {
-            if (!SameAsTextCopy(file.entry, game))
+            if (StandingOf(game, ModsTextCopy{file.entry}) != InGame::ModsCopy)
                 return true;
             if (IsSoundList(file.entry)) {
                 found.listsKept.push_back(game);
@@ -81,7 +82,7 @@ ModFilesInGame FindModFilesInGame(const ListedFiles& listed)
             found.soundsLost.push_back(game);
         } else if (!fs::FileExists(file.entry)) {
             found.onlyInGame.push_back({game, file.entry});
-        } else if (SameBytes(file.entry, game)) {
+        } else if (StandingOf(game, ModsFile{file.entry}) == InGame::ModsCopy) {
             found.same.push_back(game);
         }
         return true;

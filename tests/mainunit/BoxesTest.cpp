@@ -48,10 +48,9 @@ TEST_F(BoxesTest, ALongReportOpensInTheReportBoxWhole)
         dialogs_.Clear();
         form.InstallButton.Click();
 
-        std::string report = "The following errors occured: \n\r";
+        std::string report = kErrorsHeader;
         for (int i = 0; i < c.missing; ++i)
-            report +=
-                "Could not move: \"Missing" + std::to_string(i) + ".xbf\". File not found!\n\r";
+            report += CouldNotMoveLine("Missing" + std::to_string(i) + ".xbf");
         ASSERT_EQ(dialogs_.Shown().size(), 1u);
         EXPECT_EQ(dialogs_.Shown()[0].kind, c.kind);
         EXPECT_TRUE(dialogs_.Shown()[0].text == report) << "the report differs";

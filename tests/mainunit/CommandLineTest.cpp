@@ -229,11 +229,11 @@ TEST_F(CommandLineTest, EachWayACommandEndsHasItsExitCode)
         EXPECT_EQ(Messages(), shown(kActivatedMessage));
         EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Active"));
         EXPECT_EQ(Run(with("/activate")), kExitNothingToDo);
-        EXPECT_EQ(Messages(), shown("Mod is already active!"));
+        EXPECT_EQ(Messages(), shown(kAlreadyActiveText));
         EXPECT_EQ(Run(with("/deactivate")), kExitDone);
         EXPECT_EQ(Messages(), shown(kDeactivatedMessage));
         EXPECT_EQ(Run(with("/deactivate")), kExitNothingToDo);
-        EXPECT_EQ(Messages(), shown("Mod is not active!"));
+        EXPECT_EQ(Messages(), shown(kNotActiveText));
         EXPECT_EQ(Snapshot("."), before);
 
         // Refused: nothing changes.

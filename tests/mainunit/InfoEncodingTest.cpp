@@ -13,7 +13,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const std::string kReport = "The following errors occured: \n\r";
+const std::string kReport = kErrorsHeader;
 
 // ASCII text as Notepad saves it as "Unicode".
 std::string Utf16(const std::string& ascii)

@@ -11,13 +11,13 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const std::string kActivated = "Mod activated succesfully!";
-const std::string kDeactivated = "Mod deactivated!";
-const std::string kReport = "The following errors occured: \n\r";
+const std::string kActivated = kActivatedText;
+const std::string kDeactivated = kDeactivatedText;
+const std::string kReport = kErrorsHeader;
 
 std::string Entry(const std::string& name)
 {
-    return "Could not move: \"" + name + "\". File not found!\n\r";
+    return CouldNotMoveLine(name);
 }
 
 std::string Line1()
@@ -167,13 +167,13 @@ TEST_F(MainUnitTest, CommandsActOnlyFromTheMatchingState)
     Click(Command::Activate);
     const std::string active = Snapshot(".");
     Click(Command::Activate);
-    EXPECT_EQ(Messages(), Strings{"Mod is already active!"});
+    EXPECT_EQ(Messages(), Strings{kAlreadyActiveText});
     EXPECT_EQ(Snapshot("."), active);
 
     Click(Command::Deactivate);
     const std::string unactive = Snapshot(".");
     Click(Command::Deactivate);
-    EXPECT_EQ(Messages(), Strings{"Mod is not active!"});
+    EXPECT_EQ(Messages(), Strings{kNotActiveText});
     EXPECT_EQ(Snapshot("."), unactive);
     WriteBytes("KSinfo.dat", InfoFor("Active"));
     EXPECT_EQ(form.StatusLabel.Caption(), "Unactive"); // the label is not re-read

@@ -4,10 +4,12 @@
 // "game" inside it, with the main window built on the headless toolkit, so a
 // test clicks the buttons exactly as the window's user does.
 
+#include "CommandTexts.h"
 #include "MainUnit.h"
 #include "fs/Faults.h"
 #include "support/TestFolder.h"
 #include "transfer/DataFolders.h"
+#include "transfer/ReportEntries.h"
 #include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
 #include "transfer/Transfer.h"
@@ -22,8 +24,8 @@
 
 namespace ks::test {
 
-inline const std::string kActivatedMessage = "Mod activated succesfully!";
-inline const std::string kDeactivatedMessage = "Mod deactivated!";
+inline const std::string kActivatedMessage = kActivatedText;
+inline const std::string kDeactivatedMessage = kDeactivatedText;
 
 struct ModFile {
     std::string section; // the game-side folder, relative to the game folder, "/"-separated

@@ -132,7 +132,7 @@ TEST_F(ModFolderChangesTest, AModFolderUnpackedAfreshWhileActiveIsDeactivated)
     EXPECT_EQ(ModFolder(), ModFolderOf(ModFiles()));
 
     Click(Command::Deactivate);
-    EXPECT_EQ(Messages(), Strings{"Mod is not active!"});
+    EXPECT_EQ(Messages(), Strings{kNotActiveText});
 }
 
 TEST_F(ModFolderChangesTest, ListedFilesEditedOutWhileActiveComeBackAllTheSame)
@@ -161,8 +161,7 @@ TEST_F(ModFolderChangesTest, AMissingListedFileLeavesTheGamesNamesakeAlone)
     StartProgram();
 
     Click(Command::Activate);
-    EXPECT_EQ(Messages(), Strings{"The following errors occured: \n\rCould not move: "
-                                  "\"Trike.bin\". File not found!\n\r"});
+    EXPECT_EQ(Messages(), Strings{kErrorsHeader + CouldNotMoveLine("Trike.bin")});
     Click(Command::Deactivate);
     EXPECT_EQ(Messages(), Strings{kDeactivatedMessage});
     EXPECT_EQ(Snapshot("game"), gameBefore);

@@ -1,6 +1,7 @@
 #include "mainunit/Stories.h"
 
 #include "CommandLock.h"
+#include "CommandTexts.h"
 #include "MainUnit.h"
 #include "fs/Faults.h"
 #include "fs/FileSystem.h"
@@ -35,10 +36,10 @@ namespace stdfs = std::filesystem;
 namespace ks::test::stories {
 namespace {
 
-const std::string kActivated = "Mod activated succesfully!";
-const std::string kDeactivated = "Mod deactivated!";
-const std::string kAlreadyActive = "Mod is already active!";
-const std::string kNotActive = "Mod is not active!";
+const std::string kActivated = kActivatedText;
+const std::string kDeactivated = kDeactivatedText;
+const std::string kAlreadyActive = kAlreadyActiveText;
+const std::string kNotActive = kNotActiveText;
 
 const std::string kBackup = "game/" + Slashed(kBackupFolder) + "/";
 const std::string kUnfinishedBackup = "game/" + Slashed(kUnfinishedBackupFolder) + "/";

@@ -7,6 +7,7 @@
 // shortest story that still fails in the same way, and as code for a fixed
 // test below.
 
+#include "CommandTexts.h"
 #include "mainunit/Stories.h"
 
 #include <chrono>
@@ -122,9 +123,7 @@ TEST_F(StoryRegressionTest, EveryPlaceAModFolderMayBeIn)
             ASSERT_GE(played.steps.size(), 2u);
             EXPECT_NE(played.steps[0].find("the mod unpacked into"), std::string::npos) << steps;
             const bool refused = place >= 6;
-            EXPECT_EQ(played.steps[1].find("Mod activated succesfully!") == std::string::npos,
-                      refused)
-                << steps;
+            EXPECT_EQ(played.steps[1].find(kActivatedText) == std::string::npos, refused) << steps;
         }
 }
 

@@ -12,6 +12,7 @@
 #include "support/TestFolder.h"
 #include "transfer/FolderStamps.h"
 #include "transfer/Outcome.h"
+#include "transfer/ReportEntries.h"
 #include "transfer/SharedState.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ protected:
 // One error entry, exactly as the user sees it.
 inline std::string ErrorEntry(const std::string& entry)
 {
-    return "Could not move: \"" + entry + "\". File not found!\n\r";
+    return CouldNotMoveLine(entry);
 }
 
 } // namespace ks::test

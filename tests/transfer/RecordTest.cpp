@@ -1,6 +1,7 @@
 #include "transfer/Record.h"
 
 #include "fs/FileSystem.h"
+#include "transfer/GameFileStanding.h"
 #include "transfer/GameFolderTest.h"
 #include "transfer/SavedGameFiles.h"
 
