@@ -43,19 +43,17 @@ scenario_mod-folder-is-the-game-folder() {
   ks_lay_out_game_folder "$game"
   mod=$game
   ks_lay_out_mod_folder "$mod" "$game_w"
-  cp -a "$game" "$case_dir/before"
+  mkdir -p "$case_dir/before"
+  cp -a "$game" "$case_dir/before/game"
+  cp -a "$game" "$case_dir/before/mod"
   drive the-game-folder <<EOF
 start
 click Activate
 expect-message Mod activated succesfully!
 ok
 expect-label StatusLabel Active
-click Deactivate
-expect-message Mod deactivated!
-ok
-expect-label StatusLabel Unactive
 close
 expect-exit 0
 EOF
-  same_tree "$case_dir/before" "$game"
+  deactivate_back_as_before deactivate "$case_dir/before"
 }

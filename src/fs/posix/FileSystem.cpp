@@ -199,6 +199,17 @@ template <typename Visit>
     return CheckFault(op);
 }
 
+// Begins an operation of kind `op` on the file or folder at `path`, located
+// in `where`: kErrorFileNotFound when there is none.
+[[nodiscard]] ErrorCode LocateExisting(FaultOp op, const std::string& path, Location& where)
+{
+    if (const ErrorCode fault = BeginOperation(op))
+        return fault;
+    if (const ErrorCode error = Locate(path, kMaxPath, where))
+        return error;
+    return where.exists ? kErrorSuccess : kErrorFileNotFound;
+}
+
 // ... and every change to disk here: the kill point comes before all else.
 [[nodiscard]] ErrorCode BeginChange(FaultOp op)
 {
@@ -609,13 +620,9 @@ bool IsReadOnly(const std::string& path)
 ErrorCode GetAttributes(const std::string& path, FileAttributes& attributes)
 {
     attributes = {};
-    if (const ErrorCode fault = BeginOperation(FaultOp::Attributes))
-        return fault;
     Location where;
-    if (const ErrorCode error = Locate(path, kMaxPath, where))
+    if (const ErrorCode error = LocateExisting(FaultOp::Attributes, path, where))
         return error;
-    if (!where.exists)
-        return kErrorFileNotFound;
     return ReadAttributes(where.full, -1, attributes);
 }
 
@@ -735,13 +742,9 @@ ErrorCode StampOf(const std::string& path, FileStamp& stamp)
 ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
 {
     identity = {};
-    if (const ErrorCode fault = BeginOperation(FaultOp::Exists))
-        return fault;
     Location where;
-    if (const ErrorCode error = Locate(path, kMaxPath, where))
+    if (const ErrorCode error = LocateExisting(FaultOp::Exists, path, where))
         return error;
-    if (!where.exists)
-        return kErrorFileNotFound;
     identity.volume = static_cast<std::uint64_t>(where.info.st_dev);
     identity.index = static_cast<std::uint64_t>(where.info.st_ino);
     return kErrorSuccess;
@@ -750,13 +753,9 @@ ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
 ErrorCode FinalPathOf(const std::string& path, std::string& final)
 {
     final.clear();
-    if (const ErrorCode fault = BeginOperation(FaultOp::Exists))
-        return fault;
     Location where;
-    if (const ErrorCode error = Locate(path, kMaxPath, where))
+    if (const ErrorCode error = LocateExisting(FaultOp::Exists, path, where))
         return error;
-    if (!where.exists)
-        return kErrorFileNotFound;
     char* resolved = realpath(where.full.c_str(), nullptr);
     if (resolved == nullptr)
         return FromErrno(errno);

@@ -65,6 +65,15 @@ bool TooLong(const std::string& path, DWORD limit)
     return TooLong(path, limit) ? kErrorFilenameTooLong : kErrorSuccess;
 }
 
+// The start of an operation of kind `op` on `path`: the fault seam's
+// answer, then why the path cannot be used as given, if so.
+[[nodiscard]] ErrorCode BeginAsking(FaultOp op, const std::string& path)
+{
+    if (const ErrorCode fault = CheckFault(op))
+        return fault;
+    return PathError(path, kMaxPath);
+}
+
 DWORD AttributesOf(const std::string& path)
 {
     return PathError(path, kMaxPath) != kErrorSuccess ? kNoAttributes
@@ -392,9 +401,7 @@ ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
 
 ErrorCode DeleteOneFile(const std::string& path)
 {
-    if (const ErrorCode fault = CheckFault(FaultOp::Delete))
-        return fault;
-    if (const ErrorCode error = PathError(path, kMaxPath))
+    if (const ErrorCode error = BeginAsking(FaultOp::Delete, path))
         return error;
     if (Refused(path))
         return kErrorAccessDenied;
@@ -412,9 +419,7 @@ ErrorCode CreateFolder(const std::string& path)
 
 ErrorCode RemoveFolder(const std::string& path)
 {
-    if (const ErrorCode fault = CheckFault(FaultOp::RemoveFolder))
-        return fault;
-    if (const ErrorCode error = PathError(path, kMaxPath))
+    if (const ErrorCode error = BeginAsking(FaultOp::RemoveFolder, path))
         return error;
     return Counted(RemoveDirectoryA(path.c_str()));
 }
@@ -436,9 +441,7 @@ ErrorCode SetReadOnly(const std::string& path, bool readOnly)
 ErrorCode GetAttributes(const std::string& path, FileAttributes& attributes)
 {
     attributes = {};
-    if (const ErrorCode fault = CheckFault(FaultOp::Attributes))
-        return fault;
-    if (const ErrorCode error = PathError(path, kMaxPath))
+    if (const ErrorCode error = BeginAsking(FaultOp::Attributes, path))
         return error;
     const DWORD found = WideAttributesOf(path);
     if (found == kNoAttributes)
@@ -450,9 +453,7 @@ ErrorCode GetAttributes(const std::string& path, FileAttributes& attributes)
 
 ErrorCode SetAttributes(const std::string& path, FileAttributes attributes)
 {
-    if (const ErrorCode fault = CheckFault(FaultOp::Attributes))
-        return fault;
-    if (const ErrorCode error = PathError(path, kMaxPath))
+    if (const ErrorCode error = BeginAsking(FaultOp::Attributes, path))
         return error;
     const DWORD found = WideAttributesOf(path);
     if (found == kNoAttributes)
@@ -474,9 +475,7 @@ ErrorCode SetAttributes(const std::string& path, FileAttributes attributes)
 
 ErrorCode SetLastWriteTime(const std::string& path, std::int64_t lastWrite)
 {
-    if (const ErrorCode fault = CheckFault(FaultOp::Attributes))
-        return fault;
-    if (const ErrorCode error = PathError(path, kMaxPath))
+    if (const ErrorCode error = BeginAsking(FaultOp::Attributes, path))
         return error;
     if (IsSet(WideAttributesOf(path), FILE_ATTRIBUTE_DIRECTORY))
         return kErrorFileNotFound;
@@ -557,9 +556,7 @@ HANDLE OpenToAsk(const std::string& path)
 ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
 {
     identity = {};
-    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
-        return fault;
-    if (const ErrorCode error = PathError(path, kMaxPath))
+    if (const ErrorCode error = BeginAsking(FaultOp::Exists, path))
         return error;
     const HANDLE handle = OpenToAsk(path);
     if (handle == INVALID_HANDLE_VALUE)
@@ -579,9 +576,7 @@ ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
 ErrorCode FinalPathOf(const std::string& path, std::string& final)
 {
     final.clear();
-    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
-        return fault;
-    if (const ErrorCode error = PathError(path, kMaxPath))
+    if (const ErrorCode error = BeginAsking(FaultOp::Exists, path))
         return error;
     const HANDLE handle = OpenToAsk(path);
     if (handle == INVALID_HANDLE_VALUE)
@@ -618,9 +613,7 @@ ErrorCode FinalPathOf(const std::string& path, std::string& final)
 ErrorCode StampOf(const std::string& path, FileStamp& stamp)
 {
     stamp = {};
-    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
-        return fault;
-    if (const ErrorCode error = PathError(path, kMaxPath))
+    if (const ErrorCode error = BeginAsking(FaultOp::Exists, path))
         return error;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
@@ -694,9 +687,7 @@ bool IsReadOnly(const std::string& path)
 
 ErrorCode CheckCanChange(const std::string& path)
 {
-    if (const ErrorCode fault = CheckFault(FaultOp::Check))
-        return fault;
-    if (const ErrorCode error = PathError(path, kMaxPath))
+    if (const ErrorCode error = BeginAsking(FaultOp::Check, path))
         return error;
     if (Refused(path))
         return kErrorAccessDenied;
@@ -743,9 +734,7 @@ File::~File()
 
 ErrorCode File::OpenRead(const std::string& path, File& file)
 {
-    if (const ErrorCode fault = CheckFault(FaultOp::Open))
-        return fault;
-    if (const ErrorCode error = PathError(path, kMaxPath))
+    if (const ErrorCode error = BeginAsking(FaultOp::Open, path))
         return error;
     const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -758,9 +747,7 @@ ErrorCode File::OpenRead(const std::string& path, File& file)
 
 ErrorCode File::OpenWrite(const std::string& path, File& file)
 {
-    if (const ErrorCode fault = CheckFault(FaultOp::Open))
-        return fault;
-    if (const ErrorCode error = PathError(path, kMaxPath))
+    if (const ErrorCode error = BeginAsking(FaultOp::Open, path))
         return error;
     if (RefusedForWriting(path))
         return kErrorAccessDenied;
