@@ -24,6 +24,7 @@ namespace posix {
 ErrorCode Changed()
 {
     ++changesMade;
+    detail::Progress();
     return kErrorSuccess;
 }
 
