@@ -239,7 +239,10 @@ EOF
 # runs, the window answers messages and repaints; the clicks on both buttons
 # and their keys are dropped, so no second command starts; the close box,
 # Alt+F4 and WM_CLOSE close the window, but only once the command's report
-# is answered, and then the program ends.
+# is answered, and then the program ends. (A window that takes no message
+# answers nothing under Wine either; there a close given meanwhile was lost,
+# where Windows, after five seconds, shows the window as not responding and
+# a close ends the program in the middle of the command.)
 scenario_close-during-a-long-command() {
   local extra half_w last_w
   mapfile -t extra < <(seq -f 'KS_Extra%04g.xbf' 5000)
