@@ -991,7 +991,9 @@ void Session::AimCloseBox()
 
 void Session::ClickCloseBox()
 {
-    const POINT at = aimedWindow_ == MainWindow() ? aimedCloseBox_ : CloseBox();
+    // The aimed one while its window is there: nothing is asked of it.
+    const POINT at =
+        aimedWindow_ != nullptr && IsWindow(aimedWindow_) ? aimedCloseBox_ : CloseBox();
     ClickAt(at.x, at.y);
 }
 
