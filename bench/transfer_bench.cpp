@@ -16,6 +16,11 @@
 // compared. (Most of a move under Wine is the process's own all the same:
 // Wine looks a missing name up by reading the whole folder in the process.)
 //
+// The program's runs go as the window runs a command: in an event handler,
+// the window toolkit's backend responding between the file system's
+// operations (the Win32 one, whose windowless message queue is looked at
+// every few milliseconds, on Windows; the headless one natively).
+//
 // First of all, before anything else the process does raises its peak, it
 // prints the peak memory of one activation and deactivation of the full mod
 // over the memory of the program at rest: the working set (resident set)
@@ -37,6 +42,12 @@
 #include "transfer/SharedState.h"
 #include "transfer/TakeOut.h"
 #include "transfer/Transfer.h"
+#include "ui/Toolkit.h"
+#ifdef _WIN32
+#include "ui/win32/Win32Backend.h"
+#else
+#include "ui/headless/HeadlessBackend.h"
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -45,6 +56,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -502,6 +514,22 @@ template <typename In, typename Out> Costs MeasureBoth(In in, Out out)
     return {Measure(in), Measure(out)};
 }
 
+// As a click runs a command; an error leaves as it came (the toolkit would
+// show it in a box).
+template <typename Action> void AsACommand(Action action)
+{
+    std::exception_ptr error;
+    ks::ui::Application.RunEvent([&] {
+        try {
+            action();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    if (error)
+        std::rethrow_exception(error);
+}
+
 // The best of a few alternating rounds: the least disturbed by the rest of
 // the machine. Each round starts with the next of the three, so that none is
 // always the first or the last to meet the folders as the others left them.
@@ -515,10 +543,12 @@ Timing MeasureRun(const stdfs::path& root, int files, int rounds)
                 MeasureBoth([&] { layout.BaselineIn(); }, [&] { layout.BaselineOut(); }));
         else if (which == 1)
             best.program.KeepBest(
-                MeasureBoth([&] { layout.Activate(false); }, [&] { layout.Deactivate(false); }));
+                MeasureBoth([&] { AsACommand([&] { layout.Activate(false); }); },
+                            [&] { AsACommand([&] { layout.Deactivate(false); }); }));
         else
             best.checked.KeepBest(
-                MeasureBoth([&] { layout.Activate(true); }, [&] { layout.Deactivate(true); }));
+                MeasureBoth([&] { AsACommand([&] { layout.Activate(true); }); },
+                            [&] { AsACommand([&] { layout.Deactivate(true); }); }));
     };
     for (int round = 0; round < rounds; ++round)
         for (int step = 0; step < 3; ++step)
@@ -571,6 +601,11 @@ int main(int argc, char** argv)
         stdfs::temp_directory_path() /
         ("ks-transfer-bench-" +
          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+#ifdef _WIN32
+    ks::ui::Application.Initialize(ks::ui::win32::NativeBackend());
+#else
+    ks::ui::headless::Session headless;
+#endif
     int status = 0;
     try {
         PrintPeakMemory(root / "memory", files);
@@ -615,5 +650,8 @@ int main(int argc, char** argv)
     std::error_code ignored;
     stdfs::current_path(previous, ignored);
     stdfs::remove_all(root, ignored);
+#ifdef _WIN32
+    ks::ui::Application.Terminate();
+#endif
     return status;
 }

@@ -270,7 +270,7 @@ WORD VirtualKey(const std::string& name)
         WORD key;
     } kNamed[] = {{"tab", VK_TAB},    {"space", VK_SPACE}, {"enter", VK_RETURN},
                   {"esc", VK_ESCAPE}, {"shift", VK_SHIFT}, {"ctrl", VK_CONTROL},
-                  {"alt", VK_MENU}};
+                  {"alt", VK_MENU},   {"f4", VK_F4}};
     for (const auto& named : kNamed)
         if (name == named.name)
             return named.key;
@@ -410,7 +410,11 @@ private:
     void Press(int id);
     void ExpectNoBox();
     void Click(const std::string& caption);
+    POINT CloseBox();
+    void AimCloseBox();
     void ClickCloseBox();
+    void ExpectResponding();
+    void ExpectNoFile(const std::string& path);
     void ExpectFocus(const std::string& caption);
     void ExpectAccessible(const std::string& caption);
     void ExpectLabel(const std::string& name, const std::string& text);
@@ -426,6 +430,9 @@ private:
     HANDLE job_ = nullptr;
     HWND box_ = nullptr;
     HANDLE held_ = INVALID_HANDLE_VALUE;
+    // The close box found ahead of a long command, and its window.
+    HWND aimedWindow_ = nullptr;
+    POINT aimedCloseBox_{};
 };
 
 // The process and the processes it started (the program started again as
@@ -957,7 +964,7 @@ void Session::Click(const std::string& caption)
     ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-void Session::ClickCloseBox()
+POINT Session::CloseBox()
 {
     // Find the close box as the window itself reports it: the hit test of
     // the caption bar's right end.
@@ -973,7 +980,55 @@ void Session::ClickCloseBox()
             }
     if (hits == 0)
         throw StepFailed("the window has no close box");
-    ClickAt(static_cast<int>(sumX / hits), static_cast<int>(sumY / hits));
+    return {static_cast<LONG>(sumX / hits), static_cast<LONG>(sumY / hits)};
+}
+
+void Session::AimCloseBox()
+{
+    aimedCloseBox_ = CloseBox();
+    aimedWindow_ = MainWindow();
+}
+
+void Session::ClickCloseBox()
+{
+    // The aimed one while its window is there: nothing is asked of it.
+    const POINT at =
+        aimedWindow_ != nullptr && IsWindow(aimedWindow_) ? aimedCloseBox_ : CloseBox();
+    ClickAt(at.x, at.y);
+}
+
+// What the system asks of a window to tell that it is not hung, with a
+// bound far below the five seconds after which Windows gives up on it: a
+// message sent to it is answered, and a repaint asked for is done.
+void Session::ExpectResponding()
+{
+    constexpr UINT kAnswerMs = 500;
+    // Found by its class, which asks the window nothing.
+    HWND window = nullptr;
+    for (HWND top : TopWindows())
+        if (ClassOf(top) == "KSActivatorForm")
+            window = top;
+    if (!window)
+        throw StepFailed("the main window is not there");
+    const DWORD start = GetTickCount();
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, &result))
+        throw StepFailed("the window did not answer a message within " + std::to_string(kAnswerMs) +
+                         " ms");
+    const DWORD answered = GetTickCount() - start;
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (!WaitFor([&] { return !GetUpdateRect(window, nullptr, FALSE); }, kAnswerMs))
+        throw StepFailed("the window did not repaint within " + std::to_string(kAnswerMs) + " ms");
+    if (IsHungAppWindow(window))
+        throw StepFailed("the system takes the window as hung");
+    Say("     answered in " + std::to_string(answered) + " ms, repainted in " +
+        std::to_string(GetTickCount() - start - answered) + " ms");
+}
+
+void Session::ExpectNoFile(const std::string& path)
+{
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        throw StepFailed(path + " is there");
 }
 
 void Session::ExpectFocus(const std::string& caption)
@@ -1306,7 +1361,7 @@ const std::vector<Session::Step>& Session::Steps()
         {"key", "KEYS",
          "press and release keys together, as \"+\" joins them: tab,\n"
          "shift+tab, space, enter, alt+a (names: tab space enter esc\n"
-         "shift ctrl alt, a letter or a digit)",
+         "shift ctrl alt f4, a letter or a digit)",
          kRun, [](S&, A a) { PressKeys(a); }},
         {"key-down", "KEY", "press a key and hold it", kRun,
          [](S&, A a) { SendKey(VirtualKey(a), false); }},
@@ -1319,8 +1374,17 @@ const std::vector<Session::Step>& Session::Steps()
          "accessibility (MSAA) shows the button as a push button\n"
          "with this caption as its name",
          kRun, [](S& s, A a) { s.ExpectAccessible(Unescaped(a)); }},
+        {"aim-close-box", "",
+         "find the main window's close box for the clicks that follow\n"
+         "(before a long command, whose window answers hit tests slowly)",
+         kRun, [](S& s, A) { s.AimCloseBox(); }},
         {"click-close-box", "", "click the main window's close box (mouse)", kRun,
          [](S& s, A) { s.ClickCloseBox(); }},
+        {"expect-responding", "",
+         "the main window answers a message and repaints, each within\n"
+         "half a second, and the system does not take it as hung (as\n"
+         "during a long command)",
+         kRun, [](S& s, A) { s.ExpectResponding(); }},
         {"close", "", "send WM_CLOSE to the main window", kRun,
          [](S& s, A) { PostMessageA(s.MainWindow(), WM_CLOSE, 0, 0); }},
         {"expect-label", "NAME TEXT", "the label NAME (as the form's layout names it) shows TEXT",
@@ -1338,6 +1402,8 @@ const std::vector<Session::Step>& Session::Steps()
          "one of the files exists and holds at least one byte (the\n"
          "program is in the middle of writing it, say); prints which",
          kRun, [](S& s, A a) { s.WaitForFile(Unescaped(a)); }},
+        {"expect-no-file", "PATH", "there is no file or folder PATH (yet)", kAny,
+         [](S& s, A a) { s.ExpectNoFile(Unescaped(a)); }},
         {"kill", "",
          "end the program at once, as the task manager or a crash does,\n"
          "and wait until it is gone",

@@ -281,3 +281,41 @@ EOF
   same_tree "$case_dir/elsewhere-orig" "$elsewhere"
 }
 
+# A long Activate (5,000 more buildings: a few seconds under Wine). While it
+# runs, the window answers messages and repaints; the clicks on both buttons
+# and their keys are dropped, so no second command starts; the close box,
+# Alt+F4 and WM_CLOSE close the window, but only once the command's report
+# is answered, and then the program ends. (A window that takes no message
+# answers nothing under Wine either; there a close given meanwhile was lost,
+# where Windows, after five seconds, shows the window as not responding and
+# a close ends the program in the middle of the command.)
+scenario_close-during-a-long-command() {
+  local extra half_w last_w
+  mapfile -t extra < <(seq -f 'KS_Extra%04g.xbf' 5000)
+  KS_BUILDINGS+=("${extra[@]}")
+  lay_out
+  half_w=$(ks_windows_path "$game/data/3ddata/buildings/KS_Extra0100.xbf")
+  last_w=$(ks_windows_path "$game/data/3ddata/buildings/KS_Extra5000.xbf")
+  drive activate-and-close <<EOF
+start
+aim-close-box
+click Activate
+wait-file $(esc "$half_w")
+expect-responding
+click Deactivate
+click Activate
+key alt+d
+key enter
+key space
+click-close-box
+key alt+f4
+close
+expect-responding
+shot during-activate
+expect-no-file $(esc "$last_w")
+expect-message Mod activated succesfully!
+ok
+expect-exit 0
+EOF
+  expect_folders_activated "$case_dir/orig"
+}

@@ -9,6 +9,22 @@
 #include <utility>
 
 namespace ks::fs {
+namespace {
+
+ProgressHook progressHook = nullptr;
+
+} // namespace
+
+void SetProgressHook(ProgressHook hook)
+{
+    progressHook = hook;
+}
+
+void detail::Progress()
+{
+    if (progressHook != nullptr)
+        progressHook();
+}
 
 ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files)
 {

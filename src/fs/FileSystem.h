@@ -125,6 +125,19 @@ bool FitsPathLimit(const std::string& path, PathUse use = PathUse::File);
 // began.
 unsigned long long ChangesMade();
 
+// Who is told that the layer is at work: at each change to disk (each that
+// ChangesMade counts), each read from a file and each CheckCanChange, so that
+// a long command can keep a window responding between them (the window
+// toolkit sets one). It must not use this layer itself; nullptr sets none.
+// Without one, each costs a test.
+using ProgressHook = void (*)();
+void SetProgressHook(ProgressHook hook);
+
+namespace detail {
+// The platform implementations' call at each of those.
+void Progress();
+} // namespace detail
+
 // What recognises a file without reading it: its size and last-write time
 // (100-ns units since 1601 on Windows, the same scale on POSIX). A move keeps
 // it, onto another file system too.

@@ -1,7 +1,9 @@
 #include "ui/Toolkit.h"
 
 #include "fs/Errors.h"
+#include "fs/FileSystem.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -114,7 +116,7 @@ void TLabel::SetCaption(const std::string& caption)
 void TSpeedButton::Click()
 {
     if (OnClick)
-        Application.HandleEvent(OnClick);
+        Application.RunEvent(OnClick);
 }
 
 // ---- form
@@ -147,6 +149,7 @@ TForm::~TForm()
     // A form goes before the application lets go of the backend: Terminate
     // destroys the application's forms first, and a test's headless Session
     // outlives the forms the test makes.
+    Application.FormGone(*this);
     try {
         Application.CurrentBackend().FormDestroyed(*this);
     } catch (...) {
@@ -189,7 +192,7 @@ int TForm::Scaled(int storedPixels) const
 void TForm::Activate()
 {
     if (OnActivate)
-        Application.HandleEvent(OnActivate);
+        Application.RunEvent(OnActivate);
 }
 
 // ---- application
@@ -197,6 +200,7 @@ void TForm::Activate()
 void TApplication::Initialize(Backend& backend)
 {
     backend_ = &backend;
+    fs::SetProgressHook(&TApplication::KeepResponding);
 }
 
 Backend& TApplication::CurrentBackend() const
@@ -209,6 +213,14 @@ Backend& TApplication::CurrentBackend() const
 void TForm::Close()
 {
     Application.CurrentBackend().CloseForm(*this);
+}
+
+bool TForm::MayCloseNow()
+{
+    if (!Application.InEvent())
+        return true;
+    Application.CloseAfterEvent(*this);
+    return false;
 }
 
 void TApplication::Run()
@@ -235,12 +247,57 @@ void TApplication::HandleEvent(const std::function<void()>& handler)
     Dialogs().ShowError(text);
 }
 
+void TApplication::RunEvent(const std::function<void()>& handler)
+{
+    if (inEvent_)
+        return;
+    inEvent_ = true;
+    try {
+        HandleEvent(handler);
+    } catch (...) {
+        inEvent_ = false;
+        throw;
+    }
+    inEvent_ = false;
+    // The closes asked for meanwhile, now that its last box is answered.
+    std::vector<TForm*> closing;
+    closing.swap(toClose_);
+    for (TForm* form : closing)
+        form->Close();
+}
+
+void TApplication::KeepResponding()
+{
+    TApplication& application = Application;
+    if (!application.inEvent_ || application.responding_ || application.backend_ == nullptr)
+        return;
+    application.responding_ = true;
+    // Nothing may unwind through the file system's operation that called.
+    try {
+        application.backend_->KeepResponding();
+    } catch (...) {
+    }
+    application.responding_ = false;
+}
+
+void TApplication::CloseAfterEvent(TForm& form)
+{
+    if (std::find(toClose_.begin(), toClose_.end(), &form) == toClose_.end())
+        toClose_.push_back(&form);
+}
+
+void TApplication::FormGone(const TForm& form)
+{
+    std::erase(toClose_, &form);
+}
+
 void TApplication::Terminate()
 {
     // Latest first, so no form outlives one created before it.
     while (!forms_.empty())
         forms_.pop_back();
     mainForm_ = nullptr;
+    fs::SetProgressHook(nullptr);
     backend_ = nullptr;
 }
 

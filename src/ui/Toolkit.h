@@ -71,6 +71,11 @@ public:
 
     // Shows the main form and runs the message loop until it is closed.
     virtual void Run(TForm& mainForm) = 0;
+    // Lets the windows respond while an event handler runs, between the
+    // file system's operations: they repaint, and a close asked for waits
+    // for the handler's end (TForm::MayCloseNow); the buttons' clicks and
+    // keys are dropped. Called often, so cheap while there is nothing to do.
+    virtual void KeepResponding() = 0;
 
     // Whether the program runs with the administrator's rights.
     virtual bool RunningAsAdministrator() = 0;
@@ -139,14 +144,15 @@ private:
 // its access key (Alt and that key press it; "&&" shows one "&"). It takes
 // the keyboard focus as a push button does: Tab reaches it, Space (on
 // release) and Enter press it. A click counts when the mouse button is
-// released over it; every press runs Click.
+// released over it; every press runs Click. A click while an event handler
+// runs (another click's command, its boxes included) is dropped.
 class TSpeedButton : public TControl {
 public:
     using TControl::TControl;
     bool IsButton() const override { return true; }
 
     std::function<void()> OnClick;
-    // Runs OnClick through Application.HandleEvent, as a real click does.
+    // Runs OnClick through Application.RunEvent, as a real click does.
     void Click();
 };
 
@@ -199,6 +205,11 @@ public:
     void Activate();
     // Closes the form, as its close box does.
     void Close();
+    // Asked by the backend when the form is to close (its close box, Alt+F4,
+    // WM_CLOSE, Close): true to close it now. While an event handler runs,
+    // false: the form closes once the handler has ended, its last box
+    // answered.
+    bool MayCloseNow();
 
     void* handle = nullptr;
 
@@ -260,11 +271,32 @@ public:
     // there is no box to show it in: a logic error leaves instead.
     void HandleEvent(const std::function<void()>& handler);
 
+    // Runs one of the window's event handlers (a click, the form's
+    // activation) through HandleEvent, one at a time: an event that comes
+    // while one runs is dropped, so that no command starts inside another.
+    // Meanwhile the file system's work lets the backend keep the windows
+    // responding (Backend::KeepResponding), and a form asked to close closes
+    // once the handler has ended.
+    void RunEvent(const std::function<void()>& handler);
+    // Whether one of them runs.
+    bool InEvent() const { return inEvent_; }
+
     // Destroys the forms and lets go of the backend (the end of the run).
     void Terminate();
 
 private:
+    friend class TForm;
+    // The file system's progress hook: the backend responds while an event
+    // handler runs, and never inside its own response.
+    static void KeepResponding();
+    // A form asked to close while an event handler ran; one gone.
+    void CloseAfterEvent(TForm& form);
+    void FormGone(const TForm& form);
+
     Backend* backend_ = nullptr;
+    bool inEvent_ = false;
+    bool responding_ = false;
+    std::vector<TForm*> toClose_;
     std::string title_;
     TForm* mainForm_ = nullptr;
     std::vector<std::unique_ptr<TForm>> forms_;

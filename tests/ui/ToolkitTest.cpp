@@ -1,6 +1,7 @@
 #include "ui/Toolkit.h"
 
 #include "fs/Errors.h"
+#include "fs/FileSystem.h"
 #include "support/TestFolder.h"
 #include "ui/headless/HeadlessBackend.h"
 
@@ -265,6 +266,51 @@ TEST_F(ToolkitTest, ActivateRunsTheHandlerEachTimeAndCatchesItsErrors)
     EXPECT_EQ(activations, 2);
     EXPECT_EQ(dialogs_.Messages(),
               std::vector<std::string>{"File access denied.\n\r" + kReadOnlyStep});
+}
+
+// While one event handler runs, the file system's work lets the window
+// respond, and nowhere else; what comes in meanwhile (another click, the
+// form's activation) is dropped, and a close waits for the handler's end,
+// after the error box that ends it too.
+TEST_F(ToolkitTest, OneEventHandlerAtATimeAndACloseWaitsForItsEnd)
+{
+    const test::TestFolder folder;
+    TestForm form;
+    int clicks = 0;
+    int activations = 0;
+    form.OnActivate = [&] { ++activations; };
+    backend_.whileBusy = [&] {
+        form.Button.Click();
+        form.Activate();
+        form.Close();
+        EXPECT_TRUE(backend_.Closed().empty());
+    };
+    form.Button.OnClick = [&] {
+        ++clicks;
+        ASSERT_EQ(fs::CreateFolder("made"), fs::kErrorSuccess);
+        throw fs::EInOutError(fs::kErrorFileNotFound);
+    };
+
+    ASSERT_EQ(fs::CreateFolder("outside"), fs::kErrorSuccess);
+    EXPECT_EQ(backend_.ResponseCount(), 0);
+    form.Button.Click();
+    EXPECT_EQ(backend_.ResponseCount(), 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(activations, 0);
+    EXPECT_EQ(dialogs_.Messages(), std::vector<std::string>{"File not found."});
+    ASSERT_EQ(backend_.Closed().size(), 1u);
+    EXPECT_EQ(backend_.Closed()[0], &form);
+    EXPECT_EQ(backend_.BoxesShownBeforeClose()[0], 1u);
+
+    // Afterwards both run again, and a close is at once.
+    form.Button.OnClick = [&] { ++clicks; };
+    form.Activate();
+    form.Button.Click();
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(backend_.Closed().size(), 1u);
+    form.Close();
+    EXPECT_EQ(backend_.Closed().size(), 2u);
 }
 
 TEST_F(ToolkitTest, AtTheDesignDensityTheLayoutStandsAsStored)

@@ -25,6 +25,7 @@ namespace posix {
 ErrorCode Changed()
 {
     ++changesMade;
+    detail::Progress();
     return kErrorSuccess;
 }
 

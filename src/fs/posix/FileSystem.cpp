@@ -680,6 +680,7 @@ ErrorCode SetLastWriteTime(const std::string& path, std::int64_t lastWrite)
 
 ErrorCode CheckCanChange(const std::string& path)
 {
+    detail::Progress();
     if (const ErrorCode fault = BeginOperation(FaultOp::Check))
         return fault;
     Location where;
@@ -813,6 +814,7 @@ ErrorCode FolderListing::CheckCanChange(const FolderEntry& entry) const
     // An open File of ours might hold it: the look-up of its own tells.
     if (Handles().Any())
         return fs::CheckCanChange(std::string(full_).append(entry.name));
+    detail::Progress();
     if (const ErrorCode fault = BeginOperation(FaultOp::Check))
         return fault;
     if (entry.isFolder || entry.readOnly)
@@ -939,6 +941,7 @@ bool File::IsOpen() const noexcept
 ErrorCode File::Read(void* buffer, std::size_t size, std::size_t& done)
 {
     done = 0;
+    detail::Progress();
     if (const ErrorCode fault = CheckFault(FaultOp::Read))
         return fault;
     if (fd_ < 0)

@@ -134,6 +134,7 @@ unsigned long long changesMade = 0;
     if (!done)
         return LastError();
     ++changesMade;
+    detail::Progress();
     return kErrorSuccess;
 }
 
@@ -664,6 +665,7 @@ ErrorCode ReadFolder(const std::string& folder, FolderListing& listing)
 
 ErrorCode FolderListing::CheckCanChange(const FolderEntry& entry) const
 {
+    detail::Progress();
     if (const ErrorCode fault = CheckFault(FaultOp::Check))
         return fault;
     if (entry.isFolder || entry.readOnly)
@@ -687,6 +689,7 @@ bool IsReadOnly(const std::string& path)
 
 ErrorCode CheckCanChange(const std::string& path)
 {
+    detail::Progress();
     if (const ErrorCode error = BeginAsking(FaultOp::Check, path))
         return error;
     if (Refused(path))
@@ -768,6 +771,7 @@ bool File::IsOpen() const noexcept
 ErrorCode File::Read(void* buffer, std::size_t size, std::size_t& done)
 {
     done = 0;
+    detail::Progress();
     if (const ErrorCode fault = CheckFault(FaultOp::Read))
         return fault;
     if (handle_ == nullptr)

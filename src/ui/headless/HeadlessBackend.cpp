@@ -63,4 +63,19 @@ void HeadlessBackend::Run(TForm& mainForm)
     ranForm_ = &mainForm;
 }
 
+void HeadlessBackend::CloseForm(TForm& form)
+{
+    if (!form.MayCloseNow())
+        return;
+    closed_.push_back(&form);
+    boxesBeforeClose_.push_back(dialogs_.Shown().size());
+}
+
+void HeadlessBackend::KeepResponding()
+{
+    ++responses_;
+    if (whileBusy)
+        whileBusy();
+}
+
 } // namespace ks::ui::headless

@@ -14,6 +14,10 @@
 // Frame: a form's outer size is its client size plus 6 pixels in width and
 // 25 in height (a 292 x 118 client area gives a 298 x 143 window).
 //
+// While an event handler runs, KeepResponding stands for the message loop
+// between the file system's operations: a test delivers clicks and closes
+// there (whileBusy), as a player's would arrive during a long command.
+//
 // Message box: its text in the main window's font scaled to the pixel
 // density, not bold, each line wrapped at half the screen's width; caption
 // bar, margins and button take kMessageBoxChrome pixels more. It fits when
@@ -21,6 +25,10 @@
 
 #include "ui/Toolkit.h"
 #include "ui/headless/ScriptedDialogs.h"
+
+#include <cstddef>
+#include <functional>
+#include <vector>
 
 namespace ks::ui::headless {
 
@@ -52,14 +60,23 @@ public:
     void FormCreated(TForm&) override {}
     void FormDestroyed(TForm&) override {}
     void FormMoved(TForm&) override {}
-    void CloseForm(TForm& form) override { closed_.push_back(&form); }
-    // The forms closed, in order.
+    // As the form's window takes WM_CLOSE: it closes now, or once the event
+    // handler running has ended.
+    void CloseForm(TForm& form) override;
+    // The forms closed, in order, and for each how many boxes had been
+    // shown by then (ScriptedDialogs::Shown).
     const std::vector<TForm*>& Closed() const { return closed_; }
+    const std::vector<std::size_t>& BoxesShownBeforeClose() const { return boxesBeforeClose_; }
     void ControlCreated(TControl&) override {}
     void ControlChanged(TControl&) override {}
 
     // Records the call; there is no loop to run.
     void Run(TForm& mainForm) override;
+
+    // Counts the call and calls whileBusy, if set.
+    void KeepResponding() override;
+    std::function<void()> whileBusy;
+    int ResponseCount() const { return responses_; }
 
     void DoShowMessage(const std::string& text, BoxIcon icon) override
     {
@@ -107,6 +124,8 @@ private:
     bool restartStarts_ = true;
     std::vector<std::string> restarts_;
     std::vector<TForm*> closed_;
+    std::vector<std::size_t> boxesBeforeClose_;
+    int responses_ = 0;
 };
 
 // The headless toolkit in use for as long as this lives: its backend is the

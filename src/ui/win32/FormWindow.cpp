@@ -169,6 +169,12 @@ LRESULT FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         form->activatePending = false;
         form->form->Activate();
         return 0;
+    case WM_CLOSE:
+        // The close box, Alt+F4 or another program's WM_CLOSE while a
+        // command runs: the window closes once its last box is answered.
+        if (!form->form->MayCloseNow())
+            return 0;
+        break;
     case WM_DESTROY:
         // Closing the main window ends the program, with no question.
         if (window == mainWindow) {
@@ -229,6 +235,16 @@ bool FormKeyboardMessage(HWND window, MSG& message)
             ShowKeyboardCues(*form, true, true);
     }
     return IsDialogMessageA(window, &message) != FALSE;
+}
+
+bool DroppedWhileBusy(const MSG& message)
+{
+    if (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST)
+        return true;
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST)
+        return false;
+    // Alt+F4 only asks the window to close.
+    return message.message != WM_SYSKEYDOWN || message.wParam != VK_F4;
 }
 
 void RegisterClasses()

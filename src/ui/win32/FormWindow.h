@@ -67,6 +67,12 @@ void DrawCaption(HDC dc, const FormWindow& form, const RECT& face, RECT text,
 // access keys. True when the message was handled.
 bool FormKeyboardMessage(HWND window, MSG& message);
 
+// What the windows do not take while an event handler runs (a command,
+// between its boxes): the mouse in their client areas, and every key but
+// Alt+F4, which asks to close. The boxes run loops of their own, so the
+// form and its buttons are the only windows such input is for.
+bool DroppedWhileBusy(const MSG& message);
+
 // The main window while the program runs: closing it ends the program.
 extern HWND mainWindow;
 

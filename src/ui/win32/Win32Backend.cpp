@@ -34,6 +34,14 @@
 //   are shown with every line break made CR LF. An error shows the error
 //   icon in whichever of the message box and the report box it fits.
 //
+// - While a command runs (an event handler, outside its boxes, whose modal
+//   loops serve the windows themselves), the file system's progress lets the
+//   windows respond: KeepResponding takes the messages waiting, at most every
+//   kResponseIntervalMs, drops the form's mouse and keyboard input but Alt+F4
+//   (DroppedWhileBusy) and dispatches the rest: paints, non-client clicks
+//   (the close box, a drag by the caption bar), messages other programs send.
+//   A close asked for meanwhile waits for the end of the command.
+//
 // The backend here creates those windows and opens the boxes for the toolkit,
 // and runs the message loop; Gdi.* has the helpers they all draw and measure
 // with.
@@ -42,6 +50,12 @@ namespace ks::ui::win32 {
 namespace {
 
 constexpr int kFirstControlId = 100;
+// While a command runs, its windows respond this often: each time a
+// PeekMessage (Windows takes a window as hung after five seconds without
+// one), repainting and taking a close asked for; and at most this many
+// messages at a time, so that a stream of them does not hold the command up.
+constexpr ULONGLONG kResponseIntervalMs = 25;
+constexpr int kMessagesPerResponse = 64;
 
 class Win32Backend final : public Backend {
 public:
@@ -169,6 +183,26 @@ public:
         }
     }
 
+    void KeepResponding() override
+    {
+        const ULONGLONG now = GetTickCount64();
+        if (now - lastResponse_ < kResponseIntervalMs)
+            return;
+        lastResponse_ = now;
+        MSG message;
+        for (int count = 0;
+             count < kMessagesPerResponse && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+             ++count) {
+            if (message.message == WM_QUIT) {
+                // For the message loop, once the command has ended.
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return;
+            }
+            if (!DroppedWhileBusy(message))
+                DispatchMessageW(&message);
+        }
+    }
+
     void DoShowMessage(const std::string& text, BoxIcon icon) override
     {
         const std::string shown = NormalizeLineBreaks(text);
@@ -270,6 +304,7 @@ private:
 
     std::map<const TForm*, std::unique_ptr<FormWindow>> forms_;
     HANDLE administrator_ = nullptr; // the program started as administrator
+    ULONGLONG lastResponse_ = 0;     // GetTickCount64 when the windows last responded
 };
 
 } // namespace
