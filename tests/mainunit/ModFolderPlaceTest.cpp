@@ -147,22 +147,34 @@ TEST_F(ModFolderPlaceTest, TheGameFolderAndItsDataFolderAreAPlaceLikeAnyOther)
 // taking out would take the mod's only bytes.
 TEST_F(ModFolderPlaceTest, AFileIsNeverItsOwnCopy)
 {
-    ASSERT_TRUE(LayOutIn("Kestrane"));
-    const std::string bytes = *ReadBytes("Palace.xbf");
-    WriteBytes(Root() + "Emperor/data/3ddata/buildings/Palace.xbf", bytes);
-    stdfs::remove("Palace.xbf");
-    std::error_code error;
-    stdfs::create_symlink(Root() + "Emperor/data/3ddata/buildings/Palace.xbf", "Palace.xbf", error);
-    if (error || !IsFile("Palace.xbf"))
-        GTEST_SKIP() << "no link made here (Wine makes none)";
-    // The mod active, its backup folder deleted.
-    WriteBytes("KSinfo.dat", InfoText("Active", gamePath_));
+    enum class Link { Symbolic, Hard };
+    for (const Link link : {Link::Symbolic, Link::Hard}) {
+        SCOPED_TRACE(link == Link::Symbolic ? "a symbolic link" : "a hard link");
+        ASSERT_TRUE(LayOutIn("Kestrane"));
+        const std::string inGame = Root() + "Emperor/data/3ddata/buildings/Palace.xbf";
+        const std::string bytes = *ReadBytes("Palace.xbf");
+        WriteBytes(inGame, bytes);
+        stdfs::remove("Palace.xbf");
+        std::error_code error;
+        if (link == Link::Symbolic)
+            stdfs::create_symlink(inGame, "Palace.xbf", error);
+        else
+            stdfs::create_hard_link(inGame, "Palace.xbf", error);
+        // Wine's CreateSymbolicLinkW makes none (Windows does, given the
+        // right); hard links are made everywhere.
+        if (error || !IsFile("Palace.xbf"))
+            continue;
+        // The mod active, its backup folder deleted.
+        WriteBytes("KSinfo.dat", InfoText("Active", gamePath_));
 
-    StartProgram();
-    for (const Command command : {Command::Deactivate, Command::Activate, Command::Deactivate}) {
-        Click(command);
-        EXPECT_EQ(ReadBytes("Palace.xbf"), bytes);
-        EXPECT_EQ(ReadBytes(Root() + "Emperor/data/3ddata/buildings/Palace.xbf"), bytes);
+        StartProgram();
+        for (const Command command :
+             {Command::Deactivate, Command::Activate, Command::Deactivate}) {
+            Click(command);
+            EXPECT_EQ(ReadBytes("Palace.xbf"), bytes);
+            EXPECT_EQ(ReadBytes(inGame), bytes);
+        }
+        CloseProgram();
     }
 }
 
