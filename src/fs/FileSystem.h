@@ -178,7 +178,7 @@ struct FileIdentity {
 // every junction and symbolic link on the way followed, every name as on
 // disk (GetFinalPathNameByHandle; realpath on POSIX), in full. A path whose
 // final form the program's strings cannot hold is refused (kErrorInvalidName).
-[[nodiscard]] ErrorCode FinalPathOf(const std::string& path, std::string& final);
+[[nodiscard]] ErrorCode FinalPathOf(const std::string& path, std::string& finalPath);
 
 struct ListedFile {
     std::string name;

@@ -65,10 +65,10 @@ std::optional<GameFolderOfMod> GameFolderHoldingModFolder()
     // a junction on the way may lead into the game.
     const std::string modFolder = fs::FullPathName(".");
     std::vector<std::string> paths = WithAncestors(modFolder);
-    std::string final;
-    const std::size_t finalAt = paths.size();
-    if (fs::FinalPathOf(modFolder, final) == fs::kErrorSuccess)
-        for (std::string& folder : WithAncestors(final))
+    std::string reached;
+    const std::size_t reachedAt = paths.size();
+    if (fs::FinalPathOf(modFolder, reached) == fs::kErrorSuccess)
+        for (std::string& folder : WithAncestors(reached))
             paths.push_back(std::move(folder));
     for (std::size_t at = 0; at < paths.size(); ++at) {
         const std::string& path = paths[at];
@@ -79,7 +79,7 @@ std::optional<GameFolderOfMod> GameFolderHoldingModFolder()
             continue;
         for (const auto& [folder, refusedIdentity] : refused)
             if (identity == refusedIdentity)
-                return GameFolderOfMod{folder, at == 0 || at == finalAt};
+                return GameFolderOfMod{folder, at == 0 || at == reachedAt};
     }
     return std::nullopt;
 }

@@ -751,16 +751,16 @@ ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
     return kErrorSuccess;
 }
 
-ErrorCode FinalPathOf(const std::string& path, std::string& final)
+ErrorCode FinalPathOf(const std::string& path, std::string& finalPath)
 {
-    final.clear();
+    finalPath.clear();
     Location where;
     if (const ErrorCode error = LocateExisting(FaultOp::Exists, path, where))
         return error;
     char* resolved = realpath(where.full.c_str(), nullptr);
     if (resolved == nullptr)
         return FromErrno(errno);
-    final = resolved;
+    finalPath = resolved;
     std::free(resolved);
     return kErrorSuccess;
 }

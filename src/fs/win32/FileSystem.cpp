@@ -574,9 +574,9 @@ ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
     return error;
 }
 
-ErrorCode FinalPathOf(const std::string& path, std::string& final)
+ErrorCode FinalPathOf(const std::string& path, std::string& finalPath)
 {
-    final.clear();
+    finalPath.clear();
     if (const ErrorCode error = BeginAsking(FaultOp::Exists, path))
         return error;
     const HANDLE handle = OpenToAsk(path);
@@ -603,9 +603,9 @@ ErrorCode FinalPathOf(const std::string& path, std::string& final)
         reached = u"\\\\" + reached.substr(8);
     else if (reached.starts_with(u"\\\\?\\"))
         reached = reached.substr(4);
-    final = AnsiFromUtf16(reached);
-    if (final.find(kNoAnsiForm) != std::string::npos) {
-        final.clear();
+    finalPath = AnsiFromUtf16(reached);
+    if (finalPath.find(kNoAnsiForm) != std::string::npos) {
+        finalPath.clear();
         return kErrorInvalidName;
     }
     return kErrorSuccess;
