@@ -35,7 +35,9 @@ std::string FolderPath(std::string folder)
 
 // The game folder the other copy works on, as far as this one knows it: line
 // 2 of KSinfo.dat (only read: the other copy replaces the file in one step),
-// else the one resolved already.
+// else the one resolved already. (On Windows a read at the very moment the
+// other copy replaces the file makes that replace fail for want of sharing:
+// that copy then stops with nothing lost, and its button finishes.)
 std::string KnownGameFolder()
 {
     try {

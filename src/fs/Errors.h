@@ -79,6 +79,13 @@ private:
     std::string notes_;
 };
 
+// Whether `error` says that a file or folder, or a folder on its way, is not
+// there.
+inline bool MeansMissing(ErrorCode error)
+{
+    return error == kErrorFileNotFound || error == kErrorPathNotFound;
+}
+
 // Raises EInOutError for `code`, concerning the file `path`.
 [[noreturn]] void RaiseInOutError(ErrorCode code, const std::string& path);
 

@@ -163,15 +163,6 @@ ErrorCode ForceFolders(const std::string& path)
 
 namespace ks::fs {
 
-namespace {
-
-bool MeansMissing(ErrorCode error)
-{
-    return error == kErrorFileNotFound || error == kErrorPathNotFound;
-}
-
-} // namespace
-
 ErrorCode AreOneFile(const std::string& a, const std::string& b, bool& one)
 {
     one = false;
@@ -181,20 +172,24 @@ ErrorCode AreOneFile(const std::string& a, const std::string& b, bool& one)
         return MeansMissing(error) ? kErrorSuccess : error;
     if (const ErrorCode error = IdentityOf(b, second))
         return MeansMissing(error) ? kErrorSuccess : error;
-    // A volume that numbers no files (some network shares answer 0) tells
-    // nothing by its index: there only the path itself can tell.
-    if (first.index == 0 || second.index == 0) {
-        const auto resolved = [](const std::string& path) {
-            std::string full = FullPathName(path);
-            while (full.size() > 3 && IsDelimiter(full.back()))
-                full.pop_back();
-            return full;
-        };
-        one = SameFileName(resolved(a), resolved(b));
-        return kErrorSuccess;
-    }
-    one = first == second;
+    one = SameFile(first, a, second, b);
     return kErrorSuccess;
+}
+
+bool SameFile(const FileIdentity& a, const std::string& pathA, const FileIdentity& b,
+              const std::string& pathB)
+{
+    // A volume that numbers no files tells nothing by its index: there only
+    // the path itself can tell.
+    if (a.index != 0 && b.index != 0)
+        return a == b;
+    const auto resolved = [](const std::string& path) {
+        std::string full = FullPathName(path);
+        while (full.size() > 3 && IsDelimiter(full.back()))
+            full.pop_back();
+        return full;
+    };
+    return SameFileName(resolved(pathA), resolved(pathB));
 }
 
 } // namespace ks::fs

@@ -168,6 +168,12 @@ struct FileIdentity {
 // the question is reported too.
 [[nodiscard]] ErrorCode IdentityOf(const std::string& path, FileIdentity& identity);
 
+// Whether `a`, the identity of `pathA`, and `b`, that of `pathB`, are one
+// file's: the same identity; on a volume that numbers no files (some network
+// shares answer index 0 for every file), the same path once resolved.
+bool SameFile(const FileIdentity& a, const std::string& pathA, const FileIdentity& b,
+              const std::string& pathB);
+
 // Whether two paths name one existing file or folder: the same identity, or,
 // on a volume that numbers no files, the same path once resolved (letter case
 // aside). `one` is false when either is missing; a failure to ask about an

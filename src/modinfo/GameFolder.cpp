@@ -1,6 +1,7 @@
 #include "modinfo/GameFolder.h"
 
 #include "fs/Errors.h"
+#include "fs/Paths.h"
 #include "modinfo/GameFinder.h"
 #include "modinfo/ModInfo.h"
 #include "modinfo/TextEncoding.h"
@@ -97,7 +98,13 @@ bool RecordFoundGame()
 
 std::string RecordGameFolder(const std::string& answer)
 {
-    const std::string gamePath = WithFinalBackslash(CleanedAnswer(answer));
+    // A launcher that quotes by the C runtime's rules doubles the final
+    // backslash ("C:\Games\Emperor\\"): one is recorded.
+    std::string folder = CleanedAnswer(answer);
+    while (folder.size() > 3 && fs::IsDelimiter(folder.back()) &&
+           fs::IsDelimiter(folder[folder.size() - 2]))
+        folder.pop_back();
+    const std::string gamePath = WithFinalBackslash(folder);
     // Such a path names no folder: whether it holds the game cannot be told.
     if (HoldsNoAnsiForm(gamePath))
         return "\"" + gamePath + "\": " + kNoAnsiFormFolderText;

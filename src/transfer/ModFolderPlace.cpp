@@ -12,11 +12,6 @@
 namespace ks {
 namespace {
 
-bool MeansMissing(fs::ErrorCode error)
-{
-    return error == fs::kErrorFileNotFound || error == fs::kErrorPathNotFound;
-}
-
 // The identity of the folder at `path`; nothing when there is none.
 std::optional<fs::FileIdentity> IdentityIfThere(const std::string& path)
 {
@@ -24,19 +19,23 @@ std::optional<fs::FileIdentity> IdentityIfThere(const std::string& path)
     const fs::ErrorCode error = fs::IdentityOf(path, identity);
     if (error == fs::kErrorSuccess)
         return identity;
-    if (MeansMissing(error))
+    if (fs::MeansMissing(error))
         return std::nullopt;
     fs::RaiseInOutError(error, path);
 }
 
-// `path` and every folder it lies in, up to the root of its drive.
+// `path` and every folder it lies in, the root of its drive included.
 std::vector<std::string> WithAncestors(std::string path)
 {
     std::vector<std::string> folders;
     while (path.size() > 1 && fs::IsDelimiter(path.back()))
         path.pop_back();
-    // "C:" alone would be the working folder of drive C.
-    while (!path.empty() && path.back() != ':') {
+    while (!path.empty()) {
+        // "C:" alone would be the working folder of drive C.
+        if (path.back() == ':') {
+            folders.push_back(path + '\\');
+            break;
+        }
         folders.push_back(path);
         path = fs::ParentFolderOf(path);
     }
@@ -78,7 +77,7 @@ std::optional<GameFolderOfMod> GameFolderHoldingModFolder()
         if (fs::IdentityOf(path, identity) != fs::kErrorSuccess)
             continue;
         for (const auto& [folder, refusedIdentity] : refused)
-            if (identity == refusedIdentity)
+            if (fs::SameFile(identity, path, refusedIdentity, folder))
                 return GameFolderOfMod{folder, at == 0 || at == reachedAt};
     }
     return std::nullopt;

@@ -1102,6 +1102,17 @@ bool OneFile(const std::string& a, const std::string& b)
     return one;
 }
 
+// On a volume that numbers no files (index 0 for every one, as some network
+// shares answer) two identities tell nothing: only the paths can.
+TEST(FileIdentityTest, AVolumeThatNumbersNoFilesIsToldByThePath)
+{
+    const FileIdentity unnumbered{7, 0};
+    EXPECT_FALSE(SameFile(unnumbered, "Game\\data\\sfx", unnumbered, "Mod"));
+    EXPECT_TRUE(SameFile(unnumbered, "Game\\data\\sfx", unnumbered, "game\\DATA\\sfx\\"));
+    EXPECT_TRUE(SameFile({7, 5}, "Game", {7, 5}, "Mod"));
+    EXPECT_FALSE(SameFile({7, 5}, "Game", {8, 5}, "Game"));
+}
+
 // Two paths are one file when they reach one entry on disk, whatever way:
 // another spelling, a hard link, a symbolic link to its folder. Two files with
 // the same bytes are two.

@@ -193,6 +193,12 @@ TEST_F(CommandLineTest, AGameFolderEndingWithABackslashEndsAtItsQuote)
               kExitDone);
     EXPECT_TRUE(dialogs_.Shown().empty());
     EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Active"));
+
+    // A launcher that quotes by the C runtime's rules doubles the final
+    // backslash: one is recorded.
+    LayOut("Unactive", &empty);
+    EXPECT_EQ(RunLine(program + u"/gamefolder \"" + Wide(gamePath_) + u"\\\" /quiet"), kExitDone);
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Unactive"));
 }
 
 // A game folder whose path has a character the ANSI code page lacks is never

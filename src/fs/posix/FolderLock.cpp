@@ -5,6 +5,8 @@
 
 #include "fs/FolderLock.h"
 
+#include "fs/FileSystem.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -66,6 +68,7 @@ ErrorCode FolderLock::Take(const FileIdentity& identity, std::chrono::millisecon
         if (std::chrono::steady_clock::now() >= deadline)
             return kErrorWaitTimeout;
         std::this_thread::sleep_for(kRetry);
+        detail::Progress();
     }
 }
 

@@ -3,15 +3,22 @@
 #include "fs/FolderLock.h"
 
 #include "fs/CodePage.h"
+#include "fs/FileSystem.h"
 
 #include <windows.h>
 
 namespace ks::fs {
 namespace {
 
-// How often a mutex that cannot be opened (the copy started as administrator
-// holds it) is tried again while waiting.
+// How long one wait lasts: a mutex that cannot be opened (the copy started
+// as administrator holds it) is tried again, and the window kept responding
+// (fs::SetProgressHook), after each.
 constexpr DWORD kRetryMilliseconds = 50;
+
+DWORD Slice(DWORD leftMs)
+{
+    return leftMs < kRetryMilliseconds ? leftMs : kRetryMilliseconds;
+}
 
 } // namespace
 
@@ -33,17 +40,23 @@ ErrorCode FolderLock::Take(const FileIdentity& identity, std::chrono::millisecon
                 return static_cast<ErrorCode>(error);
             if (leftMs == 0)
                 return kErrorWaitTimeout;
-            Sleep(leftMs < kRetryMilliseconds ? leftMs : kRetryMilliseconds);
+            Sleep(Slice(leftMs));
+            detail::Progress();
             continue;
         }
-        switch (WaitForSingleObject(mutex, leftMs)) {
+        switch (WaitForSingleObject(mutex, Slice(leftMs))) {
         case WAIT_OBJECT_0:
         case WAIT_ABANDONED: // its holder ended without letting go
             held_ = true;
             identity_ = identity;
             handle_ = reinterpret_cast<std::intptr_t>(mutex);
             return kErrorSuccess;
-        case WAIT_TIMEOUT: CloseHandle(mutex); return kErrorWaitTimeout;
+        case WAIT_TIMEOUT:
+            CloseHandle(mutex);
+            if (leftMs <= kRetryMilliseconds)
+                return kErrorWaitTimeout;
+            detail::Progress();
+            continue;
         default: {
             const DWORD error = GetLastError();
             CloseHandle(mutex);
