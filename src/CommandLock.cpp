@@ -24,15 +24,6 @@ Locks& Held()
     return locks;
 }
 
-// The folder without its final delimiter (but for a drive's root), as it is
-// opened to ask for its identity.
-std::string FolderPath(std::string folder)
-{
-    while (folder.size() > 3 && fs::IsDelimiter(folder.back()))
-        folder.pop_back();
-    return folder;
-}
-
 // The game folder the other copy works on, as far as this one knows it: line
 // 2 of KSinfo.dat (only read: the other copy replaces the file in one step),
 // else the one resolved already. (On Windows a read at the very moment the
@@ -105,7 +96,7 @@ bool CommandLock::Take(const std::string& gamePath)
     }
     if (gamePath.empty())
         return true;
-    const std::string folder = FolderPath(gamePath);
+    const std::string folder = fs::WithoutFinalDelimiter(gamePath);
     fs::FileIdentity game;
     if (fs::IdentityOf(folder, game) != fs::kErrorSuccess) {
         // No such folder, or none the system can open: the command finds no

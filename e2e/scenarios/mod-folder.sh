@@ -46,14 +46,6 @@ scenario_mod-folder-is-the-game-folder() {
   mkdir -p "$case_dir/before"
   cp -a "$game" "$case_dir/before/game"
   cp -a "$game" "$case_dir/before/mod"
-  drive the-game-folder <<EOF
-start
-click Activate
-expect-message Mod activated succesfully!
-ok
-expect-label StatusLabel Active
-close
-expect-exit 0
-EOF
+  activate_in_a_run_of_its_own
   deactivate_back_as_before deactivate "$case_dir/before"
 }

@@ -183,13 +183,8 @@ bool SameFile(const FileIdentity& a, const std::string& pathA, const FileIdentit
     // the path itself can tell.
     if (a.index != 0 && b.index != 0)
         return a == b;
-    const auto resolved = [](const std::string& path) {
-        std::string full = FullPathName(path);
-        while (full.size() > 3 && IsDelimiter(full.back()))
-            full.pop_back();
-        return full;
-    };
-    return SameFileName(resolved(pathA), resolved(pathB));
+    return SameFileName(WithoutFinalDelimiter(FullPathName(pathA)),
+                        WithoutFinalDelimiter(FullPathName(pathB)));
 }
 
 } // namespace ks::fs

@@ -19,6 +19,13 @@ std::string ParentFolderOf(const std::string& path)
     return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
 }
 
+std::string WithoutFinalDelimiter(std::string path)
+{
+    while (path.size() > 1 && IsDelimiter(path.back()) && path[path.size() - 2] != ':')
+        path.pop_back();
+    return path;
+}
+
 std::string Joined(const std::string& folder, const std::string& name)
 {
     if (folder.empty() || IsDelimiter(folder.back()))

@@ -21,6 +21,10 @@ std::string FolderOf(const std::string& path, bool withDrive = false);
 // folder named without one ("" for a bare name).
 std::string ParentFolderOf(const std::string& path);
 
+// `path` without its final delimiters, but for a root's ("C:\", "\", "/"):
+// a folder as it is opened to ask about it, or compared with another.
+std::string WithoutFinalDelimiter(std::string path);
+
 // `name` in `folder`, with one delimiter between them.
 std::string Joined(const std::string& folder, const std::string& name);
 

@@ -28,15 +28,14 @@ std::optional<fs::FileIdentity> IdentityIfThere(const std::string& path)
 std::vector<std::string> WithAncestors(std::string path)
 {
     std::vector<std::string> folders;
-    while (path.size() > 1 && fs::IsDelimiter(path.back()))
-        path.pop_back();
+    path = fs::WithoutFinalDelimiter(path);
     while (!path.empty()) {
         // "C:" alone would be the working folder of drive C.
-        if (path.back() == ':') {
-            folders.push_back(path + '\\');
-            break;
-        }
+        if (path.back() == ':')
+            path += '\\';
         folders.push_back(path);
+        if (fs::IsDelimiter(path.back())) // a root
+            break;
         path = fs::ParentFolderOf(path);
     }
     return folders;

@@ -26,18 +26,25 @@ void ClearPartialCopy(const std::string& path)
         DeleteOwnFile(path);
 }
 
+FileMarks MarksOf(const std::string& path)
+{
+    FileMarks marks;
+    if (const fs::ErrorCode error = fs::GetAttributes(path, marks.attributes))
+        fs::RaiseInOutError(error, path);
+    fs::FileStamp stamp;
+    if (const fs::ErrorCode error = fs::StampOf(path, stamp))
+        fs::RaiseInOutError(error, path);
+    marks.lastWrite = stamp.lastWrite;
+    return marks;
+}
+
 void CarryAttributes(const std::string& source, const std::string& target)
 {
-    fs::FileAttributes attributes;
-    fs::FileStamp stamp;
-    if (const fs::ErrorCode error = fs::GetAttributes(source, attributes))
-        fs::RaiseInOutError(error, source);
-    if (const fs::ErrorCode error = fs::StampOf(source, stamp))
-        fs::RaiseInOutError(error, source);
-    if (const fs::ErrorCode error = fs::SetLastWriteTime(target, stamp.lastWrite))
+    const FileMarks marks = MarksOf(source);
+    if (const fs::ErrorCode error = fs::SetLastWriteTime(target, marks.lastWrite))
         fs::RaiseInOutError(error, target);
-    if (attributes != fs::FileAttributes())
-        if (const fs::ErrorCode error = fs::SetAttributes(target, attributes))
+    if (marks.attributes != fs::FileAttributes())
+        if (const fs::ErrorCode error = fs::SetAttributes(target, marks.attributes))
             fs::RaiseInOutError(error, target);
 }
 

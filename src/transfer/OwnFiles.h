@@ -4,6 +4,9 @@
 // file is written as before it is whole, and the record of what went into
 // the game (Record.h).
 
+#include "fs/FileSystem.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,19 @@ void DeletePartialCopiesIn(const std::vector<std::string>& folders);
 // before a new one is written there: it may have its source's attributes,
 // and Windows writes over no hidden or system file (read-only or not).
 void ClearPartialCopy(const std::string& path);
+
+// What a backup tool keeps of a file beside its bytes: its hidden and system
+// attributes and its last-write time.
+struct FileMarks {
+    fs::FileAttributes attributes;
+    std::int64_t lastWrite = 0;
+
+    bool operator==(const FileMarks&) const = default;
+};
+
+// The marks of the existing file at `path`. Raises EInOutError, naming the
+// file, when they cannot be read.
+FileMarks MarksOf(const std::string& path);
 
 // Gives `target` the hidden and system attributes and the last-write time
 // of `source`, as a backup tool keeps them: a saved copy of a game file and

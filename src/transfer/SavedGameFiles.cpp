@@ -215,22 +215,6 @@ bool IsModsCopy(const std::string& name, const std::string& game,
     return copy != nullptr && StandingOf(*copy) == InGame::AsRecorded;
 }
 
-// Whether the files `a` and `b` have the same hidden and system attributes
-// and last-write time. A failure to tell raises EInOutError.
-bool SameMarks(const std::string& a, const std::string& b)
-{
-    fs::FileAttributes attributes[2];
-    fs::FileStamp stamps[2];
-    const std::string* paths[2] = {&a, &b};
-    for (int i = 0; i < 2; ++i) {
-        if (const fs::ErrorCode error = fs::GetAttributes(*paths[i], attributes[i]))
-            fs::RaiseInOutError(error, *paths[i]);
-        if (const fs::ErrorCode error = fs::StampOf(*paths[i], stamps[i]))
-            fs::RaiseInOutError(error, *paths[i]);
-    }
-    return attributes[0] == attributes[1] && stamps[0].lastWrite == stamps[1].lastWrite;
-}
-
 // Whether the game's file `game`, with the very bytes of its saved copy
 // `name` and not its attributes or time, came after the one saved: a sound
 // file's own was moved into the backup, so whatever has its place came
@@ -254,9 +238,11 @@ Restore RestoreOf(const std::string& name, const std::optional<Record>& record)
 {
     const std::string path = InFolder(kBackupFolder, name);
     const std::string game = GameFileOf(name);
-    if (IsWhatWasSaved(name, path, game))
-        return !SameMarks(path, game) && CameAfterTheSavedOne(name, game, record) ? Restore::PutBack
+    if (IsWhatWasSaved(name, path, game)) {
+        const FileMarks saved = MarksOf(path);
+        return saved != MarksOf(game) && CameAfterTheSavedOne(name, game, record) ? Restore::PutBack
                                                                                   : Restore::Back;
+    }
     if (!IsThere(game) || IsModsCopy(name, game, record))
         return Restore::PutBack;
     return Restore::Other;

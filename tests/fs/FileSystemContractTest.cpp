@@ -1113,6 +1113,25 @@ TEST(FileIdentityTest, AVolumeThatNumbersNoFilesIsToldByThePath)
     EXPECT_FALSE(SameFile({7, 5}, "Game", {8, 5}, "Game"));
 }
 
+TEST(PathsTest, AFolderWithoutItsFinalDelimiterKeepsARoot)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"C:\\Games\\Emperor\\", "C:\\Games\\Emperor"},
+        {"C:\\Games\\\\", "C:\\Games"},
+        {"C:\\", "C:\\"},
+        {"C:", "C:"},
+        {"\\", "\\"},
+        {"/", "/"},
+        {"/tmp/x/", "/tmp/x"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithoutFinalDelimiter(c.path), c.folder) << c.path;
+}
+
 // Two paths are one file when they reach one entry on disk, whatever way:
 // another spelling, a hard link, a symbolic link to its folder. Two files with
 // the same bytes are two.

@@ -210,6 +210,15 @@ template <typename Visit>
     return where.exists ? kErrorSuccess : kErrorFileNotFound;
 }
 
+// Locates the existing file at `path` in `where`: kErrorFileNotFound when
+// there is none, a folder included.
+[[nodiscard]] ErrorCode LocateExistingFile(const std::string& path, Location& where)
+{
+    if (const ErrorCode error = LocateFile(path, where))
+        return error;
+    return where.exists && !where.IsFolder() ? kErrorSuccess : kErrorFileNotFound;
+}
+
 // ... and every change to disk here: the kill point comes before all else.
 [[nodiscard]] ErrorCode BeginChange(FaultOp op)
 {
@@ -631,10 +640,8 @@ ErrorCode SetAttributes(const std::string& path, FileAttributes attributes)
     if (const ErrorCode fault = BeginChange(FaultOp::Attributes))
         return fault;
     Location where;
-    if (const ErrorCode error = LocateFile(path, where))
+    if (const ErrorCode error = LocateExistingFile(path, where))
         return error;
-    if (!where.exists || where.IsFolder())
-        return kErrorFileNotFound;
     // Setting a user extended attribute needs the right to write the file,
     // which a read-only one lacks for a moment; Windows sets them all the
     // same.
@@ -655,10 +662,8 @@ ErrorCode SetLastWriteTime(const std::string& path, std::int64_t lastWrite)
     if (const ErrorCode fault = BeginChange(FaultOp::Attributes))
         return fault;
     Location where;
-    if (const ErrorCode error = LocateFile(path, where))
+    if (const ErrorCode error = LocateExistingFile(path, where))
         return error;
-    if (!where.exists || where.IsFolder())
-        return kErrorFileNotFound;
     // From 100-ns units since 1601 to the system's, rounded down.
     constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
     constexpr std::int64_t kTicksPerSecond = 10000000;
@@ -732,10 +737,8 @@ ErrorCode StampOf(const std::string& path, FileStamp& stamp)
     if (const ErrorCode fault = BeginOperation(FaultOp::Exists))
         return fault;
     Location where;
-    if (const ErrorCode error = LocateFile(path, where))
+    if (const ErrorCode error = LocateExistingFile(path, where))
         return error;
-    if (!where.exists || where.IsFolder())
-        return kErrorFileNotFound;
     stamp = StampFrom(where.info);
     return kErrorSuccess;
 }

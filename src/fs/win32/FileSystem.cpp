@@ -546,8 +546,7 @@ FileStamp StampFrom(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite)
 // backup semantics. INVALID_HANDLE_VALUE on a failure (GetLastError tells).
 HANDLE OpenToAsk(const std::string& path)
 {
-    const std::u16string wide = Utf16FromAnsi(path);
-    return CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), 0,
+    return CreateFileW(Wide(path).c_str(), 0,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
@@ -559,19 +558,15 @@ ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
     identity = {};
     if (const ErrorCode error = BeginAsking(FaultOp::Exists, path))
         return error;
-    const HANDLE handle = OpenToAsk(path);
-    if (handle == INVALID_HANDLE_VALUE)
+    const Handle handle(OpenToAsk(path));
+    if (handle.Get() == INVALID_HANDLE_VALUE)
         return LastError();
     BY_HANDLE_FILE_INFORMATION information{};
-    const BOOL done = GetFileInformationByHandle(handle, &information);
-    const ErrorCode error = done ? kErrorSuccess : LastError();
-    CloseHandle(handle);
-    if (done) {
-        identity.volume = information.dwVolumeSerialNumber;
-        identity.index =
-            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
-    }
-    return error;
+    if (!GetFileInformationByHandle(handle.Get(), &information))
+        return LastError();
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.index = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    return kErrorSuccess;
 }
 
 ErrorCode FinalPathOf(const std::string& path, std::string& finalPath)
@@ -579,23 +574,21 @@ ErrorCode FinalPathOf(const std::string& path, std::string& finalPath)
     finalPath.clear();
     if (const ErrorCode error = BeginAsking(FaultOp::Exists, path))
         return error;
-    const HANDLE handle = OpenToAsk(path);
-    if (handle == INVALID_HANDLE_VALUE)
+    const Handle handle(OpenToAsk(path));
+    if (handle.Get() == INVALID_HANDLE_VALUE)
         return LastError();
     std::u16string reached(MAX_PATH, u'\0');
     DWORD length = 0;
     for (;;) {
-        length = GetFinalPathNameByHandleW(handle, reinterpret_cast<wchar_t*>(reached.data()),
+        length = GetFinalPathNameByHandleW(handle.Get(), reinterpret_cast<wchar_t*>(reached.data()),
                                            static_cast<DWORD>(reached.size()),
                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return LastError();
         if (length < reached.size())
             break;
         reached.resize(length); // the size needed, its NUL included
     }
-    const ErrorCode error = length == 0 ? LastError() : kErrorSuccess;
-    CloseHandle(handle);
-    if (error != kErrorSuccess)
-        return error;
     reached.resize(length);
     // "\\?\C:\..." or "\\?\UNC\server\share\...": the form the program's
     // paths have is without the prefix.
