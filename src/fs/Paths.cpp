@@ -19,6 +19,13 @@ std::string ParentFolderOf(const std::string& path)
     return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
 }
 
+std::string WithFinalDelimiter(std::string folder)
+{
+    if (!folder.empty() && !IsDelimiter(folder.back()))
+        folder += '\\';
+    return folder;
+}
+
 std::string WithoutFinalDelimiter(std::string path)
 {
     while (path.size() > 1 && IsDelimiter(path.back()) && path[path.size() - 2] != ':')

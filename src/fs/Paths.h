@@ -21,6 +21,9 @@ std::string FolderOf(const std::string& path, bool withDrive = false);
 // folder named without one ("" for a bare name).
 std::string ParentFolderOf(const std::string& path);
 
+// `folder` with a final delimiter ("\" added where it has none); "" stays "".
+std::string WithFinalDelimiter(std::string folder);
+
 // `path` without its final delimiters, but for a root's ("C:\", "\", "/"):
 // a folder as it is opened to ask about it, or compared with another.
 std::string WithoutFinalDelimiter(std::string path);

@@ -32,13 +32,6 @@ constexpr const char* kUsualGameFolders[] = {
     "Program Files\\EA Games\\",
 };
 
-std::string WithSeparator(std::string folder)
-{
-    if (!folder.empty() && !fs::IsDelimiter(folder.back()))
-        folder += '\\';
-    return folder;
-}
-
 // A folder as the registry gives it: in double quotes or not (several
 // installers write InstallLocation quoted), blanks around.
 std::string UnquotedFolder(const std::string& value)
@@ -85,7 +78,7 @@ std::optional<std::string> GameOfEntry(fs::RegistryRoot root, const std::string&
 {
     std::vector<std::string> candidates;
     if (auto location = fs::RegistryString(root, key, "InstallLocation"))
-        candidates.push_back(WithSeparator(UnquotedFolder(*location)));
+        candidates.push_back(fs::WithFinalDelimiter(UnquotedFolder(*location)));
     for (const char* value : {"DisplayIcon", "UninstallString"})
         if (auto program = fs::RegistryString(root, key, value))
             candidates.push_back(fs::FolderOf(ProgramPath(*program)));
@@ -98,7 +91,7 @@ std::optional<std::string> GameOfEntry(fs::RegistryRoot root, const std::string&
 // One spelling per folder: "\" between names, one final "\", one letter case.
 std::string Key(const std::string& folder)
 {
-    std::string key = fs::Folded(WithSeparator(folder));
+    std::string key = fs::Folded(fs::WithFinalDelimiter(folder));
     std::replace(key.begin(), key.end(), '/', '\\');
     while (key.size() > 1 && key.ends_with("\\\\"))
         key.pop_back();
@@ -120,7 +113,7 @@ void AddFound(std::vector<std::string>& found, const std::string& folder)
 {
     if (std::none_of(found.begin(), found.end(),
                      [&](const std::string& known) { return OneFolder(known, folder); }))
-        found.push_back(WithSeparator(folder));
+        found.push_back(fs::WithFinalDelimiter(folder));
 }
 
 // The folders one level inside `parent` that hold the game. A parent already
@@ -162,7 +155,7 @@ bool HoldsGame(const std::string& folder)
 {
     if (folder.empty())
         return false;
-    const std::string sounds = WithSeparator(folder) + kGameSoundFolder;
+    const std::string sounds = fs::WithFinalDelimiter(folder) + kGameSoundFolder;
     // One look for the sound folder first: most folders have none.
     if (!fs::FolderExists(sounds))
         return false;
@@ -190,7 +183,7 @@ std::vector<std::string> FindGames(const std::string& modFolder)
             LookInside(library + "steamapps\\common\\", parents, found);
     for (const std::string& drive : fs::FixedDrives())
         for (const char* usual : kUsualGameFolders)
-            LookInside(WithSeparator(drive) + usual, parents, found);
+            LookInside(fs::WithFinalDelimiter(drive) + usual, parents, found);
     return found;
 }
 

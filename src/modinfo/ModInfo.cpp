@@ -149,9 +149,7 @@ void SetInfoValue(const std::string& key, const std::string& value)
 
 std::string WithFinalBackslash(const std::string& gamePath)
 {
-    if (gamePath.empty() || gamePath == kEmptyGamePath || fs::IsDelimiter(gamePath.back()))
-        return gamePath;
-    return gamePath + '\\';
+    return gamePath == kEmptyGamePath ? gamePath : fs::WithFinalDelimiter(gamePath);
 }
 
 } // namespace ks

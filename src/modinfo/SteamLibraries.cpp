@@ -124,13 +124,6 @@ bool NamesLibrary(const std::vector<std::string>& open, const std::string& key)
     return open.size() == 2 && IsNumber(open[1]) && IsNamed(key, "path");
 }
 
-std::string WithSeparator(std::string folder)
-{
-    if (!folder.empty() && !fs::IsDelimiter(folder.back()))
-        folder += '\\';
-    return folder;
-}
-
 // The first kMaxLibraryFileBytes of a file; nothing when it cannot be read.
 std::string ReadStart(const std::string& path)
 {
@@ -198,10 +191,10 @@ std::vector<std::string> LibraryFoldersIn(std::string_view text)
 
 std::vector<std::string> SteamLibraries(const std::string& steamFolder)
 {
-    const std::string steam = WithSeparator(steamFolder);
+    const std::string steam = fs::WithFinalDelimiter(steamFolder);
     std::vector<std::string> libraries = {steam};
     for (const std::string& library : LibraryFoldersIn(ReadStart(steam + kLibraryFoldersFile)))
-        libraries.push_back(WithSeparator(library));
+        libraries.push_back(fs::WithFinalDelimiter(library));
     return libraries;
 }
 
@@ -216,7 +209,7 @@ std::vector<std::string> SteamFolders()
     }
     std::vector<std::string> folders;
     for (const std::string& drive : fs::FixedDrives())
-        folders.push_back(WithSeparator(drive) + "Program Files (x86)\\Steam\\");
+        folders.push_back(fs::WithFinalDelimiter(drive) + "Program Files (x86)\\Steam\\");
     return folders;
 }
 

@@ -1113,7 +1113,7 @@ TEST(FileIdentityTest, AVolumeThatNumbersNoFilesIsToldByThePath)
     EXPECT_FALSE(SameFile({7, 5}, "Game", {8, 5}, "Game"));
 }
 
-TEST(PathsTest, AFolderWithoutItsFinalDelimiterKeepsARoot)
+TEST(PathsTest, AFolderWithAndWithoutItsFinalDelimiter)
 {
     const struct {
         const char* path;
@@ -1130,6 +1130,9 @@ TEST(PathsTest, AFolderWithoutItsFinalDelimiterKeepsARoot)
     };
     for (const auto& c : cases)
         EXPECT_EQ(WithoutFinalDelimiter(c.path), c.folder) << c.path;
+    EXPECT_EQ(WithFinalDelimiter("C:\\Games"), "C:\\Games\\");
+    EXPECT_EQ(WithFinalDelimiter("C:/Games/"), "C:/Games/");
+    EXPECT_EQ(WithFinalDelimiter(""), "");
 }
 
 // Two paths are one file when they reach one entry on disk, whatever way:
