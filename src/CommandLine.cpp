@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
 #include "CommandLock.h"
-#include "fs/CodePage.h"
+#include "fs/Unicode.h"
 #include "modinfo/GameFolder.h"
 #include "modinfo/ModInfo.h"
 #include "transfer/SharedState.h"
@@ -190,7 +190,7 @@ std::vector<std::string> ProgramArguments(std::u16string_view commandLine)
 {
     std::vector<std::string> arguments;
     for (const std::u16string& argument : SplitCommandLine(commandLine))
-        arguments.push_back(fs::AnsiFromUtf16(argument));
+        arguments.push_back(fs::Utf8FromUtf16(argument));
     return arguments;
 }
 

@@ -13,7 +13,7 @@ std::string CouldNotMoveLine(const std::string& entry, const std::string& why)
 
 void AddErrorEntry(const std::string& entry, const std::string& why)
 {
-    ErrorText += CouldNotMoveLine(entry, HoldsNoAnsiForm(entry) ? kNoAnsiFormReason : why);
+    ErrorText += CouldNotMoveLine(entry, HoldsNoForm(entry) ? kNoFormReason : why);
 }
 
 void AddLeftEntry(const std::string& path, const std::string& why)

@@ -61,7 +61,6 @@ using posix::FromErrno;
 
 using posix::Expect;
 using posix::Join;
-using posix::kMaxFolderPath;
 using posix::kMaxPath;
 using posix::Locate;
 using posix::LocateFile;
@@ -574,7 +573,7 @@ ErrorCode CreateFolder(const std::string& path)
     if (const ErrorCode fault = BeginChange(FaultOp::CreateFolder))
         return fault;
     Location where;
-    if (const ErrorCode error = Locate(path, kMaxFolderPath, where, Expect::NewName))
+    if (const ErrorCode error = Locate(path, kMaxPath, where, Expect::NewName))
         return error;
     if (where.exists)
         return kErrorAlreadyExists;
@@ -827,15 +826,14 @@ ErrorCode FolderListing::CheckCanChange(const FolderEntry& entry) const
     return folderRefusal_;
 }
 
-bool FitsPathLimit(const std::string& path, PathUse use)
+bool FitsPathLimit(const std::string& path)
 {
     // Checked here, as a drive path fails before its NUL bytes are looked at.
     if (path.find('\0') != std::string::npos)
         return false;
     Names().BeginOperation();
     Spelled spelled;
-    return Spell(path, use == PathUse::NewFolder ? kMaxFolderPath : kMaxPath, spelled) !=
-           kErrorFilenameTooLong;
+    return Spell(path, kMaxPath, spelled) != kErrorFilenameTooLong;
 }
 
 // ---------------------------------------------------------------------------
