@@ -182,7 +182,8 @@ std::vector<std::string> LibraryFoldersIn(std::string_view text)
         if (!NamesLibrary(open, key.text))
             continue;
         // Steam writes UTF-8: a folder in any script is the program's string as it is.
-        if (!value.text.empty() && fs::IsUtf8(value.text))
+        if (!value.text.empty() && value.text.find(fs::kNoForm) == std::string::npos &&
+            fs::IsUtf8(value.text))
             libraries.push_back(std::string(value.text));
     }
     return libraries;

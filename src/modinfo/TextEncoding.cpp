@@ -132,8 +132,12 @@ void DecodedText::ReadLine(std::string& line)
     ReadRawLine(line);
     switch (encoding_) {
     case TextEncoding::Ansi: line = fs::Utf8FromAnsi(line); return;
-    case TextEncoding::Utf8:
-    case TextEncoding::Utf8WithBom: return; // the whole text is valid UTF-8
+    case TextEncoding::Utf8: return; // the whole text is valid UTF-8
+    case TextEncoding::Utf8WithBom:
+        // The mark alone tells: a byte of no valid sequence is no character.
+        if (!fs::IsUtf8(line))
+            line = fs::Utf8FromUtf16(fs::Utf16FromUtf8(line));
+        return;
     case TextEncoding::Utf16Le:
     case TextEncoding::Utf16Be: {
         const bool littleEndian = encoding_ == TextEncoding::Utf16Le;

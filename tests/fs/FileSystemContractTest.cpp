@@ -561,34 +561,66 @@ TEST_F(FileSystemContract, ReadOnlyFilesAreNeitherWrittenReplacedNorDeleted)
     EXPECT_EQ(Tree(), "Locked.txt=new\n");
 }
 
-TEST_F(FileSystemContract, PathsReachingTheLimitFail)
+// The old limit of 260 characters is gone: every call takes the long form.
+// (Wine takes long paths without "\\?\" too; the Windows layer's own test
+// checks that each call gets it.)
+TEST_F(FileSystemContract, PathsLongerThanTheOldLimitWork)
 {
-    // The working folder's path ends in a separator, as the full path of a
-    // relative name has one there.
-    const std::size_t base = folder_.Path().size();
-    ASSERT_LT(base, 200u);
-    const std::string fits(259 - base, 'f');
-    const std::string tooLong(260 - base, 'f');
+    const std::string deep = std::string(200, 'd') + "\\" + std::string(200, 'e');
+    EXPECT_EQ(ForceFolders(folder_.Path() + deep), kErrorSuccess);
+    ASSERT_TRUE(FolderExists(deep));
+    const std::string file = deep + "\\" + std::string(100, 'f') + ".txt";
+    const std::string moved = deep + "\\moved.txt";
+    ASSERT_TRUE(FitsPathLimit(file));
+    File out;
+    ASSERT_EQ(File::OpenWrite(file, out), kErrorSuccess);
+    ASSERT_EQ(out.Write("x", 1), kErrorSuccess);
+    ASSERT_EQ(out.Close(), kErrorSuccess);
+    EXPECT_TRUE(FileExists(file));
+    FileStamp stamp;
+    EXPECT_EQ(StampOf(file, stamp), kErrorSuccess);
+    EXPECT_EQ(stamp.size, 1u);
+    EXPECT_EQ(CheckCanChange(file), kErrorSuccess);
+    EXPECT_EQ(MoveOneFile(file, moved, kPartial), kErrorSuccess);
+    std::vector<std::string> files;
+    EXPECT_EQ(ListFiles(std::string(200, 'd'), files), kErrorSuccess);
+    EXPECT_EQ(files, std::vector<std::string>{std::string(200, 'e') + "\\moved.txt"});
+    FolderListing listing;
+    ASSERT_EQ(ListFolder(deep, listing), kErrorSuccess);
+    ASSERT_NE(listing.Find("moved.txt"), nullptr);
+    EXPECT_EQ(listing.CheckCanChange(*listing.Find("moved.txt")), kErrorSuccess);
+    EXPECT_EQ(DeleteOneFile(moved), kErrorSuccess);
+    EXPECT_EQ(RemoveFolder(deep), kErrorSuccess);
+    EXPECT_EQ(RemoveFolder(std::string(200, 'd')), kErrorSuccess);
+    EXPECT_EQ(Tree(), "");
 
-    File file;
-    ASSERT_EQ(File::OpenWrite(fits, file), kErrorSuccess);
-    ASSERT_EQ(file.Close(), kErrorSuccess);
-    EXPECT_TRUE(FileExists(fits));
-    EXPECT_EQ(File::OpenWrite(tooLong, file), kErrorFilenameTooLong);
-    EXPECT_EQ(MoveOneFile(fits, tooLong, kPartial), kErrorFilenameTooLong);
-    EXPECT_FALSE(FileExists(tooLong));
-    EXPECT_TRUE(FileExists(fits));
+    // A path of 300 characters whose full form is short names its file.
+    WriteBytes("a.txt", "a");
+    std::string dotted;
+    while (dotted.size() < 300)
+        dotted += ".\\";
+    EXPECT_TRUE(FileExists(dotted + "a.txt"));
+}
 
-    EXPECT_EQ(CreateFolder(std::string(247 - base, 'd')), kErrorSuccess);
-    EXPECT_EQ(CreateFolder(std::string(248 - base, 'e')), kErrorFilenameTooLong);
-    EXPECT_FALSE(FolderExists(std::string(248 - base, 'e')));
+// The limit counts UTF-16 units, as Windows does, not the bytes of the
+// program's UTF-8: 20,000 Cyrillic letters are 40,000 bytes but fit.
+TEST_F(FileSystemContract, ThePathLimitCountsUtf16Units)
+{
+    std::string cyrillic;
+    for (int i = 0; i < 20000; ++i)
+        cyrillic += "\u0434";
+    EXPECT_TRUE(FitsPathLimit("Sub\\" + cyrillic));
+    std::string emoji; // two units each
+    for (std::size_t i = 0; i < kMaxPathUnits / 2; ++i)
+        emoji += "\U0001F600";
+    EXPECT_FALSE(FitsPathLimit(emoji));
 }
 
 // However long a path is, and whatever its start names, once it is too long
-// every operation fails it the same way and changes nothing. Windows' ANSI
-// calls take no path of the limit's length or more, whatever its full form;
-// Wine's fail one of 32,767 characters or more with another code, and take
-// one of 65,536 or more for its first (length modulo 65,536) characters.
+// every operation fails it the same way and changes nothing. Windows takes
+// no path of the limit's length or more, whatever its full form; Wine's
+// calls fail one of 32,767 units or more with another code, and take one of
+// 65,536 or more for its first (length modulo 65,536) units.
 TEST_F(FileSystemContract, TooLongPathsFailEveryOperationWhateverTheirLength)
 {
     const std::size_t base = folder_.Path().size();
@@ -597,14 +629,14 @@ TEST_F(FileSystemContract, TooLongPathsFailEveryOperationWhateverTheirLength)
     WriteBytes("Sub/b.txt", "b");
     MakeFolder("Sub/Dir");
     std::string dotted = "Sub\\";
-    while (dotted.size() < 300)
+    while (dotted.size() < kMaxPathUnits)
         dotted += ".\\";
     const struct {
         const char* what;
         std::string path;
     } cases[] = {
-        {"full form of 260 characters", "Sub\\" + std::string(256 - base, 'f')},
-        {"300 characters naming Sub\\a.txt", dotted + "a.txt"},
+        {"the limit's length naming Sub\\a.txt", dotted + "a.txt"},
+        {"full form at the limit", "Sub\\" + std::string(kMaxPathUnits - base - 4, 'f')},
         {"40,000 characters", "Sub\\" + std::string(40000, 'f')},
         {"100,000 characters", "Sub\\" + std::string(100000, 'f')},
         {"65,536 characters more than Sub\\a.txt", "Sub\\a.txt" + std::string(65536, 'f')},
@@ -615,7 +647,6 @@ TEST_F(FileSystemContract, TooLongPathsFailEveryOperationWhateverTheirLength)
         SCOPED_TRACE(c.what);
         const std::string& path = c.path;
         EXPECT_FALSE(FitsPathLimit(path));
-        EXPECT_FALSE(FitsPathLimit(path, PathUse::NewFolder));
         EXPECT_FALSE(FileExists(path));
         EXPECT_FALSE(FolderExists(path));
         EXPECT_FALSE(IsReadOnly(path));
@@ -926,7 +957,7 @@ TEST_F(FileSystemContract, CheckCanChangeAnswersAndChangesNothing)
         {"folder", kErrorAccessDenied},
         {"missing.txt", kErrorFileNotFound},
         {"nofolder\\fine.txt", kErrorPathNotFound},
-        {std::string(260 - base, 'f'), kErrorFilenameTooLong},
+        {std::string(kMaxPathUnits, 'f'), kErrorFilenameTooLong},
         {std::string("fine.txt\0x", 10), kErrorInvalidName},
     };
     for (const auto& c : cases) {
@@ -948,41 +979,35 @@ TEST_F(FileSystemContract, FitsPathLimitAgreesWithTheOperations)
     const auto name = [base](std::size_t fullLength) {
         return std::string(fullLength - base, 'n');
     };
+    const std::string longFolder = "Sub\\" + std::string(200, 'l');
+    MakeFolder("Sub/" + std::string(200, 'l'));
     const struct {
         std::string path;
-        PathUse use;
         bool fits;
     } cases[] = {
-        {name(259), PathUse::File, true},
-        {name(260), PathUse::File, false},
-        {"Sub\\..\\" + name(259), PathUse::File, true},
-        {folder_.Path() + name(259), PathUse::File, true},
-        {folder_.Path() + name(260), PathUse::File, false},
-        {name(247), PathUse::NewFolder, true},
-        {name(248), PathUse::NewFolder, false},
-        {".\\" + name(248), PathUse::NewFolder, false},
-        {std::string("a\0b", 3), PathUse::File, false},
-        {std::string("a\0b", 3), PathUse::NewFolder, false},
+        {longFolder + "\\" + std::string(200, 'n'), true},
+        {folder_.Path() + longFolder + "\\" + std::string(200, 'n'), true},
+        {"Sub\\..\\" + longFolder + "\\n", true},
+        {name(kMaxPathUnits), false},
+        {folder_.Path() + name(kMaxPathUnits), false},
+        {std::string("a\0b", 3), false},
     };
+    const std::string before = Tree();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(FitsPathLimit(c.path, c.use), c.fits);
-        if (c.use == PathUse::File) {
-            File file;
-            EXPECT_EQ(File::OpenWrite(c.path, file) == kErrorSuccess, c.fits);
-            file = File();
-            if (c.fits) {
-                EXPECT_EQ(DeleteOneFile(c.path), kErrorSuccess);
-            }
-        } else {
-            EXPECT_EQ(CreateFolder(c.path) == kErrorSuccess, c.fits);
-            if (c.fits) {
-                EXPECT_EQ(RemoveFolder(c.path), kErrorSuccess);
-            }
+        SCOPED_TRACE(c.path.substr(0, 80));
+        EXPECT_EQ(FitsPathLimit(c.path), c.fits);
+        File file;
+        EXPECT_EQ(File::OpenWrite(c.path, file) == kErrorSuccess, c.fits);
+        file = File();
+        if (c.fits) {
+            EXPECT_EQ(DeleteOneFile(c.path), kErrorSuccess);
         }
-        EXPECT_EQ(Tree(), "Sub/=\n");
+        EXPECT_EQ(CreateFolder(c.path) == kErrorSuccess, c.fits);
+        if (c.fits) {
+            EXPECT_EQ(RemoveFolder(c.path), kErrorSuccess);
+        }
+        EXPECT_EQ(Tree(), before);
     }
-    EXPECT_TRUE(FitsPathLimit(name(248)));
 }
 
 // The look for the game lists the folders one level inside the usual game
@@ -1080,7 +1105,7 @@ TEST_F(FileSystemContract, StampsAgreeWithTheListingAndSurviveAMove)
         {"missing\\a.bin", kErrorPathNotFound, kErrorPathNotFound},
         {"Saved\\Sub", kErrorFileNotFound, kErrorSuccess},
         {std::string("saved\\a.bin\0x", 13), kErrorInvalidName, kErrorInvalidName},
-        {std::string(260 - base, 'f'), kErrorFilenameTooLong, kErrorFilenameTooLong},
+        {std::string(kMaxPathUnits, 'f'), kErrorFilenameTooLong, kErrorFilenameTooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -1287,23 +1312,25 @@ TEST_F(FileSystemContract, ListFolderLeavesPathsAtTheLimitToTheirLookUp)
 {
     const std::size_t base = folder_.Path().size();
     ASSERT_LT(base + 20, 240u);
-    // A name that makes the full path 259 characters long, and one that
-    // makes it 260.
-    const std::string fits(259 - base - 4, 'f');
-    const std::string tooLong = fits + "g";
     MakeFolder("Dir");
-    WriteBytes("Dir/" + fits, "x");
+    WriteBytes("Dir/f.bin", "x");
     FolderListing listing;
     ASSERT_EQ(ListFolder("dir\\", listing), kErrorSuccess);
-    FileStamp stamp;
-    EXPECT_EQ(StampOf("Dir\\" + fits, stamp), kErrorSuccess);
-    EXPECT_NE(listing.Find(fits), nullptr);
-    EXPECT_EQ(StampOf("Dir\\" + tooLong, stamp), kErrorFilenameTooLong);
-    EXPECT_EQ(listing.Find(tooLong), nullptr);
-    EXPECT_TRUE(FitsPathLimit("Dir\\" + fits));
-    EXPECT_TRUE(listing.Fits(fits));
-    EXPECT_FALSE(FitsPathLimit("Dir\\" + tooLong));
-    EXPECT_FALSE(listing.Fits(tooLong));
+    EXPECT_NE(listing.Find("f.bin"), nullptr);
+    // Around the limit the listing answers as the operations do: a name
+    // whose path fits, then one whose path does not.
+    bool fitted = false;
+    bool refused = false;
+    for (std::size_t length = kMaxPathUnits - base - 20; length < kMaxPathUnits - base; ++length) {
+        const std::string name(length, 'n');
+        SCOPED_TRACE(length);
+        const bool fits = FitsPathLimit("Dir\\" + name);
+        EXPECT_EQ(listing.Fits(name), fits);
+        EXPECT_EQ(listing.Find(name), nullptr);
+        (fits ? fitted : refused) = true;
+    }
+    EXPECT_TRUE(fitted);
+    EXPECT_TRUE(refused);
 
     // No folder of that name: nothing listed.
     WriteBytes("file.bin", "x");
@@ -1315,7 +1342,7 @@ TEST_F(FileSystemContract, ListFolderLeavesPathsAtTheLimitToTheirLookUp)
         {"missing\\deeper", kErrorPathNotFound},
         {"file.bin", kErrorPathNotFound},
         {std::string("dir\0x", 5), kErrorInvalidName},
-        {std::string(260 - base, 'd'), kErrorFilenameTooLong},
+        {std::string(kMaxPathUnits, 'd'), kErrorFilenameTooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
