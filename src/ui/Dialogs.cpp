@@ -1,6 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include "fs/Paths.h"
+#include "fs/SystemDescription.h"
 #include "ui/Toolkit.h"
 
 #include <algorithm>
@@ -112,7 +113,9 @@ std::string NextStep(fs::ErrorCode code)
     case fs::kErrorDiskFull:
     case fs::kErrorDiskWriteFailed:
         return "The disk is full: make room on it, for example by emptying the Recycle Bin.";
-    default: return "";
+    // A cause we have no words for: Windows' own, where the message is the
+    // bare number.
+    default: return fs::HasOwnMessage(code) ? "" : fs::SystemDescription(code);
     }
 }
 
