@@ -119,6 +119,20 @@ std::string NextStep(fs::ErrorCode code)
     }
 }
 
+namespace {
+
+// The next step for the error's code, without Windows' own words where the
+// error has a message of its own ("The record ... is damaged"): that message
+// has said what went wrong.
+std::string NextStepFor(const fs::EInOutError& error)
+{
+    const std::string step = NextStep(error.Code());
+    const bool ownMessage = error.what() != fs::InOutErrorMessage(error.Code());
+    return ownMessage && step == fs::SystemDescription(error.Code()) ? "" : step;
+}
+
+} // namespace
+
 std::string ErrorBoxText(const std::string& message)
 {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
@@ -135,7 +149,7 @@ std::string ErrorBoxText(const fs::EInOutError& error)
     };
     if (!error.FileName().empty())
         addLine("File: \"" + fs::FullPathName(error.FileName()) + "\"");
-    addLine(NextStep(error.Code()));
+    addLine(NextStepFor(error));
     addLine(error.Notes());
     return text;
 }

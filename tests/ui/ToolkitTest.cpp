@@ -138,8 +138,16 @@ TEST(ErrorBoxTextTest, GivesWindowsOwnWordsForACodeWithoutOurs)
         error.AddNote("Nothing was changed.");
         EXPECT_EQ(ui::ErrorBoxText(error), c.shown + "\n\rNothing was changed.");
     }
+    // An error with a message of its own has said what went wrong; a step of
+    // ours still stands below it.
+    fs::EInOutError damaged(fs::kErrorFileCorrupt, "The record is damaged");
+    damaged.SetFileName(game);
+    EXPECT_EQ(ui::ErrorBoxText(damaged), "The record is damaged." + file);
+    fs::EInOutError held(fs::kErrorSharingViolation, "The record is held");
+    EXPECT_EQ(ui::ErrorBoxText(held), "The record is held.\n\r" + kInUseStep);
 #ifdef _WIN32
     EXPECT_NE(test::SystemWords(1921), "") << "a code with a description is compared";
+    EXPECT_NE(test::SystemWords(fs::kErrorFileCorrupt), "") << "the damaged record is a test";
 #else
     EXPECT_EQ(ui::NextStep(1921), "");
 #endif
