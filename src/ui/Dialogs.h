@@ -117,7 +117,8 @@ std::string ErrorBoxText(const std::string& message);
 // The text of the error box for an I/O error, "\n\r" between its lines: the
 // message as above; the file it concerns, with its full path; what to do
 // about the common causes (in use, read-only, path too long, disk full), or
-// Windows' own words for another cause (NextStep); then the error's notes.
+// Windows' own words for another cause (NextStep) unless the error has a
+// message of its own; then the error's notes.
 std::string ErrorBoxText(const fs::EInOutError& error);
 
 } // namespace ks::ui
