@@ -1,6 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include "fs/Paths.h"
+#include "fs/SystemDescription.h"
 #include "ui/Toolkit.h"
 
 #include <algorithm>
@@ -112,9 +113,25 @@ std::string NextStep(fs::ErrorCode code)
     case fs::kErrorDiskFull:
     case fs::kErrorDiskWriteFailed:
         return "The disk is full: make room on it, for example by emptying the Recycle Bin.";
-    default: return "";
+    // A cause we have no words for: Windows' own, where the message is the
+    // bare number.
+    default: return fs::HasOwnMessage(code) ? "" : fs::SystemDescription(code);
     }
 }
+
+namespace {
+
+// The next step for the error's code, without Windows' own words where the
+// error has a message of its own ("The record ... is damaged"): that message
+// has said what went wrong.
+std::string NextStepFor(const fs::EInOutError& error)
+{
+    const std::string step = NextStep(error.Code());
+    const bool ownMessage = error.what() != fs::InOutErrorMessage(error.Code());
+    return ownMessage && step == fs::SystemDescription(error.Code()) ? "" : step;
+}
+
+} // namespace
 
 std::string ErrorBoxText(const std::string& message)
 {
@@ -132,7 +149,7 @@ std::string ErrorBoxText(const fs::EInOutError& error)
     };
     if (!error.FileName().empty())
         addLine("File: \"" + fs::FullPathName(error.FileName()) + "\"");
-    addLine(NextStep(error.Code()));
+    addLine(NextStepFor(error));
     addLine(error.Notes());
     return text;
 }
