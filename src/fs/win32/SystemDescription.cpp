@@ -1,25 +1,11 @@
 #include "fs/SystemDescription.h"
 
+#include "fs/win32/Wide.h"
+
 #include <string_view>
 #include <windows.h>
 
 namespace ks::fs {
-namespace {
-
-std::string Utf8FromWide(std::wstring_view text)
-{
-    const int length = static_cast<int>(text.size());
-    const int needed =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0)
-        return "";
-    std::string utf8(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), needed, nullptr, nullptr);
-    return utf8;
-}
-
-} // namespace
-
 std::string SystemDescription(ErrorCode code)
 {
     if (code == kErrorSuccess || IsRunTimeCode(code))
@@ -36,7 +22,7 @@ std::string SystemDescription(ErrorCode code)
     std::wstring_view text(buffer, length);
     const std::size_t kept = text.find_last_not_of(L" \t\r\n");
     text = kept == std::wstring_view::npos ? std::wstring_view() : text.substr(0, kept + 1);
-    std::string description = Utf8FromWide(text);
+    std::string description = win32::Utf8(text);
     LocalFree(buffer);
     return description;
 }
