@@ -6,9 +6,14 @@
 #include "fs/FileSystem.h"
 #include "fs/FolderLock.h"
 #include "fs/Paths.h"
+#include "fs/Unicode.h"
 #include "support/FaultSweep.h"
 #include "support/OtherFileSystem.h"
 #include "support/TestFolder.h"
+
+#ifdef _WIN32
+#include "fs/win32/SystemPath.h"
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -601,6 +606,43 @@ TEST_F(FileSystemContract, PathsLongerThanTheOldLimitWork)
         dotted += ".\\";
     EXPECT_TRUE(FileExists(dotted + "a.txt"));
 }
+
+#ifdef _WIN32
+// Every call gets the long form after Windows' own normalisation: "/" and
+// "." and ".." resolved, trailing dots and blanks dropped, a share's
+// "\\?\UNC\". Wine takes long paths without the prefix too, so only the
+// paths recorded show it.
+TEST_F(FileSystemContract, EveryWindowsCallGetsTheLongForm)
+{
+    std::vector<std::wstring> paths;
+    win32::KeepSystemPaths(&paths);
+    MakeFolder("Sub");
+    File file;
+    ASSERT_EQ(File::OpenWrite("Sub/./x/../a.txt. ", file), kErrorSuccess);
+    ASSERT_EQ(file.Close(), kErrorSuccess);
+    EXPECT_EQ(MoveOneFile("Sub\\a.txt", "Sub\\b.txt", kPartial), kErrorSuccess);
+    FolderListing listing;
+    EXPECT_EQ(ListFolder("Sub", listing), kErrorSuccess);
+    EXPECT_EQ(CheckCanChange("Sub\\b.txt"), kErrorSuccess);
+    EXPECT_EQ(DeleteOneFile("Sub\\b.txt"), kErrorSuccess);
+    win32::KeepSystemPaths(nullptr);
+    const std::u16string folder16 = Utf16FromUtf8(folder_.Path());
+    const std::wstring folder(folder16.begin(), folder16.end());
+    ASSERT_FALSE(paths.empty());
+    for (const std::wstring& path : paths) {
+        SCOPED_TRACE(win32::ProgramPathOf(path));
+        EXPECT_EQ(path.rfind(L"\\\\?\\" + folder + L"Sub", 0), 0u);
+        EXPECT_EQ(path.find(L'/'), std::wstring::npos);
+        EXPECT_EQ(path.find(L"\\.\\"), std::wstring::npos);
+    }
+    EXPECT_EQ(paths.front(), L"\\\\?\\" + folder + L"Sub\\a.txt");
+
+    std::wstring share;
+    EXPECT_EQ(win32::SystemPathOf("\\\\server\\Games\\Emperor\\data", share), kErrorSuccess);
+    EXPECT_EQ(share, L"\\\\?\\UNC\\server\\Games\\Emperor\\data");
+    EXPECT_EQ(win32::ProgramPathOf(share), "\\\\server\\Games\\Emperor\\data");
+}
+#endif
 
 // The limit counts UTF-16 units, as Windows does, not the bytes of the
 // program's UTF-8: 20,000 Cyrillic letters are 40,000 bytes but fit.
