@@ -3,8 +3,10 @@
 // changed, naming the file.
 
 #include "MainUnit.h"
+#include "fs/Faults.h"
 #include "fs/FileSystem.h"
 #include "mainunit/ModFixture.h"
+#include "modinfo/ByteCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,45 @@ TEST_F(ChecksTest, AMissingInfoFileStopsDeactivateWithNothingChanged)
                                   "again once that is done."});
     EXPECT_EQ(Snapshot("."), before);
     EXPECT_EQ(form.LastResult(), CommandResult::Refused);
+}
+
+// "Invalid name" or "too long" from the system for a path any file could have
+// is a failure, never a file that is not there: the check that a listed file
+// can be moved refuses, and nothing is changed (passed over, the file would
+// be left out of an activation reported as done).
+TEST_F(ChecksTest, AnInvalidNameForAPathAnyFileCouldHaveIsNoMissingFile)
+{
+    const struct {
+        fs::ErrorCode error;
+        std::string path;
+        bool notThere;
+    } cases[] = {
+        {fs::kErrorInvalidName, "Palace.xbf", false},
+        {fs::kErrorInvalidName, folder_.Path() + "game\\data\\sfx\\GeneralSFX.txt", false},
+        {fs::kErrorInvalidName, "Pal?ce.xbf", true},
+        {fs::kErrorInvalidName, "C:\\x:y.xbf", true},
+        {fs::kErrorFilenameTooLong, "Palace.xbf", false},
+        {fs::kErrorFilenameTooLong, std::string(fs::kMaxPathUnits, 'p'), true},
+        {fs::kErrorFileNotFound, "Palace.xbf", true},
+        {fs::kErrorPathNotFound, "nowhere\\Palace.xbf", true},
+        {fs::kErrorSharingViolation, "Palace.xbf", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 60));
+        EXPECT_EQ(MeansNotThere(c.error, c.path), c.notThere) << c.error;
+    }
+
+    LayOut();
+    TMainForm& form = StartProgram();
+    const std::string before = Snapshot(".");
+    for (int check = 1; check <= 3; ++check) {
+        SCOPED_TRACE(check);
+        fs::ArmFault(fs::FaultOp::Check, check, fs::kErrorInvalidName);
+        form.InstallButton.Click();
+        fs::DisarmFaults();
+        EXPECT_EQ(form.LastResult(), CommandResult::Refused);
+        EXPECT_EQ(Snapshot("."), before);
+    }
 }
 
 // Windows' old limit of 260 characters is no limit of the program's: a game
