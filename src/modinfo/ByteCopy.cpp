@@ -63,16 +63,21 @@ bool CannotNameAFile(const std::string& path)
 
 } // namespace
 
+bool RuledOutByItsForm(fs::ErrorCode error, const std::string& path)
+{
+    // On a path that any file could have (every path the program makes), the
+    // system's "invalid name" or "too long" is a failure to report.
+    return (error == fs::kErrorInvalidName && CannotNameAFile(path)) ||
+           (error == fs::kErrorFilenameTooLong && !fs::FitsPathLimit(path));
+}
+
 bool MeansNotThere(fs::ErrorCode error, const std::string& path)
 {
     switch (error) {
     case fs::kErrorFileNotFound:
     case fs::kErrorPathNotFound: return true;
-    // Only for what the path itself rules out: on a path that any file could
-    // have (every path the program makes), the system's "invalid name" or
-    // "too long" is a failure to report, never a file that is not there.
-    case fs::kErrorInvalidName: return CannotNameAFile(path);
-    case fs::kErrorFilenameTooLong: return !fs::FitsPathLimit(path);
+    case fs::kErrorInvalidName:
+    case fs::kErrorFilenameTooLong: return RuledOutByItsForm(error, path);
     case fs::kErrorAccessDenied: return fs::FolderExists(path);
     default: return false;
     }

@@ -52,4 +52,8 @@ bool IsThere(const std::string& path);
 // from the system for a path any file could have included.
 bool MeansNotThere(fs::ErrorCode error, const std::string& path);
 
+// Whether `error` ("invalid name", "too long") is what the form of `path`
+// alone explains: a character no name holds, a length past the limit.
+bool RuledOutByItsForm(fs::ErrorCode error, const std::string& path);
+
 } // namespace ks

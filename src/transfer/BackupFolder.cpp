@@ -8,7 +8,7 @@ namespace ks {
 
 bool MeansNoFolder(fs::ErrorCode error, const std::string& path)
 {
-    return MeansNotThere(error, path);
+    return fs::MeansMissing(error) || RuledOutByItsForm(error, path);
 }
 
 std::optional<std::vector<std::string>> NamesInBackupFolder(const char* folder)
