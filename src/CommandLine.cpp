@@ -2,6 +2,7 @@
 
 #include "CommandLock.h"
 #include "fs/CodePage.h"
+#include "fs/Retry.h"
 #include "modinfo/GameFolder.h"
 #include "modinfo/ModInfo.h"
 #include "transfer/SharedState.h"
@@ -65,6 +66,7 @@ bool RecordGameFolderOf(const CommandLine& line)
 {
     bool recorded = false;
     ui::Application.HandleEvent([&] {
+        fs::BeginRetryBudget();
         CommandLock lock(kStartAgain);
         if (!lock.Take(""))
             return;
