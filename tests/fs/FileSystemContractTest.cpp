@@ -1026,8 +1026,7 @@ TEST_F(FileSystemContract, OnlyWhatTheSystemAnswersIsTriedAgain)
          kErrorAccessDenied},
         {"ask about a read-only file", [] { return CheckCanChange("readonly.txt"); },
          kErrorAccessDenied},
-        {"delete a missing file", [] { return DeleteOneFile("missing.txt"); },
-         kErrorFileNotFound},
+        {"delete a missing file", [] { return DeleteOneFile("missing.txt"); }, kErrorFileNotFound},
         {"a sharing violation injected",
          [] {
              ArmFault(FaultOp::Delete, 1, kErrorSharingViolation);
@@ -1083,8 +1082,8 @@ TEST_F(FileSystemContract, AFolderThatHoldsAnOpenFileIsNotRenamed)
     // rename waits for it.
     BeginRetryBudget();
     ASSERT_TRUE(test::HoldFile("Backup.tmp/Inner/List.txt", 300));
-    const std::uint64_t waited = WaitedFor(
-        [] { EXPECT_EQ(MoveOneFile("Backup.tmp", "Backup", kPartial), kErrorSuccess); });
+    const std::uint64_t waited =
+        WaitedFor([] { EXPECT_EQ(MoveOneFile("Backup.tmp", "Backup", kPartial), kErrorSuccess); });
     EXPECT_EQ(waited, kRenamesHeldFolders ? 0u : 310u);
     EXPECT_EQ(Tree(), "Backup/=\nBackup/Inner/=\nBackup/Inner/List.txt=list\n");
 }

@@ -4,9 +4,10 @@
 // budget is refused with a box that names the program holding it, where
 // Windows can tell.
 
+#include "support/HeldFiles.h"
+
 #include "ModFixture.h"
 #include "fs/Retry.h"
-#include "support/HeldFiles.h"
 
 namespace ks::test {
 namespace {

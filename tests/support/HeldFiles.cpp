@@ -44,9 +44,9 @@ void LetGoOfPastHolds(std::uint64_t nowMs)
 bool HoldFile(const std::string& path, std::uint64_t ms, const fs::FileHolder&)
 {
     const std::u16string wide = fs::Utf16FromAnsi(path);
-    const HANDLE handle = CreateFileW(std::wstring(wide.begin(), wide.end()).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        CreateFileW(std::wstring(wide.begin(), wide.end()).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     const std::uint64_t now = fs::detail::RetryClockMs();

@@ -244,8 +244,7 @@ template <typename Visit>
 // while an open handle, or another program's hold, clashes with it.
 [[nodiscard]] ErrorCode ClashAt(const Location& where, unsigned access)
 {
-    return Handles().Clash(where.info, access, kAnyAccess) ? kErrorSharingViolation
-                                                           : kErrorSuccess;
+    return Handles().Clash(where.info, access, kAnyAccess) ? kErrorSharingViolation : kErrorSuccess;
 }
 
 long RenameNoReplace(const std::string& from, const std::string& to)
@@ -733,8 +732,7 @@ ErrorCode CheckCanChange(const std::string& path)
             return held;
         // Writing needs the right to the file; moving or deleting it, to its
         // folder.
-        if (access(where.full.c_str(), W_OK) != 0 ||
-            access(where.parent.c_str(), W_OK | X_OK) != 0)
+        if (access(where.full.c_str(), W_OK) != 0 || access(where.parent.c_str(), W_OK | X_OK) != 0)
             return FromErrno(errno);
         return kErrorSuccess;
     });

@@ -16,6 +16,7 @@
 
 #include "fs/CodePage.h"
 #include "fs/Faults.h"
+#include "fs/Retry.h"
 
 #include <algorithm>
 #include <array>
@@ -136,6 +137,20 @@ unsigned long long changesMade = 0;
     ++changesMade;
     detail::Progress();
     return kErrorSuccess;
+}
+
+// The handle `open` (a CreateFile call) gives, the call tried again while
+// another program holds the file for a moment (fs/Retry.h).
+// INVALID_HANDLE_VALUE on a failure (GetLastError tells).
+template <typename Open> HANDLE OpenRetried(Open open)
+{
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const ErrorCode error = Retried([&] {
+        handle = open();
+        return handle == INVALID_HANDLE_VALUE ? LastError() : kErrorSuccess;
+    });
+    SetLastError(error);
+    return handle;
 }
 
 // The one walk over a folder's entries: `visit` gets each one but "." and
@@ -315,9 +330,11 @@ void RemovePartial(const std::string& partial)
 
     if (const ErrorCode fault = CheckFault(FaultOp::Open))
         return fault;
-    Handle source(CreateFileA(from.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
-                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                              nullptr));
+    Handle source(OpenRetried([&] {
+        return CreateFileA(from.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                           nullptr);
+    }));
     BY_HANDLE_FILE_INFORMATION data{};
     if (source.Get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(source.Get(), &data))
         return LastError();
@@ -327,8 +344,10 @@ void RemovePartial(const std::string& partial)
         SetFileAttributesW(Wide(partial).c_str(), FILE_ATTRIBUTE_NORMAL);
     if (const ErrorCode fault = CheckFault(FaultOp::Open))
         return fault;
-    Handle out(CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle out(OpenRetried([&] {
+        return CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }));
     if (out.Get() == INVALID_HANDLE_VALUE)
         return LastError();
     BestEffort(Counted(TRUE));
@@ -339,7 +358,9 @@ void RemovePartial(const std::string& partial)
     if (const ErrorCode closed = out.Close(); error == kErrorSuccess)
         error = closed;
     if (error == kErrorSuccess && !inPlace)
-        error = Counted(MoveFileExA(partial.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH));
+        error = Retried([&] {
+            return Counted(MoveFileExA(partial.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH));
+        });
     if (error != kErrorSuccess) {
         RemovePartial(partial);
         return error;
@@ -376,10 +397,10 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to, const char
         return error;
     if (const ErrorCode error = PathError(to, kMaxPath))
         return error;
-    if (MoveFileExA(from.c_str(), to.c_str(), 0))
-        return Counted(TRUE);
-    if (GetLastError() != ERROR_NOT_SAME_DEVICE)
-        return LastError();
+    const ErrorCode moved =
+        Retried([&] { return Counted(MoveFileExA(from.c_str(), to.c_str(), 0)); });
+    if (moved != kErrorNotSameDevice)
+        return moved;
     return MoveAcross(from, to, partialName);
 }
 
@@ -396,8 +417,10 @@ ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
         return LastError();
     if ((source & FILE_ATTRIBUTE_DIRECTORY) != 0 || Refused(to))
         return kErrorAccessDenied;
-    return Counted(
-        MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    return Retried([&] {
+        return Counted(MoveFileExA(from.c_str(), to.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    });
 }
 
 ErrorCode DeleteOneFile(const std::string& path)
@@ -406,7 +429,7 @@ ErrorCode DeleteOneFile(const std::string& path)
         return error;
     if (Refused(path))
         return kErrorAccessDenied;
-    return Counted(DeleteFileA(path.c_str()));
+    return Retried([&] { return Counted(DeleteFileA(path.c_str())); });
 }
 
 ErrorCode CreateFolder(const std::string& path)
@@ -422,7 +445,7 @@ ErrorCode RemoveFolder(const std::string& path)
 {
     if (const ErrorCode error = BeginAsking(FaultOp::RemoveFolder, path))
         return error;
-    return Counted(RemoveDirectoryA(path.c_str()));
+    return Retried([&] { return Counted(RemoveDirectoryA(path.c_str())); });
 }
 
 ErrorCode SetReadOnly(const std::string& path, bool readOnly)
@@ -665,10 +688,12 @@ ErrorCode FolderListing::CheckCanChange(const FolderEntry& entry) const
         return kErrorAccessDenied;
     // As CheckCanChange opens it: only another handle's refusal to share, or
     // a lack of rights, makes it fail.
-    const HANDLE handle =
-        CreateFileA((std::string(full_).append(entry.name)).c_str(), GENERIC_WRITE | DELETE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::string path = std::string(full_).append(entry.name);
+    const HANDLE handle = OpenRetried([&] {
+        return CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     CloseHandle(handle);
@@ -689,9 +714,11 @@ ErrorCode CheckCanChange(const std::string& path)
         return kErrorAccessDenied;
     // The access every change needs, sharing everything: only another
     // handle's refusal to share, or a lack of rights, makes it fail.
-    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = OpenRetried([&] {
+        return CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     CloseHandle(handle);
@@ -747,8 +774,10 @@ ErrorCode File::OpenWrite(const std::string& path, File& file)
         return error;
     if (RefusedForWriting(path))
         return kErrorAccessDenied;
-    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = OpenRetried([&] {
+        return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     file = File();

@@ -50,8 +50,7 @@ FileHolder HolderFrom(const RM_PROCESS_INFO& info)
     holder.name = Narrow(info.strAppName);
     if (holder.name.empty())
         holder.name = ProgramFileName(info.Process.dwProcessId);
-    holder.letsGoByItself =
-        info.ApplicationType == RmService || info.ApplicationType == RmCritical;
+    holder.letsGoByItself = info.ApplicationType == RmService || info.ApplicationType == RmCritical;
     return holder;
 }
 
