@@ -156,7 +156,11 @@ std::string HeldByText(const std::vector<fs::FileHolder>& holders)
 
 std::string NextStep(fs::ErrorCode code, const std::string& path)
 {
-    if ((code == fs::kErrorSharingViolation || code == fs::kErrorLockViolation) && !path.empty())
+    // Windows answers a replace onto a file another program holds with
+    // access denied.
+    if ((code == fs::kErrorSharingViolation || code == fs::kErrorLockViolation ||
+         code == fs::kErrorAccessDenied) &&
+        !path.empty())
         if (std::string held = HeldByText(fs::HoldersOf(path)); !held.empty())
             return held;
     return NextStep(code);

@@ -99,5 +99,28 @@ TEST_F(HeldFilesTest, AFileHeldPastTheBudgetIsRefusedNamingItsHolder)
     }
 }
 
+// What to do about a file in use names its holders for the codes Windows
+// answers a hold with (a replace onto a held file is access denied), several
+// of them in one line; any other code, or a file nobody is named for, keeps
+// its usual words.
+TEST_F(HeldFilesTest, TheNextStepNamesTheHoldersOfAFileInUse)
+{
+    WriteBytes("Held.txt", "x");
+    WriteBytes("Free.txt", "x");
+    ASSERT_TRUE(HoldFile("held.txt", kHeldForGood, {"Editor.exe", false}));
+    ASSERT_TRUE(HoldFile("held.txt", kHeldForGood, {"Sync", false}));
+    ASSERT_TRUE(HoldFile("held.txt", kHeldForGood, {"Antivirus", true}));
+    const std::string named =
+        "\"Editor.exe\" and \"Sync\" are using the file: close them, then try again.";
+    for (const fs::ErrorCode code :
+         {fs::kErrorSharingViolation, fs::kErrorLockViolation, fs::kErrorAccessDenied}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(ui::NextStep(code, "held.txt"), kHoldersNamed ? named : ui::NextStep(code));
+        EXPECT_EQ(ui::NextStep(code, "free.txt"), ui::NextStep(code));
+        EXPECT_EQ(ui::NextStep(code, ""), ui::NextStep(code));
+    }
+    EXPECT_EQ(ui::NextStep(fs::kErrorDiskFull, "held.txt"), ui::NextStep(fs::kErrorDiskFull));
+}
+
 } // namespace
 } // namespace ks::test

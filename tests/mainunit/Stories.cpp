@@ -1554,6 +1554,9 @@ private:
         const std::string pressed =
             Press(step.b % 2 == 0 ? Command::Activate : Command::Deactivate);
         test::ReleaseHeldFiles();
+        for (const std::string& message : shown_)
+            if (message.find(test::kScanner.name) != std::string::npos)
+                Break("held for a moment", pressed + " did not wait for " + path);
         return path + " held for a moment: " + pressed;
     }
 
