@@ -149,7 +149,8 @@ template <typename Open> HANDLE OpenRetried(Open open)
         handle = open();
         return handle == INVALID_HANDLE_VALUE ? LastError() : kErrorSuccess;
     });
-    SetLastError(error);
+    if (error != kErrorSuccess)
+        SetLastError(error);
     return handle;
 }
 
