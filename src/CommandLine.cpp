@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "CommandLock.h"
+#include "fs/Retry.h"
 #include "fs/Unicode.h"
 #include "modinfo/GameFolder.h"
 #include "modinfo/ModInfo.h"
@@ -65,6 +66,7 @@ bool RecordGameFolderOf(const CommandLine& line)
 {
     bool recorded = false;
     ui::Application.HandleEvent([&] {
+        fs::BeginRetryBudget();
         CommandLock lock(kStartAgain);
         if (!lock.Take(""))
             return;

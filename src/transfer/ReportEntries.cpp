@@ -25,7 +25,7 @@ void StillInGame(const std::string& path, const std::string& couldNot, fs::Error
                  CommandOutcome& outcome)
 {
     AddLeftEntry(path, "it could not be " + couldNot + " (" + fs::InOutErrorMessage(error) + "). " +
-                           ui::NextStep(error));
+                           ui::NextStep(error, path));
     ++outcome.filesStillToUndo;
 }
 

@@ -110,6 +110,11 @@ int ShownLineCount(const std::string& text);
 // the error box it stands in a line of its own below the message and the file.
 std::string NextStep(fs::ErrorCode code);
 
+// The same for a failure that concerns the file `path`: for a file in use,
+// the programs that hold it where Windows can tell (fs::HoldersOf), to close
+// or, for a service or an antivirus, to wait for.
+std::string NextStep(fs::ErrorCode code, const std::string& path);
+
 // The text of the error box for an error message: a full stop is added when
 // the message is not empty and its last character's code is above that of ".".
 std::string ErrorBoxText(const std::string& message);

@@ -5,9 +5,12 @@
 #include "fs/Faults.h"
 #include "fs/FileSystem.h"
 #include "fs/FolderLock.h"
+#include "fs/Holders.h"
 #include "fs/Paths.h"
+#include "fs/Retry.h"
 #include "fs/Unicode.h"
 #include "support/FaultSweep.h"
+#include "support/HeldFiles.h"
 #include "support/OtherFileSystem.h"
 #include "support/TestFolder.h"
 
@@ -40,7 +43,11 @@ using test::WriteBytes;
 
 class FileSystemContract : public ::testing::Test {
 protected:
-    void TearDown() override { DisarmFaults(); }
+    void TearDown() override
+    {
+        DisarmFaults();
+        test::ReleaseHeldFiles();
+    }
 
     // Every folder and file below the working folder, with its bytes.
     static std::string Tree() { return test::Snapshot("."); }
@@ -968,6 +975,215 @@ TEST_F(FileSystemContract, AnOpenFileIsSharedForReadingOnly)
         EXPECT_EQ(DeleteOneFile("held.txt"), kErrorSuccess);
         EXPECT_EQ(Tree(), "");
     }
+}
+
+// What the layer waits, in all, while `step` runs (the retry's clock).
+std::uint64_t WaitedFor(const std::function<void()>& step)
+{
+    const std::uint64_t start = detail::RetryClockMs();
+    step();
+    return detail::RetryClockMs() - start;
+}
+
+// The calls that another program's hold of a moment stops, each tried again
+// until the hold lets go; the moments after each other (10, 20, 40, 80 and
+// 160 ms) come to 310 ms, the first past a hold of 300 ms. A hold that stays
+// fails the call once the command's budget of a second is spent, and every
+// call after it at once, until the next command begins its budget afresh.
+TEST_F(FileSystemContract, AFileHeldForAMomentIsWaitedForWithinTheCommandsBudget)
+{
+    const struct {
+        const char* what;
+        std::function<ErrorCode()> step;
+        ErrorCode whileHeld;
+        const char* after; // the tree once done
+    } cases[] = {
+        {"write it",
+         [] {
+             File file;
+             return File::OpenWrite("held.TXT", file);
+         },
+         kErrorSharingViolation, "Held.txt=\nNew.txt=new\n"},
+        {"delete it", [] { return DeleteOneFile("held.txt"); }, kErrorSharingViolation,
+         "New.txt=new\n"},
+        {"move it", [] { return MoveOneFile("HELD.txt", "Moved.txt", kPartial); },
+         kErrorSharingViolation, "Moved.txt=game\nNew.txt=new\n"},
+        {"move it onto another file", [] { return ReplaceOneFile("held.txt", "new.txt"); },
+         kErrorSharingViolation, "New.txt=game\n"},
+        // Windows answers a replace onto an open file with access denied.
+        {"put another file in its place", [] { return ReplaceOneFile("new.txt", "held.txt"); },
+         kErrorAccessDenied, "Held.txt=new\n"},
+        {"ask whether it can change", [] { return CheckCanChange("Held.TXT"); },
+         kErrorSharingViolation, "Held.txt=game\nNew.txt=new\n"},
+    };
+    const auto layOut = [] {
+        for (const auto& entry : stdfs::directory_iterator("."))
+            stdfs::remove_all(entry.path());
+        WriteBytes("Held.txt", "game");
+        WriteBytes("New.txt", "new");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        layOut();
+        BeginRetryBudget();
+        ASSERT_TRUE(test::HoldFile("held.txt", 300));
+        EXPECT_EQ(WaitedFor([&] { EXPECT_EQ(c.step(), kErrorSuccess); }), 310u);
+        EXPECT_EQ(Tree(), c.after);
+
+        // Held for good: a second is waited, then the next call fails at once.
+        layOut();
+        WriteBytes("New.txt", "new");
+        const std::string before = Tree();
+        BeginRetryBudget();
+        ASSERT_TRUE(test::HoldFile("held.txt", test::kHeldForGood));
+        EXPECT_EQ(WaitedFor([&] { EXPECT_EQ(c.step(), c.whileHeld); }), kRetryBudgetMs);
+        EXPECT_EQ(WaitedFor([&] { EXPECT_EQ(c.step(), c.whileHeld); }), 0u);
+        EXPECT_EQ(Tree(), before);
+        // The next command waits again.
+        BeginRetryBudget();
+        EXPECT_EQ(WaitedFor([&] { EXPECT_EQ(c.step(), c.whileHeld); }), kRetryBudgetMs);
+        test::ReleaseHeldFiles();
+    }
+}
+
+// A move onto another file system waits for its source as a move within one
+// does, and copies nothing while it is held.
+TEST_F(FileSystemContract, AMoveAcrossFileSystemsWaitsForASourceHeldForAMoment)
+{
+    const test::OtherFileSystemFolder other;
+    if (other.Path().empty())
+        GTEST_SKIP() << "no second file system";
+    WriteBytes("Here.bin", "here");
+    BeginRetryBudget();
+    ASSERT_TRUE(test::HoldFile("here.bin", 300));
+    EXPECT_EQ(WaitedFor([&] {
+                  EXPECT_EQ(MoveOneFile("here.bin", other.Path() + "There.bin", kPartial),
+                            kErrorSuccess);
+              }),
+              310u);
+    EXPECT_EQ(Tree(), "");
+    EXPECT_EQ(test::Snapshot(other.Path()), "There.bin=here\n");
+}
+
+// Nothing waits for what no other program's hold makes: the layer's own
+// refusals (a read-only file, a folder), a missing file, or a fault the test
+// seam injects, a sharing violation included.
+TEST_F(FileSystemContract, OnlyWhatTheSystemAnswersIsTriedAgain)
+{
+    WriteBytes("ReadOnly.txt", "r");
+    ASSERT_EQ(SetReadOnly("readonly.txt", true), kErrorSuccess);
+    WriteBytes("Plain.txt", "p");
+    MakeFolder("Folder");
+    const struct {
+        const char* what;
+        std::function<ErrorCode()> step;
+        ErrorCode code;
+    } cases[] = {
+        {"delete a read-only file", [] { return DeleteOneFile("readonly.txt"); },
+         kErrorAccessDenied},
+        {"write a read-only file",
+         [] {
+             File file;
+             return File::OpenWrite("readonly.txt", file);
+         },
+         kErrorAccessDenied},
+        {"replace a read-only file", [] { return ReplaceOneFile("plain.txt", "readonly.txt"); },
+         kErrorAccessDenied},
+        {"replace a folder", [] { return ReplaceOneFile("plain.txt", "folder"); },
+         kErrorAccessDenied},
+        {"write a folder",
+         [] {
+             File file;
+             return File::OpenWrite("folder", file);
+         },
+         kErrorAccessDenied},
+        {"ask about a read-only file", [] { return CheckCanChange("readonly.txt"); },
+         kErrorAccessDenied},
+        {"delete a missing file", [] { return DeleteOneFile("missing.txt"); }, kErrorFileNotFound},
+        {"a sharing violation injected",
+         [] {
+             ArmFault(FaultOp::Delete, 1, kErrorSharingViolation);
+             return DeleteOneFile("plain.txt");
+         },
+         kErrorSharingViolation},
+        {"access denied injected",
+         [] {
+             ArmFault(FaultOp::Move, 1, kErrorAccessDenied);
+             return MoveOneFile("plain.txt", "moved.txt", kPartial);
+         },
+         kErrorAccessDenied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BeginRetryBudget();
+        const unsigned long long waits = RetryWaits();
+        EXPECT_EQ(c.step(), c.code);
+        EXPECT_EQ(RetryWaits(), waits);
+        DisarmFaults();
+    }
+    BestEffort(SetReadOnly("readonly.txt", false));
+}
+
+// Windows renames no folder that holds an open file (access denied), and
+// waits for one held for a moment; Wine 8 renames it all the same.
+TEST_F(FileSystemContract, AFolderThatHoldsAnOpenFileIsNotRenamed)
+{
+#ifdef _WIN32
+    constexpr bool kRenamesHeldFolders = true; // Wine; Windows refuses
+#else
+    constexpr bool kRenamesHeldFolders = false;
+#endif
+    WriteBytes("Backup.tmp/Inner/List.txt", "list");
+    BeginRetryBudget();
+    {
+        File open;
+        ASSERT_EQ(File::OpenRead("backup.tmp\\inner\\list.txt", open), kErrorSuccess);
+        if (kRenamesHeldFolders) {
+            EXPECT_EQ(MoveOneFile("Backup.tmp", "Backup", kPartial), kErrorSuccess);
+            EXPECT_EQ(MoveOneFile("Backup", "Backup.tmp", kPartial), kErrorSuccess);
+        } else {
+            EXPECT_EQ(WaitedFor([] {
+                          EXPECT_EQ(MoveOneFile("Backup.tmp", "Backup", kPartial),
+                                    kErrorAccessDenied);
+                      }),
+                      kRetryBudgetMs);
+            EXPECT_EQ(MoveOneFile("backup.TMP", "Backup", kPartial), kErrorAccessDenied);
+            EXPECT_EQ(Tree(), "Backup.tmp/=\nBackup.tmp/Inner/=\nBackup.tmp/Inner/List.txt=list\n");
+        }
+    }
+    // Held for a moment (an antivirus scanning a file just written): the
+    // rename waits for it.
+    BeginRetryBudget();
+    ASSERT_TRUE(test::HoldFile("Backup.tmp/Inner/List.txt", 300));
+    const std::uint64_t waited =
+        WaitedFor([] { EXPECT_EQ(MoveOneFile("Backup.tmp", "Backup", kPartial), kErrorSuccess); });
+    EXPECT_EQ(waited, kRenamesHeldFolders ? 0u : 310u);
+    EXPECT_EQ(Tree(), "Backup/=\nBackup/Inner/=\nBackup/Inner/List.txt=list\n");
+}
+
+// Who holds a file: the program a hold was made for, told whether it lets go
+// by itself (a service, an antivirus), while the hold lasts; never this
+// program itself. On Windows the test's hold is its own handle, so no one is
+// named there.
+TEST_F(FileSystemContract, HoldersOfNamesTheProgramsThatHoldAFile)
+{
+    WriteBytes("Held.txt", "x");
+    WriteBytes("Free.txt", "x");
+    EXPECT_EQ(HoldersOf("held.txt"), std::vector<FileHolder>{});
+    File own;
+    ASSERT_EQ(File::OpenRead("held.txt", own), kErrorSuccess);
+    EXPECT_EQ(HoldersOf("held.txt"), std::vector<FileHolder>{});
+    ASSERT_TRUE(test::HoldFile("held.txt", 300, {"Editor.exe", false}));
+    ASSERT_TRUE(test::HoldFile("Held.txt", test::kHeldForGood, {"Antivirus", true}));
+    const std::vector<FileHolder> both = {{"Editor.exe", false}, {"Antivirus", true}};
+    EXPECT_EQ(HoldersOf("HELD.txt"), test::kHoldersNamed ? both : std::vector<FileHolder>{});
+    EXPECT_EQ(HoldersOf("free.txt"), std::vector<FileHolder>{});
+    EXPECT_EQ(HoldersOf("missing.txt"), std::vector<FileHolder>{});
+    // Once the editor's moment has passed, the antivirus is left.
+    BeginRetryBudget();
+    EXPECT_EQ(DeleteOneFile("held.txt"), kErrorSharingViolation);
+    const std::vector<FileHolder> left = {{"Antivirus", true}};
+    EXPECT_EQ(HoldersOf("held.txt"), test::kHoldersNamed ? left : std::vector<FileHolder>{});
 }
 
 TEST_F(FileSystemContract, CheckCanChangeAnswersAndChangesNothing)

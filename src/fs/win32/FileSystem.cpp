@@ -16,6 +16,7 @@
 #include "fs/FileSystem.h"
 
 #include "fs/Faults.h"
+#include "fs/Retry.h"
 #include "fs/Unicode.h"
 #include "fs/win32/SystemPath.h"
 #include "fs/win32/Wide.h"
@@ -103,6 +104,21 @@ unsigned long long changesMade = 0;
     ++changesMade;
     detail::Progress();
     return kErrorSuccess;
+}
+
+// The handle `open` (a CreateFile call) gives, the call tried again while
+// another program holds the file for a moment (fs/Retry.h).
+// INVALID_HANDLE_VALUE on a failure (GetLastError tells).
+template <typename Open> HANDLE OpenRetried(Open open)
+{
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const ErrorCode error = Retried([&] {
+        handle = open();
+        return handle == INVALID_HANDLE_VALUE ? LastError() : kErrorSuccess;
+    });
+    if (error != kErrorSuccess)
+        SetLastError(error);
+    return handle;
 }
 
 // The one walk over a folder's entries: `visit` gets each one but "." and
@@ -275,9 +291,11 @@ void RemovePartial(const std::wstring& partial)
 
     if (const ErrorCode fault = CheckFault(FaultOp::Open))
         return fault;
-    Handle source(CreateFileW(from.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
-                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                              nullptr));
+    Handle source(OpenRetried([&] {
+        return CreateFileW(from.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                           nullptr);
+    }));
     BY_HANDLE_FILE_INFORMATION data{};
     if (source.Get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(source.Get(), &data))
         return LastError();
@@ -287,8 +305,10 @@ void RemovePartial(const std::wstring& partial)
         SetFileAttributesW(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (const ErrorCode fault = CheckFault(FaultOp::Open))
         return fault;
-    Handle out(CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle out(OpenRetried([&] {
+        return CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }));
     if (out.Get() == INVALID_HANDLE_VALUE)
         return LastError();
     BestEffort(Counted(TRUE));
@@ -299,7 +319,9 @@ void RemovePartial(const std::wstring& partial)
     if (const ErrorCode closed = out.Close(); error == kErrorSuccess)
         error = closed;
     if (error == kErrorSuccess && !inPlace)
-        error = Counted(MoveFileExW(partial.c_str(), toAt.c_str(), MOVEFILE_WRITE_THROUGH));
+        error = Retried([&] {
+            return Counted(MoveFileExW(partial.c_str(), toAt.c_str(), MOVEFILE_WRITE_THROUGH));
+        });
     if (error != kErrorSuccess) {
         RemovePartial(partial);
         return error;
@@ -336,10 +358,10 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to, const char
         return error;
     if (const ErrorCode error = SystemPathOf(to, toAt))
         return error;
-    if (MoveFileExW(fromAt.c_str(), toAt.c_str(), 0))
-        return Counted(TRUE);
-    if (GetLastError() != ERROR_NOT_SAME_DEVICE)
-        return LastError();
+    const ErrorCode moved =
+        Retried([&] { return Counted(MoveFileExW(fromAt.c_str(), toAt.c_str(), 0)); });
+    if (moved != kErrorNotSameDevice)
+        return moved;
     return MoveAcross(fromAt, to, toAt, partialName);
 }
 
@@ -356,8 +378,10 @@ ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
         return LastError();
     if ((source & FILE_ATTRIBUTE_DIRECTORY) != 0 || Refused(toAt))
         return kErrorAccessDenied;
-    return Counted(MoveFileExW(fromAt.c_str(), toAt.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    return Retried([&] {
+        return Counted(MoveFileExW(fromAt.c_str(), toAt.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    });
 }
 
 ErrorCode DeleteOneFile(const std::string& path)
@@ -367,7 +391,7 @@ ErrorCode DeleteOneFile(const std::string& path)
         return error;
     if (Refused(at))
         return kErrorAccessDenied;
-    return Counted(DeleteFileW(at.c_str()));
+    return Retried([&] { return Counted(DeleteFileW(at.c_str())); });
 }
 
 ErrorCode CreateFolder(const std::string& path)
@@ -383,7 +407,7 @@ ErrorCode RemoveFolder(const std::string& path)
     std::wstring at;
     if (const ErrorCode error = BeginAsking(FaultOp::RemoveFolder, path, at))
         return error;
-    return Counted(RemoveDirectoryW(at.c_str()));
+    return Retried([&] { return Counted(RemoveDirectoryW(at.c_str())); });
 }
 
 ErrorCode SetReadOnly(const std::string& path, bool readOnly)
@@ -625,9 +649,11 @@ ErrorCode FolderListing::CheckCanChange(const FolderEntry& entry) const
     // As CheckCanChange opens it: only another handle's refusal to share, or
     // a lack of rights, makes it fail.
     const std::wstring at = win32::Wide(std::string(full_).append(entry.name));
-    const HANDLE handle = CreateFileW(at.c_str(), GENERIC_WRITE | DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = OpenRetried([&] {
+        return CreateFileW(at.c_str(), GENERIC_WRITE | DELETE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     CloseHandle(handle);
@@ -649,9 +675,11 @@ ErrorCode CheckCanChange(const std::string& path)
         return kErrorAccessDenied;
     // The access every change needs, sharing everything: only another
     // handle's refusal to share, or a lack of rights, makes it fail.
-    const HANDLE handle = CreateFileW(at.c_str(), GENERIC_WRITE | DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = OpenRetried([&] {
+        return CreateFileW(at.c_str(), GENERIC_WRITE | DELETE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     CloseHandle(handle);
@@ -711,8 +739,10 @@ ErrorCode File::OpenWrite(const std::string& path, File& file)
         return error;
     if (RefusedForWriting(at))
         return kErrorAccessDenied;
-    const HANDLE handle = CreateFileW(at.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = OpenRetried([&] {
+        return CreateFileW(at.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     file = File();
