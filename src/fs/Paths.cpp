@@ -2,6 +2,8 @@
 
 #include "fs/Paths.h"
 
+#include "fs/Unicode.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -42,6 +44,8 @@ std::string Joined(const std::string& folder, const std::string& name)
 
 std::string Folded(std::string name)
 {
+    if (!IsAscii(name))
+        return InCapitals(name);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return name;
@@ -86,6 +90,8 @@ std::string PathFromStartingFolder(const std::string& path)
 
 bool SameFileName(const std::string& a, const std::string& b)
 {
+    if (!IsAscii(a) || !IsAscii(b))
+        return Folded(a) == Folded(b);
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::toupper(static_cast<unsigned char>(x)) ==
                       std::toupper(static_cast<unsigned char>(y));

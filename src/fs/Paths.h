@@ -31,13 +31,14 @@ std::string WithoutFinalDelimiter(std::string path);
 // `name` in `folder`, with one delimiter between them.
 std::string Joined(const std::string& folder, const std::string& name);
 
-// A name in one letter case, as the file system compares names (ASCII
-// letters, without regard to case): two names are one name exactly when
-// their folded forms are equal.
+// A name in one letter case, as the file system compares names (letters of
+// the Latin, Greek and Cyrillic scripts without regard to case, as Windows'
+// table has them: fs/Unicode.h): two names are one name exactly when their
+// folded forms are equal.
 std::string Folded(std::string name);
 
 // Whether two names are one for the file system: letters match without
-// regard to case (ASCII).
+// regard to case (as Folded tells).
 bool SameFileName(const std::string& a, const std::string& b);
 
 // The path as the file system resolves it: a relative path joined to the

@@ -142,6 +142,61 @@ std::string Utf8FromUtf16(std::u16string_view wide)
     return text;
 }
 
+char32_t CapitalOf(char32_t code)
+{
+    const auto odd = [code] { return (code & 1u) != 0; };
+    if (code >= 'a' && code <= 'z')
+        return code - 0x20;
+    if (code < 0xE0)
+        return code;
+    if (code <= 0xFE)
+        return code == 0xF7 ? code : code - 0x20;
+    if (code == 0xFF)
+        return 0x178;
+    if ((code >= 0x101 && code <= 0x137) || (code >= 0x14B && code <= 0x177))
+        return odd() ? code - 1 : code;
+    if ((code >= 0x13A && code <= 0x148) || (code >= 0x17A && code <= 0x17E))
+        return odd() ? code : code - 1;
+    if (code >= 0x3B1 && code <= 0x3C9 && code != 0x3C2)
+        return code - 0x20;
+    if (code == 0x3C2) // final sigma
+        return 0x3A3;
+    if (code == 0x3AC)
+        return 0x386;
+    if (code >= 0x3AD && code <= 0x3AF)
+        return code - 0x25;
+    if (code == 0x3CC)
+        return 0x38C;
+    if (code >= 0x3CD && code <= 0x3CE)
+        return code - 0x3F;
+    if (code >= 0x430 && code <= 0x44F)
+        return code - 0x20;
+    if (code >= 0x450 && code <= 0x45F)
+        return code - 0x50;
+    if ((code >= 0x461 && code <= 0x481) || (code >= 0x48B && code <= 0x4BF))
+        return odd() ? code - 1 : code;
+    if (code >= 0xFF41 && code <= 0xFF5A)
+        return code - 0x20;
+    return code;
+}
+
+std::string InCapitals(std::string_view text)
+{
+    std::string capitals;
+    capitals.reserve(text.size());
+    char32_t code = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = SequenceAt(text, at, code);
+        if (length == 0) {
+            capitals += text[at++];
+            continue;
+        }
+        AppendUtf8(capitals, CapitalOf(code));
+        at += length;
+    }
+    return capitals;
+}
+
 std::size_t Utf16Length(std::string_view text)
 {
     std::size_t units = 0;
