@@ -21,6 +21,22 @@ std::string ParentFolderOf(const std::string& path)
     return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
 }
 
+std::vector<std::string> FolderAndAncestors(std::string path)
+{
+    std::vector<std::string> folders;
+    path = WithoutFinalDelimiter(path);
+    while (!path.empty()) {
+        // "C:" alone would be the working folder of drive C.
+        if (path.back() == ':')
+            path += '\\';
+        folders.push_back(path);
+        if (IsDelimiter(path.back())) // a root
+            break;
+        path = ParentFolderOf(path);
+    }
+    return folders;
+}
+
 std::string WithFinalDelimiter(std::string folder)
 {
     if (!folder.empty() && !IsDelimiter(folder.back()))

@@ -3,6 +3,7 @@
 // Paths: how they are split, and how the player should read them.
 
 #include <string>
+#include <vector>
 
 namespace ks::fs {
 
@@ -20,6 +21,11 @@ std::string FolderOf(const std::string& path, bool withDrive = false);
 // The same without the final delimiter: the parent folder of a file or of a
 // folder named without one ("" for a bare name).
 std::string ParentFolderOf(const std::string& path);
+
+// `path` and every folder it lies in, nearest first, each without its final
+// delimiter but for the root of its drive ("C:\Games\Emperor", "C:\Games",
+// "C:\"): the folders a look up the tree asks about.
+std::vector<std::string> FolderAndAncestors(std::string path);
 
 // `folder` with a final delimiter ("\" added where it has none); "" stays "".
 std::string WithFinalDelimiter(std::string folder);
