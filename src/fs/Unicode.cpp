@@ -45,6 +45,23 @@ std::size_t SequenceAt(std::string_view text, std::size_t at, char32_t& code)
     return length;
 }
 
+// Calls `character` with each character of `text` (UTF-8) and `invalid` with
+// each byte of no valid sequence, in order.
+template <typename Character, typename Invalid>
+void EachCharacter(std::string_view text, Character character, Invalid invalid)
+{
+    char32_t code = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = SequenceAt(text, at, code);
+        if (length == 0) {
+            invalid(text[at++]);
+            continue;
+        }
+        character(code);
+        at += length;
+    }
+}
+
 void AppendUtf16(std::u16string& out, char32_t code)
 {
     if (code < 0x10000) {
@@ -109,17 +126,11 @@ std::u16string Utf16FromUtf8(std::string_view text)
 {
     std::u16string wide;
     wide.reserve(text.size());
-    char32_t code = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = SequenceAt(text, at, code);
-        if (length == 0) {
-            wide += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(text[at]));
-            ++at;
-            continue;
-        }
-        AppendUtf16(wide, code);
-        at += length;
-    }
+    EachCharacter(
+        text, [&wide](char32_t code) { AppendUtf16(wide, code); },
+        [&wide](char byte) {
+            wide += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(byte));
+        });
     return wide;
 }
 
@@ -184,16 +195,9 @@ std::string InCapitals(std::string_view text)
 {
     std::string capitals;
     capitals.reserve(text.size());
-    char32_t code = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = SequenceAt(text, at, code);
-        if (length == 0) {
-            capitals += text[at++];
-            continue;
-        }
-        AppendUtf8(capitals, CapitalOf(code));
-        at += length;
-    }
+    EachCharacter(
+        text, [&capitals](char32_t code) { AppendUtf8(capitals, CapitalOf(code)); },
+        [&capitals](char byte) { capitals += byte; });
     return capitals;
 }
 
