@@ -156,12 +156,19 @@ std::string FileText(const std::string& path)
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw StepFailed("cannot read " + path + ", error " + std::to_string(GetLastError()));
+    // A script or a text is far below the 4 GB one read can take.
+    LARGE_INTEGER size{};
     std::string content;
-    char buffer[65536];
     DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        content.append(buffer, got);
+    bool read = GetFileSizeEx(file, &size) && size.HighPart == 0;
+    if (read) {
+        content.resize(size.LowPart);
+        read = ReadFile(file, content.data(), size.LowPart, &got, nullptr) && got == size.LowPart;
+    }
+    const DWORD error = GetLastError();
     CloseHandle(file);
+    if (!read)
+        throw StepFailed("cannot read " + path + ", error " + std::to_string(error));
     return content;
 }
 
