@@ -320,7 +320,7 @@ WORD VirtualKey(const std::string& name)
         WORD key;
     } kNamed[] = {{"tab", VK_TAB},    {"space", VK_SPACE}, {"enter", VK_RETURN},
                   {"esc", VK_ESCAPE}, {"shift", VK_SHIFT}, {"ctrl", VK_CONTROL},
-                  {"alt", VK_MENU},   {"f4", VK_F4}};
+                  {"alt", VK_MENU},   {"f4", VK_F4},       {"end", VK_END}};
     for (const auto& named : kNamed)
         if (name == named.name)
             return named.key;
@@ -1418,7 +1418,7 @@ const std::vector<Session::Step>& Session::Steps()
         {"key", "KEYS",
          "press and release keys together, as \"+\" joins them: tab,\n"
          "shift+tab, space, enter, alt+a (names: tab space enter esc\n"
-         "shift ctrl alt f4, a letter or a digit)",
+         "shift ctrl alt f4 end, a letter or a digit)",
          kRun, [](S&, A a) { PressKeys(a); }},
         {"key-down", "KEY", "press a key and hold it", kRun,
          [](S&, A a) { SendKey(VirtualKey(a), false); }},

@@ -407,6 +407,7 @@ scenario_game-folder-in-greek() {
 start
 expect-input
 type $(esc "$game_w")
+key end
 shot answered
 ok
 expect-label StatusLabel Unactive
