@@ -94,7 +94,7 @@ inline constexpr std::array<const char*, kSectionCount> kSectionFolders = [] {
 // gives no extra, empty entry.
 using ListedFiles = std::array<std::vector<std::string>, kSectionCount>;
 
-// "KSinfo.dat" as one read gives it, its lines in the ANSI code page
+// "KSinfo.dat" as one read gives it, its lines in UTF-8
 // (TextFile::ResetDecoded). A command reads it once and works from this.
 struct ModInfo {
     std::string state;    // line 1

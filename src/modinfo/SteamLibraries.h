@@ -24,14 +24,14 @@ inline constexpr std::size_t kMaxLibraryFileBytes = 1024 * 1024;
 inline constexpr std::size_t kMaxLibraries = 100;
 
 // The library folders that the text of a libraryfolders.vdf names, in its
-// order, in the ANSI code page. The file is Valve's key-value text in UTF-8:
+// order, in UTF-8 as the file has them. The file is Valve's key-value text in UTF-8:
 // a key and its value, or a key and a block "{ ... }"; keys and values in
 // double quotes ("\\" for "\", "\"" for a quote) or bare; "//" begins a
 // comment. Both forms Steam has written are read: the older
 //   "LibraryFolders" { "TimeNextStatsReport" "..." "1" "D:\\SteamLibrary" }
 // (a numbered key's value) and the newer
 //   "libraryfolders" { "1" { "path" "E:\\SteamLibrary" "apps" { ... } } }
-// (the "path" of a numbered block). A name the ANSI code page cannot spell
+// (the "path" of a numbered block). A name with a NUL or bytes of no UTF-8
 // names no folder. Damaged text gives what could be read before the damage.
 std::vector<std::string> LibraryFoldersIn(std::string_view text);
 

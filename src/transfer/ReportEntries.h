@@ -17,8 +17,8 @@ inline constexpr const char* kFileNotFound = "File not found!";
 // `why` in place of "File not found!" where the reason is another.
 std::string CouldNotMoveLine(const std::string& entry, const std::string& why = kFileNotFound);
 
-// Adds that entry for `entry` (for a name the ANSI code page lacks, with its
-// own reason).
+// Adds that entry for `entry` (for a name with a character of no form, with
+// its own reason).
 void AddErrorEntry(const std::string& entry, const std::string& why = kFileNotFound);
 
 // A file that stays in the game, with the reason.
