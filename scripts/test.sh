@@ -76,6 +76,8 @@ KS_FUZZ_SEED=1 scripts/fuzz.sh 60
 step "Windows x86_64 build; its tests under Wine"
 configure_and_build win64
 ctest --preset win64
+# The Windows kill-point sweep runs in ctest, which keeps its count to itself.
+grep -h '^kill-point sweep (Windows layer):' build/win64/Testing/Temporary/LastTest.log || true
 
 step "The program on a Japanese Windows (ANSI code page 932) under Wine"
 # Wine takes the ANSI code page, and the encoding of Linux file names, from

@@ -37,8 +37,9 @@ enum class FaultOp {
 enum class KillMode {
     Kill,     // the process ends; what it wrote stays, as after a crash
     PowerCut, // ... and what was written but not flushed is lost as well
-    Stop,     // the process stops (POSIX: SIGSTOP) before the change, and makes it once
+    Stop,     // the process stops (SIGSTOP) before the change, and makes it once
               // continued: a test does something else while a command is half-way
+              // (PowerCut and Stop: the POSIX layer only)
 };
 
 // The exit code of a process ended at its kill point.
@@ -60,23 +61,25 @@ bool FaultFired();
 [[nodiscard]] ErrorCode CheckFault(FaultOp op);
 
 // From now on, the `n`-th (1-based) attempted change to disk ends the process
-// at once with _exit(kKilledExitCode): no destructors, no clean-up, before
-// the change is made. The changes are those that ChangesMade counts, each
-// attempt counted whether it would succeed or not. File::Write, and each
-// write of a move's copy onto another file system, is the one that goes part
-// of the way: it writes the first half of its bytes (rounded down) and then
-// ends.
+// at once with kKilledExitCode (POSIX: _exit; Windows: TerminateProcess on
+// itself): no destructors, no clean-up, before the change is made. The
+// changes are those that ChangesMade counts, each attempt counted whether it
+// would succeed or not. File::Write, and each write of a move's copy onto
+// another file system, is the one that goes part of the way: it writes the
+// first half of its bytes (rounded down) and then ends.
 //
 // PowerCut: before the process ends, every file that received bytes from
 // File::Write since its last successful File::Flush is cut back to the length
 // it had then (the length before those bytes), also when it has been closed,
 // moved or renamed since.
 //
-// Only the POSIX layer stops at kill points (tests fork to use them); on
-// Windows arming one has no effect.
+// Both layers end the process at a kill point (KillMode::Kill). PowerCut and
+// Stop are the POSIX layer's only: Windows cannot cut a file back to what
+// was flushed once the process is gone, nor stop it from outside between two
+// calls, so on Windows a kill point armed with them has no effect.
 void ArmKillPoint(int n, KillMode mode);
 
-// For the POSIX layer, before each change to disk: counts the attempt and
+// For the platform layers, before each change to disk: counts the attempt and
 // tells whether it is the one to end (or stop) the process at.
 bool AtKillPoint();
 // The mode of the kill point armed.

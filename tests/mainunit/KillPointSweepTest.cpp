@@ -1,12 +1,11 @@
-// Nothing is lost, whenever the program dies: each command runs in a child
-// process that ends at once, with no clean-up, at its 1st, 2nd, ... change to
-// disk (a write is cut in the middle), or loses power there (what was not
-// forced to the disk is lost as well). After each death every way back that
-// the window offers is taken, in a new run of the program, and after each
-// click nothing may be lost; after the last the mod folder and the game folder
-// must be as they were before the first activation, byte for byte.
+// Nothing is lost, whenever the program dies: each command runs in a forked
+// child process that ends at once, with no clean-up, at its 1st, 2nd, ...
+// change to disk (a write is cut in the middle), or loses power there (what
+// was not forced to the disk is lost as well); then the ways back of
+// mainunit/KillPointSweep.h. More layouts are swept here too.
 
-#include "mainunit/ModFixture.h"
+#include "mainunit/KillPointSweep.h"
+
 #include "support/KilledRun.h"
 
 #include <filesystem>
@@ -23,54 +22,8 @@ namespace {
 
 using fs::KillMode;
 
-class KillPointSweepTest : public ModFixture {
+class KillPointSweepTest : public KillPointSweep {
 protected:
-    // A hidden list of the game's that the mod replaces, a hidden system
-    // sound file of the game's that it replaces, a hidden file of the mod's
-    // that moves: the folders compared at the end show their attributes.
-    static void GiveAttributes()
-    {
-        ASSERT_EQ(fs::SetAttributes("game\\data\\sfx\\GeneralSFX.txt", {true, false}),
-                  fs::kErrorSuccess);
-        ASSERT_EQ(fs::SetAttributes("game\\data\\sfx\\Spice.wav", {true, true}), fs::kErrorSuccess);
-        ASSERT_EQ(fs::SetAttributes("Sand.tga", {true, false}), fs::kErrorSuccess);
-    }
-
-    // Lays out a fresh mod, activated for a Deactivate, and returns the
-    // folders as they were before any activation.
-    std::string Prepare(Command command, TestFolder& run)
-    {
-        gamePath_ = run.Path() + "game\\";
-        LayOut();
-        GiveAttributes();
-        const std::string before = Snapshot(".");
-        StartProgram();
-        if (command == Command::Deactivate)
-            Click(Command::Activate);
-        return before;
-    }
-
-    // After a death: the buttons in `clicks`, then Deactivate for as long
-    // as the mod is still active, each in a new run of the program.
-    void Recover(const std::vector<Command>& clicks, const std::string& before)
-    {
-        std::vector<Command> all = clicks;
-        all.push_back(Command::Deactivate);
-        for (Command command : all) {
-            StartProgram();
-            Click(command);
-            SCOPED_TRACE(command == Command::Activate ? "then Activate" : "then Deactivate");
-            ExpectNothingLost(InfoFor("Unactive"), InfoFor("Active"), "after a click");
-            ExpectSuccessOnlyWhenDone();
-            for (const auto& shown : dialogs_.Shown()) {
-                EXPECT_NE(shown.icon, ui::BoxIcon::Error) << shown.text;
-                EXPECT_EQ(shown.text.find("Could not move"), std::string::npos) << shown.text;
-            }
-        }
-        ExpectBackAsBefore();
-        EXPECT_EQ(Snapshot("."), before);
-    }
-
     // A change to the folders around the death: `setUp` after the mod and
     // the game are laid out, `between` after Activate (the commands before
     // it and the death are then Deactivate's). Its end state is that of the
@@ -310,51 +263,15 @@ protected:
 
 TEST_F(KillPointSweepTest, NothingIsLostWheneverTheProgramDies)
 {
-    struct Way {
-        Command killed;
-        std::vector<std::vector<Command>> recoveries; // same, other, same then other
-    };
-    const Way ways[] = {
-        {Command::Activate,
-         {{Command::Activate}, {Command::Deactivate}, {Command::Activate, Command::Deactivate}}},
-        {Command::Deactivate,
-         {{Command::Deactivate}, {Command::Activate}, {Command::Deactivate, Command::Activate}}},
-    };
-    int killPoints = 0;
-    int recoveries = 0;
-    for (const Way& way : ways) {
-        for (KillMode mode : {KillMode::Kill, KillMode::PowerCut}) {
-            for (int n = 1;; ++n) {
-                SCOPED_TRACE(
-                    std::string(way.killed == Command::Activate ? "Activate" : "Deactivate") +
-                    (mode == KillMode::Kill ? " killed" : " losing power") + " at change " +
-                    std::to_string(n));
-                bool finished = false;
-                for (const auto& clicks : way.recoveries) {
-                    TestFolder run;
-                    const std::string before = Prepare(way.killed, run);
-                    const std::string infoBefore = *ReadBytes("KSinfo.dat");
-                    const int exit = RunKilledAt(n, mode, [&] { Click(way.killed); });
-                    ASSERT_TRUE(exit == 0 || exit == fs::kKilledExitCode) << exit;
-                    if (exit == 0) {
-                        finished = true;
-                        break;
-                    }
-                    ExpectNothingLost(
-                        infoBefore,
-                        InfoFor(way.killed == Command::Activate ? "Active" : "Unactive"),
-                        "after the death");
-                    Recover(clicks, before);
-                    ++recoveries;
-                    if (HasFailure())
-                        return;
-                }
-                if (finished)
-                    break;
-                ++killPoints;
-            }
-        }
-    }
+    const Counts counts = SweepWaysBack(
+        {KillMode::Kill, KillMode::PowerCut}, [](Command) { return 1; },
+        [this](int n, KillMode mode, Command command) {
+            return RunKilledAt(n, mode, [&] { Click(command); });
+        });
+    if (HasFailure())
+        return;
+    int killPoints = counts.killPoints;
+    int recoveries = counts.recoveries;
     const auto [variantKillPoints, variantRecoveries] = SweepVariants();
     killPoints += variantKillPoints;
     recoveries += variantRecoveries;

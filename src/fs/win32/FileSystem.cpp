@@ -5,8 +5,14 @@
 // replaced or deleted (kErrorAccessDenied), and a path that reaches the path
 // limit, as given or in its full form, fails (kErrorFilenameTooLong; no
 // system call ever gets such a path). Sharing is the system's own
-// (wineserver keeps it under Wine). Kill points are not kept here: the tests
-// that use them fork, natively.
+// (wineserver keeps it under Wine).
+//
+// In the test programs each change to disk first passes the kill point
+// (KillPointHere), as on the POSIX side: a kill ends the process there with
+// no clean-up. Only KillMode::Kill is kept here: Windows cannot lose what was
+// not flushed on demand, nor stop a process between two calls from outside,
+// so a power cut and a stop are the POSIX twin's alone (armed here, they have
+// no effect).
 //
 // A move onto another drive is not left to MoveFileEx's copy, which leaves a
 // half-written target behind when it fails (Wine's does on a full disk): the
@@ -95,6 +101,52 @@ void* FromHandle(HANDLE handle)
 }
 
 unsigned long long changesMade = 0;
+
+#ifdef KS_FAULT_INJECTION
+// Whether the kill point armed is the one to end the process at; the
+// attempt is counted whatever the mode.
+bool AtKillPointToEnd()
+{
+    return AtKillPoint() && ArmedKillMode() == KillMode::Kill;
+}
+
+// Ends the process at once: no destructors, no clean-up, no flush of ours.
+[[noreturn]] void EndAtKillPoint()
+{
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(kKilledExitCode));
+    ExitProcess(static_cast<UINT>(kKilledExitCode)); // never reached
+}
+
+// Before each change to disk.
+void KillPointHere()
+{
+    if (AtKillPointToEnd())
+        EndAtKillPoint();
+}
+
+// Before a change to disk that writes `size` bytes through `handle`:
+// File::Write, and each write of a move's copy onto another drive. At its
+// kill point it writes the first half and ends the process, as a crash
+// would cut it.
+void KillPointWriting(HANDLE handle, const char* data, std::size_t size)
+{
+    if (!AtKillPointToEnd())
+        return;
+    for (std::size_t left = size / 2; left > 0;) {
+        const DWORD chunk = left < kMaxChunk ? static_cast<DWORD>(left) : kMaxChunk;
+        DWORD written = 0;
+        if (!WriteFile(handle, data, chunk, &written, nullptr) || written == 0)
+            break;
+        data += written;
+        left -= written;
+    }
+    EndAtKillPoint();
+}
+#else
+// The program itself has no kill points.
+void KillPointHere() {}
+void KillPointWriting(HANDLE, const char*, std::size_t) {}
+#endif
 
 // The result of a change to disk, counted when it was made.
 [[nodiscard]] ErrorCode Counted(BOOL done)
@@ -242,6 +294,7 @@ private:
             return LastError();
         if (got == 0)
             break;
+        KillPointWriting(partial, buffer.data(), got);
         if (const ErrorCode fault = CheckFault(FaultOp::Write))
             return fault;
         DWORD written = 0;
@@ -311,6 +364,7 @@ void RemovePartial(const std::wstring& partial)
     }));
     if (out.Get() == INVALID_HANDLE_VALUE)
         return LastError();
+    // The move's own kill point stands for the partial copy's creation.
     BestEffort(Counted(TRUE));
 
     // A target named like the partial copy is in place once it is whole.
@@ -318,15 +372,18 @@ void RemovePartial(const std::wstring& partial)
     ErrorCode error = CopyInto(source.Get(), data, out.Get());
     if (const ErrorCode closed = out.Close(); error == kErrorSuccess)
         error = closed;
-    if (error == kErrorSuccess && !inPlace)
+    if (error == kErrorSuccess && !inPlace) {
+        KillPointHere();
         error = Retried([&] {
             return Counted(MoveFileExW(partial.c_str(), toAt.c_str(), MOVEFILE_WRITE_THROUGH));
         });
+    }
     if (error != kErrorSuccess) {
         RemovePartial(partial);
         return error;
     }
     // The target is in place. A failure from here on leaves both whole.
+    KillPointHere();
     const DWORD readOnly = data.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
     if (readOnly != 0) {
         const DWORD rest = data.dwFileAttributes & ~readOnly;
@@ -352,6 +409,7 @@ void RemovePartial(const std::wstring& partial)
 
 ErrorCode MoveOneFile(const std::string& from, const std::string& to, const char* partialName)
 {
+    KillPointHere();
     std::wstring fromAt;
     std::wstring toAt;
     if (const ErrorCode error = BeginAsking(FaultOp::Move, from, fromAt))
@@ -367,6 +425,7 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to, const char
 
 ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
 {
+    KillPointHere();
     std::wstring fromAt;
     std::wstring toAt;
     if (const ErrorCode error = BeginAsking(FaultOp::Replace, from, fromAt))
@@ -386,6 +445,7 @@ ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
 
 ErrorCode DeleteOneFile(const std::string& path)
 {
+    KillPointHere();
     std::wstring at;
     if (const ErrorCode error = BeginAsking(FaultOp::Delete, path, at))
         return error;
@@ -396,6 +456,7 @@ ErrorCode DeleteOneFile(const std::string& path)
 
 ErrorCode CreateFolder(const std::string& path)
 {
+    KillPointHere();
     std::wstring at;
     if (const ErrorCode error = BeginAsking(FaultOp::CreateFolder, path, at))
         return error;
@@ -404,6 +465,7 @@ ErrorCode CreateFolder(const std::string& path)
 
 ErrorCode RemoveFolder(const std::string& path)
 {
+    KillPointHere();
     std::wstring at;
     if (const ErrorCode error = BeginAsking(FaultOp::RemoveFolder, path, at))
         return error;
@@ -412,6 +474,7 @@ ErrorCode RemoveFolder(const std::string& path)
 
 ErrorCode SetReadOnly(const std::string& path, bool readOnly)
 {
+    KillPointHere();
     std::wstring at;
     if (const ErrorCode error = SystemPathOf(path, at))
         return error;
@@ -441,6 +504,7 @@ ErrorCode GetAttributes(const std::string& path, FileAttributes& attributes)
 
 ErrorCode SetAttributes(const std::string& path, FileAttributes attributes)
 {
+    KillPointHere();
     std::wstring at;
     if (const ErrorCode error = BeginAsking(FaultOp::Attributes, path, at))
         return error;
@@ -463,6 +527,7 @@ ErrorCode SetAttributes(const std::string& path, FileAttributes attributes)
 
 ErrorCode SetLastWriteTime(const std::string& path, std::int64_t lastWrite)
 {
+    KillPointHere();
     std::wstring at;
     if (const ErrorCode error = BeginAsking(FaultOp::Attributes, path, at))
         return error;
@@ -734,6 +799,7 @@ ErrorCode File::OpenRead(const std::string& path, File& file)
 
 ErrorCode File::OpenWrite(const std::string& path, File& file)
 {
+    KillPointHere();
     std::wstring at;
     if (const ErrorCode error = BeginAsking(FaultOp::Open, path, at))
         return error;
@@ -773,6 +839,7 @@ ErrorCode File::Read(void* buffer, std::size_t size, std::size_t& done)
 
 ErrorCode File::Write(const void* buffer, std::size_t size)
 {
+    KillPointWriting(AsHandle(handle_), static_cast<const char*>(buffer), size);
     if (const ErrorCode fault = CheckFault(FaultOp::Write))
         return fault;
     if (handle_ == nullptr)
