@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -27,9 +26,13 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <tuple>
+
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace stdfs = std::filesystem;
 
@@ -295,38 +298,41 @@ void MakeAllWritable(const std::string& root)
                                error);
 }
 
+// The world's own changes (the player's, another program's) go through the
+// layer's calls, which do on each platform what Windows does: the read-only
+// attribute, and a move that copies onto another drive and takes the source
+// away, read-only or not.
 bool IsReadOnlyFile(const std::string& path)
 {
-    std::error_code error;
-    const auto status = stdfs::status(path, error);
-    return !error && (status.permissions() & stdfs::perms::owner_write) == stdfs::perms::none;
+    return fs::IsReadOnly(path);
 }
 
 void SetReadOnlyFile(const std::string& path, bool readOnly)
 {
-    std::error_code error;
-    stdfs::permissions(path, stdfs::perms::owner_write,
-                       readOnly ? stdfs::perm_options::remove : stdfs::perm_options::add, error);
+    fs::BestEffort(fs::SetReadOnly(path, readOnly));
 }
 
 // Moves a file as an older program or the player does, onto another file
 // system too (its last-write time and attributes kept).
 void MoveFile(const std::string& from, const std::string& to)
 {
-    std::error_code error;
-    stdfs::rename(from, to, error);
-    if (!error)
-        return;
-    stdfs::copy_file(from, to);
-    stdfs::last_write_time(to, stdfs::last_write_time(from));
-    fs::FileAttributes attributes;
-    if (fs::GetAttributes(from, attributes) != fs::kErrorSuccess ||
-        fs::SetAttributes(to, attributes) != fs::kErrorSuccess)
-        throw std::runtime_error("cannot copy the attributes of " + from);
-    stdfs::remove(from);
+    if (const fs::ErrorCode error = fs::MoveOneFile(from, to, "KSStory.tmp");
+        error != fs::kErrorSuccess)
+        throw std::runtime_error("cannot move " + from + " to " + to + ": error " +
+                                 std::to_string(error));
 }
 
-// The folder a story plays in: on a tmpfs when there is one, so that the
+int ProcessNumber()
+{
+#ifdef _WIN32
+    return _getpid();
+#else
+    return getpid();
+#endif
+}
+
+// The folder a story plays in: in KS_STORIES_FOLDER when it is set (each of
+// several processes its own), else on a tmpfs when there is one, so that the
 // program's forcing of files to the disk costs nothing.
 class StoryFolder {
 public:
@@ -334,14 +340,18 @@ public:
     {
         static std::atomic<int> counter{0};
         previous_ = stdfs::current_path().string();
-        const stdfs::path base = stdfs::is_directory("/dev/shm") ? stdfs::path("/dev/shm")
-                                                                 : stdfs::temp_directory_path();
-        path_ = (base / ("ks-story-" + std::to_string(getpid()) + "-" + std::to_string(++counter)))
+        const char* const given = std::getenv("KS_STORIES_FOLDER");
+        const stdfs::path base = given && *given                   ? stdfs::path(given)
+                                 : stdfs::is_directory("/dev/shm") ? stdfs::path("/dev/shm")
+                                                                   : stdfs::temp_directory_path();
+        path_ = (base /
+                 ("ks-story-" + std::to_string(ProcessNumber()) + "-" + std::to_string(++counter)))
                     .string();
         stdfs::remove_all(path_);
         stdfs::create_directories(path_);
         stdfs::current_path(path_);
-        path_ = stdfs::current_path().string() + "/";
+        path_ =
+            stdfs::current_path().string() + static_cast<char>(stdfs::path::preferred_separator);
     }
     ~StoryFolder()
     {
@@ -714,7 +724,7 @@ private:
         std::replace(game.begin(), game.end(), '\\', '/');
         if (StartsWith(Lower(path), Lower(game)))
             return "game/" + path.substr(game.size());
-        const std::string mod = stdfs::current_path().string() + "/";
+        const std::string mod = Slashed(stdfs::current_path().string() + "/");
         if (StartsWith(path, mod))
             return path.substr(mod.size());
         return "";
@@ -1253,13 +1263,15 @@ private:
     std::string OtherDriveFolder(const std::string& what) const
     {
         const stdfs::path base = stdfs::temp_directory_path();
-        struct stat here {};
-        struct stat there {};
-        if (stat(folder_.Path().c_str(), &here) != 0 || stat(base.c_str(), &there) != 0 ||
-            !S_ISDIR(there.st_mode) || here.st_dev == there.st_dev)
+        fs::FileIdentity here;
+        fs::FileIdentity there;
+        if (fs::IdentityOf(folder_.Path(), here) != fs::kErrorSuccess ||
+            !fs::FolderExists(base.string()) ||
+            fs::IdentityOf(base.string(), there) != fs::kErrorSuccess ||
+            here.volume == there.volume)
             return "";
         const std::string folder =
-            (base / ("ks-story-" + what + "-" + std::to_string(getpid()) + "-" +
+            (base / ("ks-story-" + what + "-" + std::to_string(ProcessNumber()) + "-" +
                      std::to_string(reinterpret_cast<std::uintptr_t>(this))))
                 .string();
         std::error_code error;
@@ -1337,34 +1349,33 @@ private:
         StartProgram();
         if (command == Command::Activate)
             MayGoIn();
-        std::fflush(nullptr);
-        const pid_t first = fork();
-        if (first == 0) {
-            fs::ArmKillPoint(n, fs::KillMode::Stop);
-            ArmDiskFull();
-            if (command == Command::Activate)
-                form_->InstallButton.Click();
-            else
-                form_->UninstallButton.Click();
-            _exit(0);
-        }
         std::string what = std::string(command == Command::Activate ? "Activate" : "Deactivate") +
                            " of a first copy at change " + std::to_string(n);
-        int status = 0;
-        if (first < 0 || waitpid(first, &status, WUNTRACED) != first)
-            Break("crash", what + ": no child");
-        if (WIFSTOPPED(status)) {
-            const auto before = AllFiles();
-            const std::string name = second == Command::Activate ? "Activate" : "Deactivate";
-            StartProgram();
-            Click(second);
-            const bool refused =
-                !shown_.empty() && std::all_of(shown_.begin(), shown_.end(), [](const auto& box) {
-                    return StartsWith(box, "Another copy of KSActivator is working");
-                });
-            const std::string diff = Difference(AllFiles(), before);
-            kill(first, SIGCONT);
-            waitpid(first, &status, 0);
+        const std::string name = second == Command::Activate ? "Activate" : "Deactivate";
+        bool refused = false;
+        std::string diff;
+        bool stopped = false;
+        const int exit = RunStoppedAt(
+            n,
+            [&] {
+                ArmDiskFull();
+                if (command == Command::Activate)
+                    form_->InstallButton.Click();
+                else
+                    form_->UninstallButton.Click();
+            },
+            [&] {
+                const auto before = AllFiles();
+                StartProgram();
+                Click(second);
+                refused = !shown_.empty() &&
+                          std::all_of(shown_.begin(), shown_.end(), [](const auto& box) {
+                              return StartsWith(box, "Another copy of KSActivator is working");
+                          });
+                diff = Difference(AllFiles(), before);
+            },
+            stopped);
+        if (stopped) {
             if (!refused)
                 Break("second copy", what + ": the second copy's " + name + " was not refused");
             if (!diff.empty())
@@ -1373,8 +1384,8 @@ private:
         } else {
             what += " (it finished first)";
         }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            Break("crash", what + ": the first copy ended with " + std::to_string(status));
+        if (exit != 0)
+            Break("crash", what + ": the first copy ended with " + std::to_string(exit));
         shown_.clear();
         StartProgram();
         return what;
@@ -1971,9 +1982,31 @@ Options Options::FromEnvironment()
     return options;
 }
 
+bool FolderLinksWork()
+{
+    static const bool work = [] {
+        std::error_code error;
+        const stdfs::path probe = stdfs::temp_directory_path(error) /
+                                  ("ks-story-link-" + std::to_string(ProcessNumber()));
+        stdfs::remove_all(probe, error);
+        stdfs::create_directories(probe / "folder", error);
+        stdfs::create_directory_symlink(probe / "folder", probe / "link", error);
+        const bool made = !error && stdfs::is_symlink(probe / "link", error) &&
+                          fs::FolderExists((probe / "link").string());
+        stdfs::remove(probe / "link", error);
+        stdfs::remove_all(probe, error);
+        return made;
+    }();
+    return work;
+}
+
 bool Options::Allows(Action action) const
 {
     switch (action) {
+    case Action::Kill:
+    case Action::SecondCopy: return killPoints;
+    case Action::ModFolderAt:
+    case Action::OtherDrive: return folderLinks;
     case Action::DamageRecord: return damagedRecord;
     case Action::ReadOnlyRecord: return readOnlyRecord;
     case Action::EarlierVersion: return earlierVersion;
@@ -1992,7 +2025,7 @@ Story MakeStory(std::uint64_t seed, const Options& options)
     const auto steps = 1 + static_cast<int>(random() % 12);
     Story story;
     // Half of the stories unpack the mod elsewhere than the layout does.
-    if (random() % 2 == 0)
+    if (random() % 2 == 0 && options.Allows(Action::ModFolderAt))
         story.push_back({Action::ModFolderAt, static_cast<std::uint32_t>(random() >> 32),
                          static_cast<std::uint32_t>(random() >> 32)});
     for (int i = 0; i < steps; ++i) {

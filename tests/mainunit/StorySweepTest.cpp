@@ -10,6 +10,7 @@
 #include "CommandTexts.h"
 #include "mainunit/Stories.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -76,12 +77,23 @@ TEST(StorySweepTest, RandomStoriesKeepEveryPromise)
     EXPECT_EQ(failed, 0u);
 }
 
+// Whether this layer has every action of `story` (kill points, folder
+// links); one that lacks any skips the story.
+bool Playable(const Story& story)
+{
+    const Options options;
+    return std::all_of(story.begin(), story.end(),
+                       [&](const Step& step) { return options.Allows(step.action); });
+}
+
 // Stories the sweep found failing, fixed. Each fails on the program as it
 // is; enable it with the fault's mending.
 class StoryRegressionTest : public ::testing::Test {
 protected:
     static void ExpectKept(const Story& story)
     {
+        if (!Playable(story))
+            GTEST_SKIP() << "this layer lacks an action of the story";
         const Played played = Play(story, Options());
         std::string steps;
         for (std::size_t i = 0; i < played.steps.size(); ++i)
@@ -108,6 +120,8 @@ const Step kDeactivate{Action::Deactivate, 0, 0};
 // (through a link too), where both refuse and change nothing.
 TEST_F(StoryRegressionTest, EveryPlaceAModFolderMayBeIn)
 {
+    if (!Playable({{Action::ModFolderAt, 0, 0}, Killed(Action::Deactivate, 9, false)}))
+        GTEST_SKIP() << "this layer lacks folder links or kill points";
     for (std::uint32_t place = 0; place < 9; ++place)
         for (std::uint32_t spelling = 0; spelling < 2; ++spelling) {
             SCOPED_TRACE("place " + std::to_string(place) + ", spelling " +
@@ -132,6 +146,8 @@ TEST_F(StoryRegressionTest, EveryPlaceAModFolderMayBeIn)
 // refused, changes nothing, and the first finishes.
 TEST_F(StoryRegressionTest, ASecondCopyWaitsForTheFirst)
 {
+    if (!Playable({{Action::ModFolderAt, 0, 0}, {Action::SecondCopy, 0, 0}}))
+        GTEST_SKIP() << "this layer lacks folder links or kill points";
     // Deactivate of the first copy stopped at change `n`, then Activate.
     const auto deactivateAt = [](std::uint32_t n) { return 2 * (n - 1) + 1; };
     const auto activateAt = [](std::uint32_t n) { return 2 * (n - 1); };

@@ -1,16 +1,41 @@
 #pragma once
 
 // Runs steps in a child process that a kill point ends at once, as if the
-// plug were pulled there (native only: Windows has no fork).
+// plug were pulled there, or stops for a while. Only the POSIX twin has kill
+// points (it forks); on Windows kHasKillPoints is false, and a test that
+// needs them leaves them out.
 
 #include "fs/Faults.h"
 
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
+
+#ifndef _WIN32
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace ks::test {
+
+#ifdef _WIN32
+
+inline constexpr bool kHasKillPoints = false;
+
+inline int RunKilledAt(int, fs::KillMode, const std::function<void()>&)
+{
+    throw std::logic_error("no kill points on Windows");
+}
+
+inline int RunStoppedAt(int, const std::function<void()>&, const std::function<void()>&, bool&)
+{
+    throw std::logic_error("no kill points on Windows");
+}
+
+#else
+
+inline constexpr bool kHasKillPoints = true;
 
 // Runs `steps` in a child process with the `n`-th change to disk armed to
 // end it; returns its exit code: fs::kKilledExitCode when it ended
@@ -29,5 +54,43 @@ inline int RunKilledAt(int n, fs::KillMode mode, const std::function<void()>& st
         return -1;
     return WEXITSTATUS(status);
 }
+
+// Runs `steps` in a child process that stops before its `n`-th change to
+// disk; while it is stopped, `whileStopped` runs here (`stopped` tells
+// whether it came to that, or the steps finished first), then the child goes
+// on to its end. Returns its exit code, -1 when it did not exit by itself.
+inline int RunStoppedAt(int n, const std::function<void()>& steps,
+                        const std::function<void()>& whileStopped, bool& stopped)
+{
+    stopped = false;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        fs::ArmKillPoint(n, fs::KillMode::Stop);
+        steps();
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, WUNTRACED) != child)
+        return -1;
+    if (WIFSTOPPED(status)) {
+        stopped = true;
+        const auto goOn = [&] {
+            kill(child, SIGCONT);
+            return waitpid(child, &status, 0) == child;
+        };
+        try {
+            whileStopped();
+        } catch (...) {
+            goOn();
+            throw;
+        }
+        if (!goOn())
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+#endif
 
 } // namespace ks::test
