@@ -77,6 +77,11 @@ step "Windows x86_64 build; its tests under Wine"
 configure_and_build win64
 ctest --preset win64
 
+step "Player stories on the Windows layer under Wine (a fixed range of seeds, in several processes)"
+# The sweep of the story tester built above (ctest leaves it out): no kill
+# points on this layer; folder links made from the Linux side.
+scripts/stories.sh --windows --count 1200 1
+
 step "Transfer benchmark under Wine (prints its ratios and memory; fails only when a command fails)"
 # The Wine server looks names up without regard to case by reading the whole
 # folder: 20,000 files take many minutes per command, so the test command

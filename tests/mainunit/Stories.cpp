@@ -6,6 +6,7 @@
 #include "fs/Faults.h"
 #include "fs/FileSystem.h"
 #include "modinfo/ModInfo.h"
+#include "support/FolderLink.h"
 #include "support/KilledRun.h"
 #include "support/TestFolder.h"
 #include "transfer/DataFolders.h"
@@ -230,11 +231,18 @@ bool StartsWith(const std::string& text, const std::string& start)
     return text.compare(0, start.size(), start) == 0;
 }
 
+// The path of an existing folder as the system reaches it (every link
+// followed), "/" between its names; empty when there is none.
+std::string Canonical(const stdfs::path& path)
+{
+    std::string reached;
+    return fs::FinalPathOf(path.string(), reached) == fs::kErrorSuccess ? Slashed(reached) : "";
+}
+
 // Whether the folder `path` is `modFolder` (a canonical path).
 bool IsModFolder(const stdfs::path& path, const std::string& modFolder)
 {
-    std::error_code error;
-    return !modFolder.empty() && stdfs::canonical(path, error).string() == modFolder;
+    return !modFolder.empty() && Canonical(path) == modFolder;
 }
 
 // Every file under `root` (a link there is followed), relative to it with
@@ -253,7 +261,11 @@ std::map<std::string, std::string> FilesUnder(const std::string& root,
     bool inModFolder = false;
     for (auto it = stdfs::recursive_directory_iterator(root, error);
          !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_symlink() || it->is_directory())
+        if (IsLink(it->path())) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_directory())
             continue;
         if (it->path().parent_path() != skipped) {
             skipped = it->path().parent_path();
@@ -275,10 +287,13 @@ std::set<std::string> FoldersUnder(const std::string& root, const std::string& m
     std::error_code error;
     for (auto it = stdfs::recursive_directory_iterator(root, error);
          !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_symlink() || !it->is_directory())
+        if (IsLink(it->path())) {
+            it.disable_recursion_pending();
             continue;
-        std::error_code unknown;
-        const std::string folder = stdfs::canonical(it->path(), unknown).string();
+        }
+        if (!it->is_directory())
+            continue;
+        const std::string folder = Canonical(it->path());
         if (!modFolder.empty() && (folder == modFolder || StartsWith(modFolder, folder + "/")))
             continue;
         folders.insert(it->path().lexically_relative(root).generic_string());
@@ -293,9 +308,36 @@ void MakeAllWritable(const std::string& root)
     std::error_code error;
     for (auto it = stdfs::recursive_directory_iterator(root, error);
          !error && it != stdfs::recursive_directory_iterator(); it.increment(error))
-        if (!it->is_symlink())
+        if (IsLink(it->path()))
+            it.disable_recursion_pending();
+        else
             stdfs::permissions(it->path(), stdfs::perms::owner_write, stdfs::perm_options::add,
                                error);
+}
+
+// Removes the links under `root`, without what they lead to.
+void RemoveLinks(const std::string& root)
+{
+    std::vector<stdfs::path> links;
+    std::error_code error;
+    for (auto it = stdfs::recursive_directory_iterator(root, error);
+         !error && it != stdfs::recursive_directory_iterator(); it.increment(error))
+        if (IsLink(it->path())) {
+            it.disable_recursion_pending();
+            links.push_back(it->path());
+        }
+    for (const stdfs::path& link : links)
+        RemoveFolderLink(link.string());
+}
+
+// Removes `root` with everything in it, read-only files too; its links go
+// first.
+void RemoveTree(const std::string& root)
+{
+    RemoveLinks(root);
+    MakeAllWritable(root);
+    std::error_code error;
+    stdfs::remove_all(root, error);
 }
 
 // The world's own changes (the player's, another program's) go through the
@@ -320,6 +362,14 @@ void MoveFile(const std::string& from, const std::string& to)
         error != fs::kErrorSuccess)
         throw std::runtime_error("cannot move " + from + " to " + to + ": error " +
                                  std::to_string(error));
+}
+
+// A link the story makes (the game reached from the mod folder, the mod
+// folder through a shortcut's path).
+void Link(const std::string& target, const std::string& link)
+{
+    if (!MakeFolderLink(target, link))
+        throw std::runtime_error("cannot link " + link + " to " + target);
 }
 
 int ProcessNumber()
@@ -357,8 +407,7 @@ public:
     {
         std::error_code error;
         stdfs::current_path(previous_, error);
-        MakeAllWritable(path_);
-        stdfs::remove_all(path_, error);
+        RemoveTree(path_);
     }
     StoryFolder(const StoryFolder&) = delete;
     StoryFolder& operator=(const StoryFolder&) = delete;
@@ -453,12 +502,11 @@ public:
     {
         fs::DisarmFaults();
         held_.clear();
+        // The story folder's links first: they may lead into the others.
+        RemoveLinks(folder_.Path());
         for (const std::string& other : {otherDrive_, otherModDrive_})
-            if (!other.empty()) {
-                MakeAllWritable(other);
-                std::error_code error;
-                stdfs::remove_all(other, error);
-            }
+            if (!other.empty())
+                RemoveTree(other);
         MainForm = nullptr;
         form_.reset();
         ResetProgram();
@@ -642,7 +690,7 @@ private:
         std::map<std::string, std::string> files;
         for (const auto& entry : stdfs::directory_iterator(".")) {
             std::error_code error;
-            if (!entry.is_symlink(error) && entry.is_regular_file(error))
+            if (!IsLink(entry.path()) && entry.is_regular_file(error))
                 files[entry.path().filename().string()] =
                     ReadBytes(entry.path().string()).value_or("");
         }
@@ -699,12 +747,12 @@ private:
         if (*place.link != '\0') {
             reached = root + place.link;
             stdfs::create_directories(stdfs::path(reached).parent_path());
-            stdfs::create_directory_symlink(modFolder, reached);
+            Link(modFolder, reached);
         }
         stdfs::current_path(reached);
         Unpack(version_);
-        stdfs::create_directory_symlink(game, "game");
-        modFolder_ = stdfs::canonical(".").string();
+        Link(game, "game");
+        modFolder_ = Canonical(".");
         refused_ = place.refused;
         gamePath_ = root + (step.b % 2 == 0 ? "Emperor\\" : "EMPEROR\\");
         backend_.SetGamePath(gamePath_);
@@ -1286,27 +1334,20 @@ private:
     {
         if (!otherDrive_.empty() || !held_.empty())
             return "(the game stays where it is)";
-        std::error_code error;
-        if (stdfs::is_symlink("game", error))
+        if (IsLink("game"))
             return "(no other drive)";
         otherDrive_ = OtherDriveFolder("game");
         if (otherDrive_.empty())
             return "(no other drive)";
-        stdfs::copy("game", otherDrive_, stdfs::copy_options::recursive);
-        for (auto it = stdfs::recursive_directory_iterator("game");
-             it != stdfs::recursive_directory_iterator(); ++it) {
-            const stdfs::path copy = otherDrive_ / it->path().lexically_relative("game");
-            if (it->is_directory())
-                continue;
-            stdfs::last_write_time(copy, stdfs::last_write_time(it->path()));
-            fs::FileAttributes attributes;
-            if (fs::GetAttributes(it->path().string(), attributes) != fs::kErrorSuccess ||
-                fs::SetAttributes(copy.string(), attributes) != fs::kErrorSuccess)
-                throw std::runtime_error("cannot copy the attributes of " + it->path().string());
-        }
+        const stdfs::path there = otherDrive_;
+        stdfs::create_directories(there);
+        for (const std::string& folder : FoldersUnder("game"))
+            stdfs::create_directories(there / folder);
+        for (const auto& [path, bytes] : FilesUnder("game"))
+            MoveFile("game/" + path, (there / path).string());
         MakeAllWritable("game");
         stdfs::remove_all("game");
-        stdfs::create_directory_symlink(otherDrive_, "game");
+        Link(otherDrive_, "game");
         return "the game moved to another drive";
     }
 
@@ -1918,7 +1959,7 @@ private:
     std::map<std::string, fs::File> held_;
     std::string otherDrive_;    // where the game is when it moved to another drive
     std::string otherModDrive_; // where the mod folder is when it is on another drive
-    std::string modFolder_ = stdfs::canonical(".").string();
+    std::string modFolder_ = Canonical(".");
     bool refused_ = false; // the mod folder lies in a folder the program writes into
     int stepsTaken_ = 0;
 };
@@ -1990,10 +2031,9 @@ bool FolderLinksWork()
                                   ("ks-story-link-" + std::to_string(ProcessNumber()));
         stdfs::remove_all(probe, error);
         stdfs::create_directories(probe / "folder", error);
-        stdfs::create_directory_symlink(probe / "folder", probe / "link", error);
-        const bool made = !error && stdfs::is_symlink(probe / "link", error) &&
-                          fs::FolderExists((probe / "link").string());
-        stdfs::remove(probe / "link", error);
+        const bool made = MakeFolderLink((probe / "folder").string(), (probe / "link").string()) &&
+                          IsLink(probe / "link") && fs::FolderExists((probe / "link").string());
+        RemoveFolderLink((probe / "link").string());
         stdfs::remove_all(probe, error);
         return made;
     }();

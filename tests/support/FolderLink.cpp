@@ -1,0 +1,125 @@
+#include "support/FolderLink.h"
+
+#include <system_error>
+
+#ifdef _WIN32
+#include "fs/CodePage.h"
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <thread>
+#include <windows.h>
+#endif
+
+namespace stdfs = std::filesystem;
+
+namespace ks::test {
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring Wide(const std::string& path)
+{
+    const std::u16string text = fs::Utf16FromAnsi(path);
+    return std::wstring(text.begin(), text.end());
+}
+
+// Wine's own call for the Unix name of a Windows path; empty on Windows.
+std::string UnixNameOf(const std::string& path)
+{
+    using UnixName = char*(__cdecl*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return "";
+    char* const name = unixName(Wide(path).c_str());
+    if (!name)
+        return "";
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+// Under Wine: the Unix program `program` (in /bin) run on the Unix names of
+// `paths`, which Wine lets a Windows program start. It cannot be waited for:
+// `done` is, for ten seconds at most.
+bool RunFromLinux(const char* program, const std::string& options,
+                  std::initializer_list<std::string> paths, const std::function<bool()>& done)
+{
+    std::string command = std::string(program) + " " + options + " --";
+    for (const std::string& path : paths) {
+        const std::string name = UnixNameOf(path);
+        // Wine splits the command line as Windows programs do: names in
+        // double quotes.
+        if (name.empty() || name.find('"') != std::string::npos)
+            return false;
+        command += " \"" + name + "\"";
+    }
+    std::wstring line = Wide(command);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(Wide(std::string("Z:\\bin\\") + program).c_str(), line.data(), nullptr,
+                        nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return done();
+}
+
+} // namespace
+
+bool MakeFolderLink(const std::string& target, const std::string& link)
+{
+    constexpr DWORD kUnprivileged = 0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    if (CreateSymbolicLinkW(Wide(link).c_str(), Wide(target).c_str(),
+                            SYMBOLIC_LINK_FLAG_DIRECTORY | kUnprivileged) &&
+        IsLink(link))
+        return true;
+    return RunFromLinux("ln", "-s", {target, link}, [&] { return IsLink(link); });
+}
+
+bool RemoveFolderLink(const std::string& link)
+{
+    if (!IsLink(link))
+        return false;
+    if (RemoveDirectoryW(Wide(link).c_str()) && !IsLink(link))
+        return true;
+    return RunFromLinux("rm", "-f", {link}, [&] { return !IsLink(link); });
+}
+
+bool IsLink(const stdfs::path& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+#else
+
+bool MakeFolderLink(const std::string& target, const std::string& link)
+{
+    std::error_code error;
+    stdfs::create_directory_symlink(target, link, error);
+    return !error;
+}
+
+bool RemoveFolderLink(const std::string& link)
+{
+    std::error_code error;
+    return stdfs::is_symlink(link, error) && stdfs::remove(link, error);
+}
+
+bool IsLink(const stdfs::path& path)
+{
+    std::error_code error;
+    return stdfs::is_symlink(path, error);
+}
+
+#endif
+
+} // namespace ks::test
