@@ -120,15 +120,19 @@ const Step kDeactivate{Action::Deactivate, 0, 0};
 // (through a link too), where both refuse and change nothing.
 TEST_F(StoryRegressionTest, EveryPlaceAModFolderMayBeIn)
 {
-    if (!Playable({{Action::ModFolderAt, 0, 0}, Killed(Action::Deactivate, 9, false)}))
-        GTEST_SKIP() << "this layer lacks folder links or kill points";
+    if (!Playable({{Action::ModFolderAt, 0, 0}}))
+        GTEST_SKIP() << "this layer lacks folder links";
+    // Where the layer has no kill points, the Deactivate that dies is left out.
+    const Step dies = Killed(Action::Deactivate, 9, false);
     for (std::uint32_t place = 0; place < 9; ++place)
         for (std::uint32_t spelling = 0; spelling < 2; ++spelling) {
             SCOPED_TRACE("place " + std::to_string(place) + ", spelling " +
                          std::to_string(spelling));
-            const Story story = {
-                {Action::ModFolderAt, place, spelling}, kActivate, {Action::UnpackVersion, 0, 0},
-                Killed(Action::Deactivate, 9, false),   kActivate, kDeactivate};
+            Story story = {
+                {Action::ModFolderAt, place, spelling}, kActivate, {Action::UnpackVersion, 0, 0}};
+            if (Playable({dies}))
+                story.push_back(dies);
+            story.insert(story.end(), {kActivate, kDeactivate});
             const Played played = Play(story, Options());
             std::string steps;
             for (std::size_t i = 0; i < played.steps.size(); ++i)
