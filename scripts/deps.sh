@@ -30,4 +30,4 @@ KS_BUILD_PACKAGES=(cmake ninja-build g++ googletest libssl-dev g++-mingw-w64-x86
 KS_SHIP_PACKAGES=(cmake ninja-build googletest g++-mingw-w64-x86-64)
 # Sanitizers, the fuzzer, memcheck, shellcheck and file for the tests.
 # shellcheck disable=SC2034
-KS_CHECK_PACKAGES=(clang clang-format libclang-rt-14-dev valgrind git shellcheck file)
+KS_CHECK_PACKAGES=(clang clang-format libclang-rt-14-dev valgrind git shellcheck file locales)

@@ -77,6 +77,21 @@ step "Windows x86_64 build; its tests under Wine"
 configure_and_build win64
 ctest --preset win64
 
+step "The program on a Japanese Windows (ANSI code page 932) under Wine"
+# Wine takes the ANSI code page, and the encoding of Linux file names, from
+# the locale; the Japanese one is made here, in the build tree.
+locales=build/win64/locales
+mkdir -p "$locales"
+[ -d "$locales/ja_JP.UTF-8" ] || localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8"
+japanese=ModFixture.AnAnsiInfoFileIsReadByItsCodePage
+(cd build/win64/tests &&
+  LOCPATH=$PWD/../locales LC_ALL=ja_JP.UTF-8 ../../../scripts/wine-run.sh ../wine \
+    mainunit_tests.exe --gtest_filter="$japanese") >build/win64/japanese.log 2>&1 ||
+  { cat build/win64/japanese.log; exit 1; }
+grep -q "^\[       OK \] $japanese" build/win64/japanese.log ||
+  { cat build/win64/japanese.log; echo "$japanese did not run in code page 932" >&2; exit 1; }
+echo "$japanese: passed in code page 932"
+
 step "Player stories on the Windows layer under Wine (a fixed range of seeds, in several processes)"
 # The sweep of the story tester built above (ctest leaves it out): no kill
 # points on this layer; folder links made from the Linux side.

@@ -1,7 +1,8 @@
 #include "CommandLine.h"
 
 #include "CommandLock.h"
-#include "fs/CodePage.h"
+#include "fs/Retry.h"
+#include "fs/Unicode.h"
 #include "modinfo/GameFolder.h"
 #include "modinfo/ModInfo.h"
 #include "transfer/SharedState.h"
@@ -65,6 +66,7 @@ bool RecordGameFolderOf(const CommandLine& line)
 {
     bool recorded = false;
     ui::Application.HandleEvent([&] {
+        fs::BeginRetryBudget();
         CommandLock lock(kStartAgain);
         if (!lock.Take(""))
             return;
@@ -190,7 +192,7 @@ std::vector<std::string> ProgramArguments(std::u16string_view commandLine)
 {
     std::vector<std::string> arguments;
     for (const std::u16string& argument : SplitCommandLine(commandLine))
-        arguments.push_back(fs::AnsiFromUtf16(argument));
+        arguments.push_back(fs::Utf8FromUtf16(argument));
     return arguments;
 }
 

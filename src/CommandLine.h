@@ -51,9 +51,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
 
 // The arguments of a whole command line (SplitCommandLine) as the program's
-// strings: text in the ANSI code page, where a character with no form there
-// becomes fs::kNoAnsiForm (fs/CodePage.h), so that such a path names no
-// folder. The one place the command line is turned into them.
+// strings: UTF-8, where an unpaired surrogate becomes fs::kNoForm
+// (fs/Unicode.h), so that such a path names no folder. The one place the
+// command line is turned into them.
 std::vector<std::string> ProgramArguments(std::u16string_view commandLine);
 
 // The exit codes: the command did its work; there was nothing to do; it was

@@ -3,6 +3,7 @@
 #include "CommandLock.h"
 #include "CommandTexts.h"
 #include "fs/FileSystem.h"
+#include "fs/Retry.h"
 #include "modinfo/GameFinder.h"
 #include "modinfo/GameFolder.h"
 #include "modinfo/ModInfo.h"
@@ -258,6 +259,8 @@ TMainForm::TMainForm()
 
 void TMainForm::FormActivate()
 {
+    // The start-up reads and writes files as a command does.
+    fs::BeginRetryBudget();
     ErrorText.clear();
     SetTop((ui::Screen.Height() - Height()) / 2);
     SetLeft((ui::Screen.Width() - Width()) / 2);
@@ -347,6 +350,8 @@ void TMainForm::ShowState()
 
 void TMainForm::Run(Command command)
 {
+    // What this command may wait for files held for a moment, afresh.
+    fs::BeginRetryBudget();
     CommandOutcome outcome;
     firstStep_.reset();
     // Until the command answers, or an error ends it: a refusal while no

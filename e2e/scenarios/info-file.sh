@@ -53,17 +53,17 @@ EOF
 
 # ---- KSinfo.dat saved as "Unicode" ---------------------------------------------
 
-# KSinfo.dat saved by Notepad as "Unicode" (UTF-16 with its mark), listing
-# one more building whose name the ANSI code page lacks: line 2 "[Empty]"
-# asks for the game folder, Activate moves every other file and reports that
-# one with the reason, showing the character as "?", and the file stays
-# UTF-16 with "Active" on line 1.
+# A KSinfo.dat saved as UTF-16 ("Unicode") that lists a file whose name no
+# Western code page has (Greek capital omega): it is moved like any other,
+# KSinfo.dat stays UTF-16, and Deactivate brings the file back.
 scenario_info-file-in-unicode() {
   lay_out '[Empty]'
-  local info=$mod/KSinfo.dat
+  local info=$mod/KSinfo.dat omega
+  omega="$(printf '\xce\xa9')mega.xbf"
+  printf 'omega\r\n' >"$mod/$omega"
   {
     printf '\xff\xfe'
-    { head -n 3 "$info"; printf '\xce\xa9mega.xbf\r\n'; tail -n +4 "$info"; } | iconv -f UTF-8 -t UTF-16LE
+    { head -n 3 "$info"; printf '%s\r\n' "$omega"; tail -n +4 "$info"; } | iconv -f UTF-8 -t UTF-16LE
   } >"$info.new"
   mv "$info.new" "$info"
   drive activate <<EOF
@@ -73,8 +73,7 @@ type $(esc "$game_w")
 ok
 expect-label StatusLabel Unactive
 click Activate
-expect-message $(report_of no-ansi-name-entry '?mega.xbf')
-shot report
+expect-message Mod activated succesfully!
 ok
 close
 expect-exit 0
@@ -82,12 +81,24 @@ EOF
   [ "$(head -c 2 "$info" | od -An -tx1 | tr -d ' ')" = fffe ] || fail "KSinfo.dat lost its mark"
   local lines
   lines=$(tail -c +3 "$info" | iconv -f UTF-16LE -t UTF-8 | head -n 4 | tr -d '\r' | tr '\n' '|')
-  [ "$lines" = "Active|$game_w|Kestrane mod file list|$(printf '\xce\xa9')mega.xbf|" ] ||
+  [ "$lines" = "Active|$game_w|Kestrane mod file list|$omega|" ] ||
     fail "KSinfo.dat after Activate: $lines"
   echo "ok   KSinfo.dat stays UTF-16, line 1 Active, line 2 the game folder"
+  [ "$(cat "$game/data/3ddata/buildings/$omega")" = "$(printf 'omega\r')" ] || fail "$omega not in the game"
+  [ ! -e "$mod/$omega" ] || fail "$omega still in the mod folder"
   for name in "${KS_BUILDINGS[@]}"; do
     [ -f "$game/data/3ddata/buildings/$name" ] || fail "$name not in the game"
   done
+  drive deactivate <<EOF
+start
+click Deactivate
+expect-message Mod deactivated!
+ok
+close
+expect-exit 0
+EOF
+  [ -f "$mod/$omega" ] || fail "$omega did not come back"
+  echo "ok   $omega went into the game and came back"
 }
 
 # A damaged KSinfo.dat with an entry of 100,000 characters in the sound

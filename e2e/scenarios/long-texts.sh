@@ -69,25 +69,54 @@ EOF
   expect_folders_activated "$case_dir/orig"
 }
 
-# An error box whose text is too wide for the message box: a sound file whose
-# path fits the game's sound folder but not the backup folder stops Activate
-# up front, and the box names a path of 260 characters or more that no line
-# break can split. The report box shows it whole, with the error icon.
-scenario_long-error() {
+# A listed file that is a link to itself (made from the Linux side, where
+# Wine answers 1921 for it): an error without a text of ours. The error box
+# gives Windows' own words for it on the next-step line, and nothing is
+# changed. The words are Wine 8's; Windows has "The name of the file cannot
+# be resolved by the system."
+scenario_error-link-to-itself() {
+  lay_out
+  ln -s Loop.bld "$mod/Loop.bld"
+  insert_entry "$mod/KSinfo.dat" '<textures>' Loop.bld
+  snapshot orig
+  drive activate <<EOF
+start
+click Activate
+expect-error-start $(expected link-to-itself file="$(ks_windows_path "$mod/Loop.bld")")
+shot error-box
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  # diff cannot follow the link: it is checked on its own, then left out.
+  [ "$(readlink "$mod/Loop.bld")" = Loop.bld ] || fail "the link to itself is not as it was"
+  rm "$mod/Loop.bld" "$case_dir/orig/mod/Loop.bld"
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+}
+
+# Paths past Windows' old limit of 260 characters: a sound file whose path in
+# the backup folder has more is activated and deactivated like any other (every
+# call gets the long form, and the manifest declares the program aware of it).
+scenario_long-paths() {
   lay_out
   # "data\sfx\" is 9 characters, "data\backup of sfx\" 19.
   local length=$((259 - ${#game_w} - 9)) entry
   [ "$length" -ge 100 ] || fail "the work folder's path is too long for this scenario"
   entry=$(repeat L $((length - 4))).wav
+  printf 'long sound\r\n' >"$mod/$entry"
   insert_entry "$mod/KSinfo.dat" '<strings>' "$entry"
   snapshot orig
   drive activate <<EOF
 start
 click Activate
-expect-error-report $(expected path-too-long file="${game_w}data\\backup of sfx\\$entry")
-shot error-box
+expect-message Mod activated succesfully!
 ok
-expect-label StatusLabel Unactive
+expect-label StatusLabel Active
+click Deactivate
+expect-message Mod deactivated!
+ok
 close
 expect-exit 0
 EOF

@@ -1,26 +1,41 @@
 #pragma once
 
-// Text between the ANSI code page and Unicode. The program's names, paths and
-// lines are bytes in the ANSI code page (the one Windows' "A" calls take);
-// a text file saved in Unicode is turned into it before it is read, and a
-// line the program writes into such a file is turned back.
+// Text between the ANSI code page and Unicode. The program's strings are
+// UTF-8 (fs/Unicode.h); the ANSI code page (the one Windows' "A" calls take)
+// is the encoding of files that older programs and editors write: a
+// KSinfo.dat saved as "ANSI", and the record an earlier version wrote.
+
+#include "fs/Unicode.h"
 
 #include <string>
 #include <string_view>
 
 namespace ks::fs {
 
-// What a character with no form in the ANSI code page becomes: a NUL, which
-// no name can hold (fs/FileSystem.h refuses every path with one), so that
-// such a name is never taken for another that the code page happens to have.
-inline constexpr char kNoAnsiForm = '\0';
-
 // UTF-16 text in the ANSI code page. A character is turned only into its own
 // exact form, never into a look-alike ("best fit"); one with no such form, an
-// unpaired surrogate included, becomes kNoAnsiForm.
+// unpaired surrogate included, becomes kNoForm.
 std::string AnsiFromUtf16(std::u16string_view text);
 
 // ANSI text in UTF-16.
 std::u16string Utf16FromAnsi(std::string_view text);
+
+// ANSI text in UTF-8.
+inline std::string Utf8FromAnsi(std::string_view text)
+{
+    return IsAscii(text) ? std::string(text) : Utf8FromUtf16(Utf16FromAnsi(text));
+}
+
+// UTF-8 text in the ANSI code page; a character it lacks becomes kNoForm.
+inline std::string AnsiFromUtf8(std::string_view text)
+{
+    return IsAscii(text) ? std::string(text) : AnsiFromUtf16(Utf16FromUtf8(text));
+}
+
+// Whether the ANSI code page has every character of `text` (UTF-8).
+inline bool HasAnsiForm(std::string_view text)
+{
+    return IsAscii(text) || AnsiFromUtf8(text).find(kNoForm) == std::string::npos;
+}
 
 } // namespace ks::fs

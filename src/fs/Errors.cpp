@@ -1,6 +1,14 @@
 #include "fs/Errors.h"
 
 namespace ks::fs {
+namespace {
+
+std::string NumberedMessage(ErrorCode code)
+{
+    return "I/O error " + std::to_string(code);
+}
+
+} // namespace
 
 std::string InOutErrorMessage(ErrorCode code)
 {
@@ -11,8 +19,13 @@ std::string InOutErrorMessage(ErrorCode code)
     case kErrorAccessDenied: return "File access denied";
     case kErrorCannotMake: return "Unable to create directory";
     case kErrorDiskWriteFailed: return "Disk full";
-    default: return "I/O error " + std::to_string(code);
+    default: return NumberedMessage(code);
     }
+}
+
+bool HasOwnMessage(ErrorCode code)
+{
+    return InOutErrorMessage(code) != NumberedMessage(code);
 }
 
 EInOutError::EInOutError(ErrorCode code) : EInOutError(code, InOutErrorMessage(code)) {}

@@ -47,9 +47,21 @@ inline constexpr ErrorCode kErrorFileNotOpen = 103;
 inline constexpr ErrorCode kErrorNotOpenForInput = 104;
 inline constexpr ErrorCode kErrorNotOpenForOutput = 105;
 
+// Whether `code` is one of the run-time codes above, which Windows gives
+// other meanings.
+inline bool IsRunTimeCode(ErrorCode code)
+{
+    return code == kErrorDiskWriteFailed || code == kErrorFileNotOpen ||
+           code == kErrorNotOpenForInput || code == kErrorNotOpenForOutput;
+}
+
 // The message the user sees for an I/O failure with this code:
 // "File not found", "Invalid filename", ..., or "I/O error <code>".
 std::string InOutErrorMessage(ErrorCode code);
+
+// Whether that message is a text of the program's own ("File not found"),
+// not the bare "I/O error <code>".
+bool HasOwnMessage(ErrorCode code);
 
 // The one error type for failed file operations. It ends the running event
 // handler; the application object shows it in the error box: its message,

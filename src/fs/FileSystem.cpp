@@ -3,6 +3,7 @@
 #include "fs/FileSystem.h"
 
 #include "fs/Paths.h"
+#include "fs/Unicode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,8 +67,6 @@ bool PlainName(const std::string& name)
     });
 }
 
-constexpr std::size_t kPathLimit = 260;
-
 } // namespace
 
 std::optional<std::size_t> FolderListing::IndexOf(const std::string& name) const
@@ -108,8 +107,9 @@ bool FolderListing::Fits(const std::string& name) const
     // A folder that could not be listed tells nothing of its paths.
     if (full_.empty())
         return false;
-    return PlainName(name) && givenPrefix_ + name.size() < kPathLimit &&
-           full_.size() + name.size() < kPathLimit;
+    const std::size_t units = Utf16Length(name);
+    return PlainName(name) && givenPrefix_ + units < kMaxPathUnits &&
+           fullUnits_ + units < kMaxPathUnits;
 }
 
 void FolderListing::Forget(const std::string& name)
@@ -126,7 +126,8 @@ ErrorCode ListFolder(const std::string& folder, FolderListing& listing)
         return error;
     }
     listing.givenPrefix_ =
-        folder.empty() ? 0 : folder.size() + (IsDelimiter(folder.back()) ? 0 : 1);
+        folder.empty() ? 0 : Utf16Length(folder) + (IsDelimiter(folder.back()) ? 0 : 1);
+    listing.fullUnits_ = Utf16Length(listing.full_);
     // The names in place, now that their buffer is whole.
     listing.nameStarts_.push_back(static_cast<std::uint32_t>(listing.names_.size()));
     listing.names_.shrink_to_fit();

@@ -3,21 +3,23 @@
 // The file-system operations the program relies on, with Windows semantics on
 // every platform:
 //
-// - Paths are byte strings in Windows form: "\" separates names ("/" is
+// - Paths are UTF-8 strings in Windows form: "\" separates names ("/" is
 //   accepted too), "C:" starts a drive, and a relative path resolves against
-//   the working folder.
+//   the working folder. Any name Windows takes works, in any script.
 // - Names match without regard to letter case. Creating or moving onto a name
 //   never makes a second spelling of a name that exists: the existing entry is
 //   used (and keeps its spelling).
 // - Read-only is the Windows attribute (on POSIX: a file without its owner's
 //   write bit). These operations refuse to write, replace or delete a
 //   read-only file with kErrorAccessDenied themselves, whoever runs them.
-// - A path that reaches the Windows path limit (260 characters, 248 for a
-//   folder to create), as given or in its full form, fails with
-//   kErrorFilenameTooLong, however long it is, and one holding a NUL byte
-//   with kErrorInvalidName; such a file never exists. (Windows takes no
-//   longer path as given, even one whose "." and ".." names would make its
-//   full form shorter.)
+// - A path that reaches the limit of Windows' long paths (kMaxPathUnits
+//   UTF-16 units, counted in the full form with the "\\?\" before it), as
+//   given or in its full form, fails with kErrorFilenameTooLong, however long
+//   it is, and one holding a NUL byte (or a byte of no UTF-8 character, on
+//   Windows) with kErrorInvalidName; such a file never exists. (Windows
+//   takes no longer path as given, even one whose "." and ".." names would
+//   make its full form shorter.) The old limit of 260 characters does not
+//   apply: every call gets the long form.
 // - Failures are reported as Windows error codes (fs/Errors.h): a
 //   missing file is kErrorFileNotFound, a missing folder on the way
 //   kErrorPathNotFound.
@@ -43,6 +45,10 @@
 #include <vector>
 
 namespace ks::fs {
+
+// The most UTF-16 units a path may take, as the system counts it: in full,
+// with the "\\?\" before it.
+inline constexpr std::size_t kMaxPathUnits = 32767;
 
 // True only for an existing file; a folder of that name counts as missing.
 bool FileExists(const std::string& path);
@@ -107,14 +113,10 @@ bool FolderExists(const std::string& path);
 // program's, on Windows) holds it without sharing writing and deleting.
 [[nodiscard]] ErrorCode CheckCanChange(const std::string& path);
 
-// What a path is for: the path limit of a folder to create is shorter.
-enum class PathUse { File, NewFolder };
-
 // Whether `path`, as given and in its full form (a relative path resolved
 // against the working folder, as the operations resolve it), is within the
-// limit they apply: shorter than 260 characters for a file, 248 for a folder
-// to create. A path holding a NUL byte never fits.
-bool FitsPathLimit(const std::string& path, PathUse use = PathUse::File);
+// limit they apply (kMaxPathUnits). A path holding a NUL byte never fits.
+bool FitsPathLimit(const std::string& path);
 
 // How many changes to disk have succeeded since the process started: each
 // File::OpenWrite (it creates or empties a file), File::Write, MoveOneFile,
@@ -273,9 +275,11 @@ private:
     std::vector<std::uint32_t> nameStarts_; // while listing, by the index of the entry
     std::vector<bool> forgotten_;           // by the index of the entry
     // The folder's full path as the system names it, with the delimiter
-    // before a name, and the length of its path as given with that
+    // before a name (on Windows with the "\\?\" the calls take), and in
+    // UTF-16 units its length and that of its path as given with that
     // delimiter: what the path limit counts of a path in it besides the name.
     std::string full_;
+    std::size_t fullUnits_ = 0;
     std::size_t givenPrefix_ = 0;
     // Why no file in the folder can be changed, if so (POSIX: the folder's
     // own rights); asked once.

@@ -45,13 +45,39 @@ std::size_t ReadFully(fs::File& file, const std::string& path, char* buffer, std
 
 } // namespace
 
+namespace {
+
+// Whether no file can have the path `path` for its form alone: a character
+// no Windows name holds (a wildcard, a quote, "<", ">", "|", a control
+// character or the stand-in for one of no form), or a ":" past the drive's.
+bool CannotNameAFile(const std::string& path)
+{
+    for (std::size_t at = 0; at < path.size(); ++at) {
+        const auto c = static_cast<unsigned char>(path[at]);
+        if (c < 32 || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|' ||
+            (c == ':' && at != 1))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool RuledOutByItsForm(fs::ErrorCode error, const std::string& path)
+{
+    // On a path that any file could have (every path the program makes), the
+    // system's "invalid name" or "too long" is a failure to report.
+    return (error == fs::kErrorInvalidName && CannotNameAFile(path)) ||
+           (error == fs::kErrorFilenameTooLong && !fs::FitsPathLimit(path));
+}
+
 bool MeansNotThere(fs::ErrorCode error, const std::string& path)
 {
     switch (error) {
     case fs::kErrorFileNotFound:
-    case fs::kErrorPathNotFound:
+    case fs::kErrorPathNotFound: return true;
     case fs::kErrorInvalidName:
-    case fs::kErrorFilenameTooLong: return true;
+    case fs::kErrorFilenameTooLong: return RuledOutByItsForm(error, path);
     case fs::kErrorAccessDenied: return fs::FolderExists(path);
     default: return false;
     }

@@ -46,8 +46,14 @@ std::optional<std::string> DigestOf(const std::string& path);
 bool IsThere(const std::string& path);
 
 // Whether a failure to open `path` for reading means that there is no such
-// file: it is missing, its folder is, its name cannot be one, or it is a
-// folder. Any other failure is one to report, never a file to pass over.
+// file: it is missing, its folder is, the path's form cannot name one (a
+// character no name holds, a length past the limit), or it is a folder. Any
+// other failure is one to report, never a file to pass over: "invalid name"
+// from the system for a path any file could have included.
 bool MeansNotThere(fs::ErrorCode error, const std::string& path);
+
+// Whether `error` ("invalid name", "too long") is what the form of `path`
+// alone explains: a character no name holds, a length past the limit.
+bool RuledOutByItsForm(fs::ErrorCode error, const std::string& path);
 
 } // namespace ks

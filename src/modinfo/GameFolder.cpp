@@ -106,8 +106,8 @@ std::string RecordGameFolder(const std::string& answer)
         folder.pop_back();
     const std::string gamePath = WithFinalBackslash(folder);
     // Such a path names no folder: whether it holds the game cannot be told.
-    if (HoldsNoAnsiForm(gamePath))
-        return "\"" + gamePath + "\": " + kNoAnsiFormFolderText;
+    if (HoldsNoForm(gamePath))
+        return "\"" + gamePath + "\": " + kNoFormFolderText;
     if (!HoldsGame(gamePath))
         return "\"" + gamePath + "\": " + kNotTheGameText;
     Record(gamePath);

@@ -32,8 +32,8 @@ bool RecordFoundGame();
 
 // Records `answer` (as a player would type it) as the game folder when it
 // holds the game. Empty when it was recorded; otherwise why not, for the
-// player, and nothing was written. A path with a character the ANSI code page
-// lacks (fs::kNoAnsiForm) is never recorded, and says so.
+// player, and nothing was written. A path with a character of no form
+// (fs::kNoForm) is never recorded, and says so.
 std::string RecordGameFolder(const std::string& answer);
 
 // The answer as the program reads it: without the blanks at either end and
@@ -46,11 +46,10 @@ inline constexpr const char* kNotTheGameText =
     "This folder does not hold the game: it has no data\\sfx\\ with the game's sound lists. "
     "Choose the folder the game is installed in, the one that holds its data folder.";
 
-// Why a game folder whose path has a character with no form in the ANSI code
-// page is not recorded; the box shows that character as "?".
-inline constexpr const char* kNoAnsiFormFolderText =
-    "Its path has a character (shown as \"?\") that this program cannot use in a folder name on "
-    "this Windows. Install or move the game to a folder whose path has no such character, and "
-    "give that folder.";
+// Why a game folder whose path has a character of no form is not recorded;
+// the box shows that character as "?".
+inline constexpr const char* kNoFormFolderText =
+    "Its path has a character (shown as \"?\") that no folder name can hold. Give the folder "
+    "the game is installed in as Explorer shows it.";
 
 } // namespace ks

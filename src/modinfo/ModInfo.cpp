@@ -120,9 +120,13 @@ void SetInfoValue(const std::string& key, const std::string& value)
     // it is removed.
     fs::TemporaryFile temporaryCopy(kInfoTempFileName);
     // In the encoding the file came in: every line but the one rewritten
-    // keeps its characters, those the ANSI code page lacks included.
+    // keeps its bytes. An ANSI file that cannot spell the new value becomes
+    // UTF-8 with its mark, which every editor reads, its lines the same
+    // characters.
+    const TextEncoding encoding =
+        CanEncode(value, source.Encoding()) ? source.Encoding() : TextEncoding::Utf8WithBom;
     TextFile copy;
-    copy.Rewrite(kInfoTempFileName, source.Encoding());
+    copy.Rewrite(kInfoTempFileName, encoding);
 
     if (key == kStatusKey) {
         copy.WriteLine(value);

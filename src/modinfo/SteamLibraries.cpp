@@ -1,10 +1,9 @@
 #include "modinfo/SteamLibraries.h"
 
-#include "fs/CodePage.h"
 #include "fs/FileSystem.h"
 #include "fs/Paths.h"
 #include "fs/Registry.h"
-#include "modinfo/TextEncoding.h"
+#include "fs/Unicode.h"
 
 #include <algorithm>
 
@@ -182,9 +181,10 @@ std::vector<std::string> LibraryFoldersIn(std::string_view text)
         }
         if (!NamesLibrary(open, key.text))
             continue;
-        const std::string folder = AnsiFromUtf8(value.text);
-        if (!folder.empty() && folder.find(fs::kNoAnsiForm) == std::string::npos)
-            libraries.push_back(folder);
+        // Steam writes UTF-8: a folder in any script is the program's string as it is.
+        if (!value.text.empty() && value.text.find(fs::kNoForm) == std::string::npos &&
+            fs::IsUtf8(value.text))
+            libraries.push_back(std::string(value.text));
     }
     return libraries;
 }

@@ -1,6 +1,7 @@
 #include "modinfo/TextEncoding.h"
 
 #include "fs/CodePage.h"
+#include "fs/Unicode.h"
 #include "modinfo/TextScan.h"
 
 #include <algorithm>
@@ -12,132 +13,6 @@ namespace {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
-
-// The length of the valid UTF-8 sequence at `at`, with its character in
-// `code`; 0 when there is none (an overlong form, a surrogate, beyond
-// U+10FFFF, cut short).
-std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t& code)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length)
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0u) != 0x80u)
-            return 0;
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-bool IsAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool IsUtf8(std::string_view text)
-{
-    char32_t code = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = Utf8SequenceAt(text, at, code);
-        if (length == 0)
-            return false;
-        at += length;
-    }
-    return true;
-}
-
-void AppendUtf16(std::u16string& out, char32_t code)
-{
-    if (code < 0x10000) {
-        out += static_cast<char16_t>(code);
-        return;
-    }
-    code -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (code >> 10));
-    out += static_cast<char16_t>(0xDC00 + (code & 0x3FFu));
-}
-
-// A byte of no valid sequence becomes an unpaired surrogate, which has no
-// form in any code page.
-std::u16string Utf16FromUtf8(std::string_view text)
-{
-    std::u16string wide;
-    wide.reserve(text.size());
-    char32_t code = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = Utf8SequenceAt(text, at, code);
-        if (length == 0) {
-            wide += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(text[at]));
-            ++at;
-            continue;
-        }
-        AppendUtf16(wide, code);
-        at += length;
-    }
-    return wide;
-}
-
-void AppendUtf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3Fu));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3Fu));
-        out += static_cast<char>(0x80 | (code & 0x3Fu));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3Fu));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3Fu));
-        out += static_cast<char>(0x80 | (code & 0x3Fu));
-    }
-}
-
-std::string Utf8FromUtf16(std::u16string_view wide)
-{
-    std::string text;
-    text.reserve(wide.size());
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const char16_t unit = wide[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-            wide[i + 1] <= 0xDFFF) {
-            AppendUtf8(text, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                                 (static_cast<char32_t>(wide[i + 1]) - 0xDC00));
-            ++i;
-        } else {
-            AppendUtf8(text, unit);
-        }
-    }
-    return text;
-}
 
 bool IsUtf16(TextEncoding encoding)
 {
@@ -155,7 +30,7 @@ TextEncoding EncodingOf(std::string_view bytes)
     if (bytes.starts_with(kUtf16BeMark))
         return TextEncoding::Utf16Be;
     const std::string_view text = bytes.substr(0, bytes.find(kCtrlZ));
-    return !IsAscii(text) && IsUtf8(text) ? TextEncoding::Utf8 : TextEncoding::Ansi;
+    return !fs::IsAscii(text) && fs::IsUtf8(text) ? TextEncoding::Utf8 : TextEncoding::Ansi;
 }
 
 std::string_view ByteOrderMark(TextEncoding encoding)
@@ -170,13 +45,15 @@ std::string_view ByteOrderMark(TextEncoding encoding)
     return "";
 }
 
-std::string Encoded(std::string_view ansi, TextEncoding encoding)
+std::string Encoded(std::string_view text, TextEncoding encoding)
 {
-    if (encoding == TextEncoding::Ansi || (!IsUtf16(encoding) && IsAscii(ansi)))
-        return std::string(ansi);
-    const std::u16string wide = fs::Utf16FromAnsi(ansi);
+    if (fs::IsAscii(text) && !IsUtf16(encoding))
+        return std::string(text);
+    if (encoding == TextEncoding::Ansi)
+        return fs::AnsiFromUtf8(text);
     if (!IsUtf16(encoding))
-        return Utf8FromUtf16(wide);
+        return std::string(text);
+    const std::u16string wide = fs::Utf16FromUtf8(text);
     const bool littleEndian = encoding == TextEncoding::Utf16Le;
     std::string bytes;
     bytes.reserve(wide.size() * 2);
@@ -187,6 +64,11 @@ std::string Encoded(std::string_view ansi, TextEncoding encoding)
         bytes += littleEndian ? high : low;
     }
     return bytes;
+}
+
+bool CanEncode(std::string_view text, TextEncoding encoding)
+{
+    return encoding != TextEncoding::Ansi || fs::HasAnsiForm(text);
 }
 
 DecodedText::DecodedText(std::string bytes)
@@ -245,20 +127,16 @@ void DecodedText::ReadRawLine(std::string& line)
     }
 }
 
-std::string AnsiFromUtf8(std::string_view text)
-{
-    return IsAscii(text) ? std::string(text) : fs::AnsiFromUtf16(Utf16FromUtf8(text));
-}
-
 void DecodedText::ReadLine(std::string& line)
 {
     ReadRawLine(line);
     switch (encoding_) {
-    case TextEncoding::Ansi: return;
-    case TextEncoding::Utf8:
+    case TextEncoding::Ansi: line = fs::Utf8FromAnsi(line); return;
+    case TextEncoding::Utf8: return; // the whole text is valid UTF-8
     case TextEncoding::Utf8WithBom:
-        if (!IsAscii(line))
-            line = fs::AnsiFromUtf16(Utf16FromUtf8(line));
+        // The mark alone tells: a byte of no valid sequence is no character.
+        if (!fs::IsUtf8(line))
+            line = fs::Utf8FromUtf16(fs::Utf16FromUtf8(line));
         return;
     case TextEncoding::Utf16Le:
     case TextEncoding::Utf16Be: {
@@ -270,15 +148,15 @@ void DecodedText::ReadLine(std::string& line)
             wide[i] =
                 static_cast<char16_t>(littleEndian ? first | (second << 8) : (first << 8) | second);
         }
-        line = fs::AnsiFromUtf16(wide);
+        line = fs::Utf8FromUtf16(wide);
         return;
     }
     }
 }
 
-bool HoldsNoAnsiForm(const std::string& line)
+bool HoldsNoForm(const std::string& line)
 {
-    return line.find(fs::kNoAnsiForm) != std::string::npos;
+    return line.find(fs::kNoForm) != std::string::npos;
 }
 
 } // namespace ks

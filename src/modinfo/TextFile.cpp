@@ -116,6 +116,7 @@ void TextFile::Rewrite(const std::string& path, TextEncoding encoding)
 {
     Rewrite(path);
     encoding_ = encoding;
+    encodes_ = true;
     const std::string_view mark = ByteOrderMark(encoding);
     Put(mark.data(), mark.size());
 }
@@ -210,7 +211,7 @@ void TextFile::CopyLineTo(TextFile& target)
 void TextFile::WriteLine(const std::string& line)
 {
     RequireWriting();
-    if (encoding_ != TextEncoding::Ansi) {
+    if (encodes_) {
         const std::string encoded = Encoded(line + "\r\n", encoding_);
         Put(encoded.data(), encoded.size());
         return;
@@ -386,6 +387,7 @@ void TextFile::ClearState() noexcept
 {
     writing_ = false;
     encoding_ = TextEncoding::Ansi;
+    encodes_ = false;
     decoded_.reset();
     atEnd_ = false;
     comparing_ = false;

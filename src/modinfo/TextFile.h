@@ -10,8 +10,9 @@
 // - opening for writing creates the file or empties it.
 // Every failure raises EInOutError at once, naming the file. Bytes pass
 // through unchanged: no code-page conversion. Only a file opened with
-// ResetDecoded, and one written with Rewrite in another encoding, is
-// converted (modinfo/TextEncoding.h): KSinfo.dat, which players edit.
+// ResetDecoded, and one written with Rewrite in an encoding, is converted
+// between its encoding and the program's UTF-8 (modinfo/TextEncoding.h):
+// KSinfo.dat, which players edit.
 
 #include "fs/Errors.h"
 #include "fs/FileSystem.h"
@@ -41,9 +42,8 @@ public:
     bool ResetIfExists(const std::string& path);
     // Opens an existing file for reading as the text it is, in whichever
     // encoding an editor saved it (TextEncoding.h): its lines are read in
-    // the ANSI code page, a character that has no form there as
-    // fs::kNoAnsiForm. The file is read whole here, and held open until
-    // Close.
+    // UTF-8, a character of no form as fs::kNoForm. The file is read whole
+    // here, and held open until Close.
     void ResetDecoded(const std::string& path);
     // The same, but answers false, raising nothing, when there is no such
     // file.
@@ -51,8 +51,9 @@ public:
     // Creates the file, or empties it, for writing.
     void Rewrite(const std::string& path);
     // The same, for lines written in `encoding`: the file starts with its
-    // byte-order mark, and each line given in the ANSI code page, its line
-    // break included, is turned into that encoding.
+    // byte-order mark, and each line given in UTF-8, its line break
+    // included, is turned into that encoding (a character the ANSI code page
+    // lacks as fs::kNoForm: see CanEncode).
     void Rewrite(const std::string& path, TextEncoding encoding);
 
     bool IsOpen() const noexcept;
@@ -67,8 +68,8 @@ public:
 
     // Copies the next line (an empty one at the end) to `target` as this
     // file holds it: a line of a file opened with ResetDecoded, written to
-    // one rewritten in the same encoding, keeps every character, whether the
-    // ANSI code page has it or not.
+    // one rewritten in the same encoding, keeps every byte; to one in another
+    // encoding, every character.
     void CopyLineTo(TextFile& target);
 
     // Writing.
@@ -114,6 +115,7 @@ private:
     bool comparing_ = false;
     bool differs_ = false;                       // comparing: a byte put did not match
     TextEncoding encoding_ = TextEncoding::Ansi; // writing: the lines' encoding
+    bool encodes_ = false;                       // writing: lines are UTF-8, turned into encoding_
     std::unique_ptr<DecodedText> decoded_;       // reading with ResetDecoded
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0; // reading: next unread byte; writing: unused

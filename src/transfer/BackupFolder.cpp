@@ -1,21 +1,21 @@
 #include "transfer/BackupFolder.h"
 
 #include "fs/FileSystem.h"
+#include "modinfo/ByteCopy.h"
 #include "transfer/SharedState.h"
 
 namespace ks {
 
-bool MeansNoFolder(fs::ErrorCode error)
+bool MeansNoFolder(fs::ErrorCode error, const std::string& path)
 {
-    return error == fs::kErrorPathNotFound || error == fs::kErrorFileNotFound ||
-           error == fs::kErrorFilenameTooLong || error == fs::kErrorInvalidName;
+    return fs::MeansMissing(error) || RuledOutByItsForm(error, path);
 }
 
 std::optional<std::vector<std::string>> NamesInBackupFolder(const char* folder)
 {
     std::vector<std::string> files;
     const fs::ErrorCode error = fs::ListFiles(GamePath + folder, files);
-    if (MeansNoFolder(error))
+    if (MeansNoFolder(error, GamePath + folder))
         return std::nullopt;
     if (error != fs::kErrorSuccess)
         fs::RaiseInOutError(error, GamePath + folder);

@@ -28,9 +28,9 @@ inline constexpr auto kUnfinishedBackupFolderName = [] {
 }();
 inline constexpr const char* kUnfinishedBackupFolder = kUnfinishedBackupFolderName.data();
 
-// Whether `error`, from listing or renaming a backup folder, means that the
-// folder is not there.
-bool MeansNoFolder(fs::ErrorCode error);
+// Whether `error`, from listing or renaming the backup folder `path`, means
+// that the folder is not there: it is missing, or the path's form rules it out.
+bool MeansNoFolder(fs::ErrorCode error, const std::string& path);
 
 // The names of the files in the game folder's `folder` (kBackupFolder or
 // kUnfinishedBackupFolder), relative to it; nothing when there is no such

@@ -56,9 +56,9 @@ void RequireReadable(const std::string& path, const char* button)
         Refuse(error, path, button);
 }
 
-void RequireFits(const std::string& path, fs::PathUse use, const char* button)
+void RequireFits(const std::string& path, const char* button)
 {
-    if (!fs::FitsPathLimit(path, use))
+    if (!fs::FitsPathLimit(path))
         Refuse(fs::kErrorFilenameTooLong, path, button);
 }
 
@@ -115,10 +115,10 @@ void CheckBeforeActivating(const ListedFiles& listed, FolderStamps& modFiles)
                 continue;
             // A folder that receives files must be one Windows can make.
             if (!receives)
-                RequireFits(GamePath + kSectionFolders[section], fs::PathUse::NewFolder, button);
+                RequireFits(GamePath + kSectionFolders[section], button);
             receives = true;
             const std::string target = GamePath + kSectionFolders[section] + entry;
-            RequireFits(target, fs::PathUse::File, button);
+            RequireFits(target, button);
             if (section != kSoundSection)
                 continue;
             // The mod's copy replaces the game's file (after it is saved).
@@ -132,7 +132,7 @@ void CheckBeforeActivating(const ListedFiles& listed, FolderStamps& modFiles)
     // Deactivate needs them too: a backup that could not be put back would
     // be worse than none.
     for (const BackupPath& path : BackupPaths(ListedSoundFiles(listed)))
-        RequireFits(path.path, path.isFolder ? fs::PathUse::NewFolder : fs::PathUse::File, button);
+        RequireFits(path.path, button);
     // Each file of the mod leaves the mod folder, or is read for its copy:
     // one another program holds (an editor, an antivirus scan) would stay
     // behind while the mod is recorded as active.

@@ -1,5 +1,6 @@
 #include "transfer/Record.h"
 
+#include "fs/CodePage.h"
 #include "fs/Digest.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/ModInfo.h"
@@ -21,8 +22,13 @@ namespace ks {
 namespace {
 
 // The first line names the format; the last says how many files the lines
-// between hold, so that a record cut short anywhere is seen to be.
+// between hold, so that a record cut short anywhere is seen to be. Its names
+// are in the ANSI code page, as earlier versions read them.
 constexpr const char* kRecordHeader = "KSActivator record 2";
+// The same with the names in UTF-8: written only when a name has a character
+// the ANSI code page lacks, so that an earlier version, which would call it
+// damaged, meets it only where it could not have moved such a file anyway.
+constexpr const char* kUtf8RecordHeader = "KSActivator record 3";
 // The format the first version of the record had: no last line.
 constexpr const char* kFirstRecordHeader = "KSActivator record 1";
 constexpr const char* kRecordEnd = "end of record";
@@ -240,11 +246,14 @@ void WriteRecord(const Record& record, const char* folder)
 
 void WriteRecordFile(const Record& record, const std::string& path)
 {
+    const bool inUtf8 = !std::all_of(record.begin(), record.end(), [](const RecordedFile& file) {
+        return fs::HasAnsiForm(file.entry);
+    });
     TextFile file;
     file.Rewrite(path);
-    file.WriteLine(kRecordHeader);
+    file.WriteLine(inUtf8 ? kUtf8RecordHeader : kRecordHeader);
     for (const RecordedFile& recorded : record)
-        file.WriteLine(LineOf(recorded));
+        file.WriteLine(inUtf8 ? LineOf(recorded) : fs::AnsiFromUtf8(LineOf(recorded)));
     file.WriteLine(kRecordEnd + std::string(1, kField) + std::to_string(record.size()));
     file.Flush();
     file.Close();
@@ -266,7 +275,8 @@ std::optional<Record> ParseRecord(const std::string& text)
     }
     const std::string_view header(text.data(), text.find("\r\n"));
     const bool first = header == kFirstRecordHeader;
-    if (!first && header != kRecordHeader)
+    const bool inUtf8 = header == kUtf8RecordHeader;
+    if (!first && !inUtf8 && header != kRecordHeader)
         return std::nullopt;
     std::size_t files = lines - 1;
     if (!first) {
@@ -284,7 +294,8 @@ std::optional<Record> ParseRecord(const std::string& text)
     record.reserve(files);
     for (std::size_t line = 1, at = header.size() + 2; line <= files; ++line) {
         const std::size_t end = text.find("\r\n", at);
-        auto recorded = ParseLine(text.substr(at, end - at));
+        const std::string_view held = std::string_view(text).substr(at, end - at);
+        auto recorded = ParseLine(inUtf8 ? std::string(held) : fs::Utf8FromAnsi(held));
         if (!recorded)
             return std::nullopt;
         record.push_back(std::move(*recorded));

@@ -13,7 +13,7 @@ std::string CouldNotMoveLine(const std::string& entry, const std::string& why)
 
 void AddErrorEntry(const std::string& entry, const std::string& why)
 {
-    ErrorText += CouldNotMoveLine(entry, HoldsNoAnsiForm(entry) ? kNoAnsiFormReason : why);
+    ErrorText += CouldNotMoveLine(entry, HoldsNoForm(entry) ? kNoFormReason : why);
 }
 
 void AddLeftEntry(const std::string& path, const std::string& why)
@@ -25,7 +25,7 @@ void StillInGame(const std::string& path, const std::string& couldNot, fs::Error
                  CommandOutcome& outcome)
 {
     AddLeftEntry(path, "it could not be " + couldNot + " (" + fs::InOutErrorMessage(error) + "). " +
-                           ui::NextStep(error));
+                           ui::NextStep(error, path));
     ++outcome.filesStillToUndo;
 }
 

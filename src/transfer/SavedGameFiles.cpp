@@ -388,7 +388,7 @@ bool RemoveSoundBackup()
     // Renamed first, so that a backup folder is never a partial record.
     const fs::ErrorCode renamed =
         fs::MoveOneFile(GamePath + kBackupFolder, GamePath + kUnfinishedBackupFolder, kPartialName);
-    if (MeansNoFolder(renamed))
+    if (MeansNoFolder(renamed, GamePath + kBackupFolder))
         return true;
     if (renamed != fs::kErrorSuccess)
         return false;

@@ -34,7 +34,7 @@ std::string WhyNotMoved(const std::string& source, const std::string& target, fs
         !fs::FolderExists(fs::FolderOf(target)))
         return "There is no folder \"" + fs::FolderOf(target) +
                "\" for it to go into: the game has no such folder.";
-    const std::string next = ui::NextStep(error);
+    const std::string next = ui::NextStep(error, source);
     return fs::InOutErrorMessage(error) + "!" + (next.empty() ? "" : " " + next);
 }
 

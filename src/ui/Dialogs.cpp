@@ -1,9 +1,13 @@
 #include "ui/Dialogs.h"
 
+#include "fs/Holders.h"
 #include "fs/Paths.h"
+#include "fs/SystemDescription.h"
 #include "ui/Toolkit.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace ks::ui {
 void DialogHost::ShowMessage(const std::string& text)
@@ -112,8 +116,67 @@ std::string NextStep(fs::ErrorCode code)
     case fs::kErrorDiskFull:
     case fs::kErrorDiskWriteFailed:
         return "The disk is full: make room on it, for example by emptying the Recycle Bin.";
-    default: return "";
+    // A cause we have no words for: Windows' own, where the message is the
+    // bare number.
+    default: return fs::HasOwnMessage(code) ? "" : fs::SystemDescription(code);
     }
+}
+
+namespace {
+
+// The programs' names in quotes: "A", "A" and "B", "A", "B" and "C".
+std::string NamesOf(const std::vector<fs::FileHolder>& holders)
+{
+    std::string names;
+    for (std::size_t i = 0; i < holders.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == holders.size() ? " and " : ", ";
+        names += "\"" + holders[i].name + "\"";
+    }
+    return names;
+}
+
+// What to do about the programs that hold a file: close those the player
+// can close; a service or an antivirus lets go by itself. Empty when none is
+// named.
+std::string HeldByText(const std::vector<fs::FileHolder>& holders)
+{
+    std::vector<fs::FileHolder> toClose;
+    std::copy_if(holders.begin(), holders.end(), std::back_inserter(toClose),
+                 [](const fs::FileHolder& holder) { return !holder.letsGoByItself; });
+    if (!toClose.empty())
+        return NamesOf(toClose) + (toClose.size() == 1 ? " is" : " are") +
+               " using the file: close " + (toClose.size() == 1 ? "it" : "them") +
+               ", then try again.";
+    if (!holders.empty())
+        return NamesOf(holders) + (holders.size() == 1 ? " is" : " are") +
+               " using the file (a part of Windows, or an antivirus checking it): wait a moment, "
+               "then try again.";
+    return "";
+}
+
+// The next step for the error's code, without Windows' own words where the
+// error has a message of its own ("The record ... is damaged"): that message
+// has said what went wrong.
+std::string NextStepFor(const fs::EInOutError& error)
+{
+    const std::string step = NextStep(error.Code(), error.FileName());
+    const bool ownMessage = error.what() != fs::InOutErrorMessage(error.Code());
+    return ownMessage && step == fs::SystemDescription(error.Code()) ? "" : step;
+}
+
+} // namespace
+
+std::string NextStep(fs::ErrorCode code, const std::string& path)
+{
+    // Windows answers a replace onto a file another program holds with
+    // access denied.
+    if ((code == fs::kErrorSharingViolation || code == fs::kErrorLockViolation ||
+         code == fs::kErrorAccessDenied) &&
+        !path.empty())
+        if (std::string held = HeldByText(fs::HoldersOf(path)); !held.empty())
+            return held;
+    return NextStep(code);
 }
 
 std::string ErrorBoxText(const std::string& message)
@@ -132,7 +195,7 @@ std::string ErrorBoxText(const fs::EInOutError& error)
     };
     if (!error.FileName().empty())
         addLine("File: \"" + fs::FullPathName(error.FileName()) + "\"");
-    addLine(NextStep(error.Code()));
+    addLine(NextStepFor(error));
     addLine(error.Notes());
     return text;
 }

@@ -104,9 +104,16 @@ std::string VisibleText(const std::string& text);
 int ShownLineCount(const std::string& text);
 
 // What the player can do about the common causes of a failure (a file in use,
-// read-only, a path too long, a full disk); empty for the others. In the
-// error box it stands in a line of its own below the message and the file.
+// read-only, a path too long, a full disk). For a code that has neither such a
+// step nor a message of the program's own ("I/O error 1921"), what Windows
+// says it means (fs::SystemDescription); empty when nothing is to be said. In
+// the error box it stands in a line of its own below the message and the file.
 std::string NextStep(fs::ErrorCode code);
+
+// The same for a failure that concerns the file `path`: for a file in use,
+// the programs that hold it where Windows can tell (fs::HoldersOf), to close
+// or, for a service or an antivirus, to wait for.
+std::string NextStep(fs::ErrorCode code, const std::string& path);
 
 // The text of the error box for an error message: a full stop is added when
 // the message is not empty and its last character's code is above that of ".".
@@ -114,8 +121,9 @@ std::string ErrorBoxText(const std::string& message);
 
 // The text of the error box for an I/O error, "\n\r" between its lines: the
 // message as above; the file it concerns, with its full path; what to do
-// about the common causes (in use, read-only, path too long, disk full);
-// then the error's notes.
+// about the common causes (in use, read-only, path too long, disk full), or
+// Windows' own words for another cause (NextStep) unless the error has a
+// message of its own; then the error's notes.
 std::string ErrorBoxText(const fs::EInOutError& error);
 
 } // namespace ks::ui

@@ -40,7 +40,7 @@ TEST_F(CodePageTest, EachCharacterOfTheCodePageKeepsItsOwnForm)
 // look-alike ("ŉ" would otherwise become "n", "✓" "v"), wherever it stands.
 TEST_F(CodePageTest, ACharacterWithNoFormIsTheStandInNeverALookAlike)
 {
-    const std::string none(1, kNoAnsiForm);
+    const std::string none(1, kNoForm);
     EXPECT_EQ(AnsiFromUtf16(u"\u03A9mega"), none + "mega");
     EXPECT_EQ(AnsiFromUtf16(u"caf\u00E9 \u4E2D\u0149\u2713"), "caf\xE9 " + none + none + none);
     // Beyond the first 65,536 characters: two units, one character.

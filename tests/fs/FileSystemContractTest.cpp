@@ -5,10 +5,18 @@
 #include "fs/Faults.h"
 #include "fs/FileSystem.h"
 #include "fs/FolderLock.h"
+#include "fs/Holders.h"
 #include "fs/Paths.h"
+#include "fs/Retry.h"
+#include "fs/Unicode.h"
 #include "support/FaultSweep.h"
+#include "support/HeldFiles.h"
 #include "support/OtherFileSystem.h"
 #include "support/TestFolder.h"
+
+#ifdef _WIN32
+#include "fs/win32/SystemPath.h"
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -35,7 +43,11 @@ using test::WriteBytes;
 
 class FileSystemContract : public ::testing::Test {
 protected:
-    void TearDown() override { DisarmFaults(); }
+    void TearDown() override
+    {
+        DisarmFaults();
+        test::ReleaseHeldFiles();
+    }
 
     // Every folder and file below the working folder, with its bytes.
     static std::string Tree() { return test::Snapshot("."); }
@@ -561,34 +573,103 @@ TEST_F(FileSystemContract, ReadOnlyFilesAreNeitherWrittenReplacedNorDeleted)
     EXPECT_EQ(Tree(), "Locked.txt=new\n");
 }
 
-TEST_F(FileSystemContract, PathsReachingTheLimitFail)
+// The old limit of 260 characters is gone: every call takes the long form.
+// (Wine takes long paths without "\\?\" too; the Windows layer's own test
+// checks that each call gets it.)
+TEST_F(FileSystemContract, PathsLongerThanTheOldLimitWork)
 {
-    // The working folder's path ends in a separator, as the full path of a
-    // relative name has one there.
-    const std::size_t base = folder_.Path().size();
-    ASSERT_LT(base, 200u);
-    const std::string fits(259 - base, 'f');
-    const std::string tooLong(260 - base, 'f');
+    const std::string deep = std::string(200, 'd') + "\\" + std::string(200, 'e');
+    EXPECT_EQ(ForceFolders(folder_.Path() + deep), kErrorSuccess);
+    ASSERT_TRUE(FolderExists(deep));
+    const std::string file = deep + "\\" + std::string(100, 'f') + ".txt";
+    const std::string moved = deep + "\\moved.txt";
+    ASSERT_TRUE(FitsPathLimit(file));
+    File out;
+    ASSERT_EQ(File::OpenWrite(file, out), kErrorSuccess);
+    ASSERT_EQ(out.Write("x", 1), kErrorSuccess);
+    ASSERT_EQ(out.Close(), kErrorSuccess);
+    EXPECT_TRUE(FileExists(file));
+    FileStamp stamp;
+    EXPECT_EQ(StampOf(file, stamp), kErrorSuccess);
+    EXPECT_EQ(stamp.size, 1u);
+    EXPECT_EQ(CheckCanChange(file), kErrorSuccess);
+    EXPECT_EQ(MoveOneFile(file, moved, kPartial), kErrorSuccess);
+    std::vector<std::string> files;
+    EXPECT_EQ(ListFiles(std::string(200, 'd'), files), kErrorSuccess);
+    EXPECT_EQ(files, std::vector<std::string>{std::string(200, 'e') + "\\moved.txt"});
+    FolderListing listing;
+    ASSERT_EQ(ListFolder(deep, listing), kErrorSuccess);
+    ASSERT_NE(listing.Find("moved.txt"), nullptr);
+    EXPECT_EQ(listing.CheckCanChange(*listing.Find("moved.txt")), kErrorSuccess);
+    EXPECT_EQ(DeleteOneFile(moved), kErrorSuccess);
+    EXPECT_EQ(RemoveFolder(deep), kErrorSuccess);
+    EXPECT_EQ(RemoveFolder(std::string(200, 'd')), kErrorSuccess);
+    EXPECT_EQ(Tree(), "");
 
+    // A path of 300 characters whose full form is short names its file.
+    WriteBytes("a.txt", "a");
+    std::string dotted;
+    while (dotted.size() < 300)
+        dotted += ".\\";
+    EXPECT_TRUE(FileExists(dotted + "a.txt"));
+}
+
+#ifdef _WIN32
+// Every call gets the long form after Windows' own normalisation: "/" and
+// "." and ".." resolved, trailing dots and blanks dropped, a share's
+// "\\?\UNC\". Wine takes long paths without the prefix too, so only the
+// paths recorded show it.
+TEST_F(FileSystemContract, EveryWindowsCallGetsTheLongForm)
+{
+    std::vector<std::wstring> paths;
+    win32::KeepSystemPaths(&paths);
+    MakeFolder("Sub");
     File file;
-    ASSERT_EQ(File::OpenWrite(fits, file), kErrorSuccess);
+    ASSERT_EQ(File::OpenWrite("Sub/./x/../a.txt. ", file), kErrorSuccess);
     ASSERT_EQ(file.Close(), kErrorSuccess);
-    EXPECT_TRUE(FileExists(fits));
-    EXPECT_EQ(File::OpenWrite(tooLong, file), kErrorFilenameTooLong);
-    EXPECT_EQ(MoveOneFile(fits, tooLong, kPartial), kErrorFilenameTooLong);
-    EXPECT_FALSE(FileExists(tooLong));
-    EXPECT_TRUE(FileExists(fits));
+    EXPECT_EQ(MoveOneFile("Sub\\a.txt", "Sub\\b.txt", kPartial), kErrorSuccess);
+    FolderListing listing;
+    EXPECT_EQ(ListFolder("Sub", listing), kErrorSuccess);
+    EXPECT_EQ(CheckCanChange("Sub\\b.txt"), kErrorSuccess);
+    EXPECT_EQ(DeleteOneFile("Sub\\b.txt"), kErrorSuccess);
+    win32::KeepSystemPaths(nullptr);
+    const std::u16string folder16 = Utf16FromUtf8(folder_.Path());
+    const std::wstring folder(folder16.begin(), folder16.end());
+    ASSERT_FALSE(paths.empty());
+    for (const std::wstring& path : paths) {
+        SCOPED_TRACE(win32::ProgramPathOf(path));
+        EXPECT_EQ(path.rfind(L"\\\\?\\" + folder + L"Sub", 0), 0u);
+        EXPECT_EQ(path.find(L'/'), std::wstring::npos);
+        EXPECT_EQ(path.find(L"\\.\\"), std::wstring::npos);
+    }
+    EXPECT_EQ(paths.front(), L"\\\\?\\" + folder + L"Sub\\a.txt");
 
-    EXPECT_EQ(CreateFolder(std::string(247 - base, 'd')), kErrorSuccess);
-    EXPECT_EQ(CreateFolder(std::string(248 - base, 'e')), kErrorFilenameTooLong);
-    EXPECT_FALSE(FolderExists(std::string(248 - base, 'e')));
+    std::wstring share;
+    EXPECT_EQ(win32::SystemPathOf("\\\\server\\Games\\Emperor\\data", share), kErrorSuccess);
+    EXPECT_EQ(share, L"\\\\?\\UNC\\server\\Games\\Emperor\\data");
+    EXPECT_EQ(win32::ProgramPathOf(share), "\\\\server\\Games\\Emperor\\data");
+}
+#endif
+
+// The limit counts UTF-16 units, as Windows does, not the bytes of the
+// program's UTF-8: 20,000 Cyrillic letters are 40,000 bytes but fit.
+TEST_F(FileSystemContract, ThePathLimitCountsUtf16Units)
+{
+    std::string cyrillic;
+    for (int i = 0; i < 20000; ++i)
+        cyrillic += "\u0434";
+    EXPECT_TRUE(FitsPathLimit("Sub\\" + cyrillic));
+    std::string emoji; // two units each
+    for (std::size_t i = 0; i < kMaxPathUnits / 2; ++i)
+        emoji += "\U0001F600";
+    EXPECT_FALSE(FitsPathLimit(emoji));
 }
 
 // However long a path is, and whatever its start names, once it is too long
-// every operation fails it the same way and changes nothing. Windows' ANSI
-// calls take no path of the limit's length or more, whatever its full form;
-// Wine's fail one of 32,767 characters or more with another code, and take
-// one of 65,536 or more for its first (length modulo 65,536) characters.
+// every operation fails it the same way and changes nothing. Windows takes
+// no path of the limit's length or more, whatever its full form; Wine's
+// calls fail one of 32,767 units or more with another code, and take one of
+// 65,536 or more for its first (length modulo 65,536) units.
 TEST_F(FileSystemContract, TooLongPathsFailEveryOperationWhateverTheirLength)
 {
     const std::size_t base = folder_.Path().size();
@@ -597,14 +678,14 @@ TEST_F(FileSystemContract, TooLongPathsFailEveryOperationWhateverTheirLength)
     WriteBytes("Sub/b.txt", "b");
     MakeFolder("Sub/Dir");
     std::string dotted = "Sub\\";
-    while (dotted.size() < 300)
+    while (dotted.size() < kMaxPathUnits)
         dotted += ".\\";
     const struct {
         const char* what;
         std::string path;
     } cases[] = {
-        {"full form of 260 characters", "Sub\\" + std::string(256 - base, 'f')},
-        {"300 characters naming Sub\\a.txt", dotted + "a.txt"},
+        {"the limit's length naming Sub\\a.txt", dotted + "a.txt"},
+        {"full form at the limit", "Sub\\" + std::string(kMaxPathUnits - base - 4, 'f')},
         {"40,000 characters", "Sub\\" + std::string(40000, 'f')},
         {"100,000 characters", "Sub\\" + std::string(100000, 'f')},
         {"65,536 characters more than Sub\\a.txt", "Sub\\a.txt" + std::string(65536, 'f')},
@@ -615,7 +696,6 @@ TEST_F(FileSystemContract, TooLongPathsFailEveryOperationWhateverTheirLength)
         SCOPED_TRACE(c.what);
         const std::string& path = c.path;
         EXPECT_FALSE(FitsPathLimit(path));
-        EXPECT_FALSE(FitsPathLimit(path, PathUse::NewFolder));
         EXPECT_FALSE(FileExists(path));
         EXPECT_FALSE(FolderExists(path));
         EXPECT_FALSE(IsReadOnly(path));
@@ -897,6 +977,215 @@ TEST_F(FileSystemContract, AnOpenFileIsSharedForReadingOnly)
     }
 }
 
+// What the layer waits, in all, while `step` runs (the retry's clock).
+std::uint64_t WaitedFor(const std::function<void()>& step)
+{
+    const std::uint64_t start = detail::RetryClockMs();
+    step();
+    return detail::RetryClockMs() - start;
+}
+
+// The calls that another program's hold of a moment stops, each tried again
+// until the hold lets go; the moments after each other (10, 20, 40, 80 and
+// 160 ms) come to 310 ms, the first past a hold of 300 ms. A hold that stays
+// fails the call once the command's budget of a second is spent, and every
+// call after it at once, until the next command begins its budget afresh.
+TEST_F(FileSystemContract, AFileHeldForAMomentIsWaitedForWithinTheCommandsBudget)
+{
+    const struct {
+        const char* what;
+        std::function<ErrorCode()> step;
+        ErrorCode whileHeld;
+        const char* after; // the tree once done
+    } cases[] = {
+        {"write it",
+         [] {
+             File file;
+             return File::OpenWrite("held.TXT", file);
+         },
+         kErrorSharingViolation, "Held.txt=\nNew.txt=new\n"},
+        {"delete it", [] { return DeleteOneFile("held.txt"); }, kErrorSharingViolation,
+         "New.txt=new\n"},
+        {"move it", [] { return MoveOneFile("HELD.txt", "Moved.txt", kPartial); },
+         kErrorSharingViolation, "Moved.txt=game\nNew.txt=new\n"},
+        {"move it onto another file", [] { return ReplaceOneFile("held.txt", "new.txt"); },
+         kErrorSharingViolation, "New.txt=game\n"},
+        // Windows answers a replace onto an open file with access denied.
+        {"put another file in its place", [] { return ReplaceOneFile("new.txt", "held.txt"); },
+         kErrorAccessDenied, "Held.txt=new\n"},
+        {"ask whether it can change", [] { return CheckCanChange("Held.TXT"); },
+         kErrorSharingViolation, "Held.txt=game\nNew.txt=new\n"},
+    };
+    const auto layOut = [] {
+        for (const auto& entry : stdfs::directory_iterator("."))
+            stdfs::remove_all(entry.path());
+        WriteBytes("Held.txt", "game");
+        WriteBytes("New.txt", "new");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        layOut();
+        BeginRetryBudget();
+        ASSERT_TRUE(test::HoldFile("held.txt", 300));
+        EXPECT_EQ(WaitedFor([&] { EXPECT_EQ(c.step(), kErrorSuccess); }), 310u);
+        EXPECT_EQ(Tree(), c.after);
+
+        // Held for good: a second is waited, then the next call fails at once.
+        layOut();
+        WriteBytes("New.txt", "new");
+        const std::string before = Tree();
+        BeginRetryBudget();
+        ASSERT_TRUE(test::HoldFile("held.txt", test::kHeldForGood));
+        EXPECT_EQ(WaitedFor([&] { EXPECT_EQ(c.step(), c.whileHeld); }), kRetryBudgetMs);
+        EXPECT_EQ(WaitedFor([&] { EXPECT_EQ(c.step(), c.whileHeld); }), 0u);
+        EXPECT_EQ(Tree(), before);
+        // The next command waits again.
+        BeginRetryBudget();
+        EXPECT_EQ(WaitedFor([&] { EXPECT_EQ(c.step(), c.whileHeld); }), kRetryBudgetMs);
+        test::ReleaseHeldFiles();
+    }
+}
+
+// A move onto another file system waits for its source as a move within one
+// does, and copies nothing while it is held.
+TEST_F(FileSystemContract, AMoveAcrossFileSystemsWaitsForASourceHeldForAMoment)
+{
+    const test::OtherFileSystemFolder other;
+    if (other.Path().empty())
+        GTEST_SKIP() << "no second file system";
+    WriteBytes("Here.bin", "here");
+    BeginRetryBudget();
+    ASSERT_TRUE(test::HoldFile("here.bin", 300));
+    EXPECT_EQ(WaitedFor([&] {
+                  EXPECT_EQ(MoveOneFile("here.bin", other.Path() + "There.bin", kPartial),
+                            kErrorSuccess);
+              }),
+              310u);
+    EXPECT_EQ(Tree(), "");
+    EXPECT_EQ(test::Snapshot(other.Path()), "There.bin=here\n");
+}
+
+// Nothing waits for what no other program's hold makes: the layer's own
+// refusals (a read-only file, a folder), a missing file, or a fault the test
+// seam injects, a sharing violation included.
+TEST_F(FileSystemContract, OnlyWhatTheSystemAnswersIsTriedAgain)
+{
+    WriteBytes("ReadOnly.txt", "r");
+    ASSERT_EQ(SetReadOnly("readonly.txt", true), kErrorSuccess);
+    WriteBytes("Plain.txt", "p");
+    MakeFolder("Folder");
+    const struct {
+        const char* what;
+        std::function<ErrorCode()> step;
+        ErrorCode code;
+    } cases[] = {
+        {"delete a read-only file", [] { return DeleteOneFile("readonly.txt"); },
+         kErrorAccessDenied},
+        {"write a read-only file",
+         [] {
+             File file;
+             return File::OpenWrite("readonly.txt", file);
+         },
+         kErrorAccessDenied},
+        {"replace a read-only file", [] { return ReplaceOneFile("plain.txt", "readonly.txt"); },
+         kErrorAccessDenied},
+        {"replace a folder", [] { return ReplaceOneFile("plain.txt", "folder"); },
+         kErrorAccessDenied},
+        {"write a folder",
+         [] {
+             File file;
+             return File::OpenWrite("folder", file);
+         },
+         kErrorAccessDenied},
+        {"ask about a read-only file", [] { return CheckCanChange("readonly.txt"); },
+         kErrorAccessDenied},
+        {"delete a missing file", [] { return DeleteOneFile("missing.txt"); }, kErrorFileNotFound},
+        {"a sharing violation injected",
+         [] {
+             ArmFault(FaultOp::Delete, 1, kErrorSharingViolation);
+             return DeleteOneFile("plain.txt");
+         },
+         kErrorSharingViolation},
+        {"access denied injected",
+         [] {
+             ArmFault(FaultOp::Move, 1, kErrorAccessDenied);
+             return MoveOneFile("plain.txt", "moved.txt", kPartial);
+         },
+         kErrorAccessDenied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BeginRetryBudget();
+        const unsigned long long waits = RetryWaits();
+        EXPECT_EQ(c.step(), c.code);
+        EXPECT_EQ(RetryWaits(), waits);
+        DisarmFaults();
+    }
+    BestEffort(SetReadOnly("readonly.txt", false));
+}
+
+// Windows renames no folder that holds an open file (access denied), and
+// waits for one held for a moment; Wine 8 renames it all the same.
+TEST_F(FileSystemContract, AFolderThatHoldsAnOpenFileIsNotRenamed)
+{
+#ifdef _WIN32
+    constexpr bool kRenamesHeldFolders = true; // Wine; Windows refuses
+#else
+    constexpr bool kRenamesHeldFolders = false;
+#endif
+    WriteBytes("Backup.tmp/Inner/List.txt", "list");
+    BeginRetryBudget();
+    {
+        File open;
+        ASSERT_EQ(File::OpenRead("backup.tmp\\inner\\list.txt", open), kErrorSuccess);
+        if (kRenamesHeldFolders) {
+            EXPECT_EQ(MoveOneFile("Backup.tmp", "Backup", kPartial), kErrorSuccess);
+            EXPECT_EQ(MoveOneFile("Backup", "Backup.tmp", kPartial), kErrorSuccess);
+        } else {
+            EXPECT_EQ(WaitedFor([] {
+                          EXPECT_EQ(MoveOneFile("Backup.tmp", "Backup", kPartial),
+                                    kErrorAccessDenied);
+                      }),
+                      kRetryBudgetMs);
+            EXPECT_EQ(MoveOneFile("backup.TMP", "Backup", kPartial), kErrorAccessDenied);
+            EXPECT_EQ(Tree(), "Backup.tmp/=\nBackup.tmp/Inner/=\nBackup.tmp/Inner/List.txt=list\n");
+        }
+    }
+    // Held for a moment (an antivirus scanning a file just written): the
+    // rename waits for it.
+    BeginRetryBudget();
+    ASSERT_TRUE(test::HoldFile("Backup.tmp/Inner/List.txt", 300));
+    const std::uint64_t waited =
+        WaitedFor([] { EXPECT_EQ(MoveOneFile("Backup.tmp", "Backup", kPartial), kErrorSuccess); });
+    EXPECT_EQ(waited, kRenamesHeldFolders ? 0u : 310u);
+    EXPECT_EQ(Tree(), "Backup/=\nBackup/Inner/=\nBackup/Inner/List.txt=list\n");
+}
+
+// Who holds a file: the program a hold was made for, told whether it lets go
+// by itself (a service, an antivirus), while the hold lasts; never this
+// program itself. On Windows the test's hold is its own handle, so no one is
+// named there.
+TEST_F(FileSystemContract, HoldersOfNamesTheProgramsThatHoldAFile)
+{
+    WriteBytes("Held.txt", "x");
+    WriteBytes("Free.txt", "x");
+    EXPECT_EQ(HoldersOf("held.txt"), std::vector<FileHolder>{});
+    File own;
+    ASSERT_EQ(File::OpenRead("held.txt", own), kErrorSuccess);
+    EXPECT_EQ(HoldersOf("held.txt"), std::vector<FileHolder>{});
+    ASSERT_TRUE(test::HoldFile("held.txt", 300, {"Editor.exe", false}));
+    ASSERT_TRUE(test::HoldFile("Held.txt", test::kHeldForGood, {"Antivirus", true}));
+    const std::vector<FileHolder> both = {{"Editor.exe", false}, {"Antivirus", true}};
+    EXPECT_EQ(HoldersOf("HELD.txt"), test::kHoldersNamed ? both : std::vector<FileHolder>{});
+    EXPECT_EQ(HoldersOf("free.txt"), std::vector<FileHolder>{});
+    EXPECT_EQ(HoldersOf("missing.txt"), std::vector<FileHolder>{});
+    // Once the editor's moment has passed, the antivirus is left.
+    BeginRetryBudget();
+    EXPECT_EQ(DeleteOneFile("held.txt"), kErrorSharingViolation);
+    const std::vector<FileHolder> left = {{"Antivirus", true}};
+    EXPECT_EQ(HoldersOf("held.txt"), test::kHoldersNamed ? left : std::vector<FileHolder>{});
+}
+
 TEST_F(FileSystemContract, CheckCanChangeAnswersAndChangesNothing)
 {
     const std::size_t base = folder_.Path().size();
@@ -926,7 +1215,7 @@ TEST_F(FileSystemContract, CheckCanChangeAnswersAndChangesNothing)
         {"folder", kErrorAccessDenied},
         {"missing.txt", kErrorFileNotFound},
         {"nofolder\\fine.txt", kErrorPathNotFound},
-        {std::string(260 - base, 'f'), kErrorFilenameTooLong},
+        {std::string(kMaxPathUnits, 'f'), kErrorFilenameTooLong},
         {std::string("fine.txt\0x", 10), kErrorInvalidName},
     };
     for (const auto& c : cases) {
@@ -948,41 +1237,35 @@ TEST_F(FileSystemContract, FitsPathLimitAgreesWithTheOperations)
     const auto name = [base](std::size_t fullLength) {
         return std::string(fullLength - base, 'n');
     };
+    const std::string longFolder = "Sub\\" + std::string(200, 'l');
+    MakeFolder("Sub/" + std::string(200, 'l'));
     const struct {
         std::string path;
-        PathUse use;
         bool fits;
     } cases[] = {
-        {name(259), PathUse::File, true},
-        {name(260), PathUse::File, false},
-        {"Sub\\..\\" + name(259), PathUse::File, true},
-        {folder_.Path() + name(259), PathUse::File, true},
-        {folder_.Path() + name(260), PathUse::File, false},
-        {name(247), PathUse::NewFolder, true},
-        {name(248), PathUse::NewFolder, false},
-        {".\\" + name(248), PathUse::NewFolder, false},
-        {std::string("a\0b", 3), PathUse::File, false},
-        {std::string("a\0b", 3), PathUse::NewFolder, false},
+        {longFolder + "\\" + std::string(200, 'n'), true},
+        {folder_.Path() + longFolder + "\\" + std::string(200, 'n'), true},
+        {"Sub\\..\\" + longFolder + "\\n", true},
+        {name(kMaxPathUnits), false},
+        {folder_.Path() + name(kMaxPathUnits), false},
+        {std::string("a\0b", 3), false},
     };
+    const std::string before = Tree();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(FitsPathLimit(c.path, c.use), c.fits);
-        if (c.use == PathUse::File) {
-            File file;
-            EXPECT_EQ(File::OpenWrite(c.path, file) == kErrorSuccess, c.fits);
-            file = File();
-            if (c.fits) {
-                EXPECT_EQ(DeleteOneFile(c.path), kErrorSuccess);
-            }
-        } else {
-            EXPECT_EQ(CreateFolder(c.path) == kErrorSuccess, c.fits);
-            if (c.fits) {
-                EXPECT_EQ(RemoveFolder(c.path), kErrorSuccess);
-            }
+        SCOPED_TRACE(c.path.substr(0, 80));
+        EXPECT_EQ(FitsPathLimit(c.path), c.fits);
+        File file;
+        EXPECT_EQ(File::OpenWrite(c.path, file) == kErrorSuccess, c.fits);
+        file = File();
+        if (c.fits) {
+            EXPECT_EQ(DeleteOneFile(c.path), kErrorSuccess);
         }
-        EXPECT_EQ(Tree(), "Sub/=\n");
+        EXPECT_EQ(CreateFolder(c.path) == kErrorSuccess, c.fits);
+        if (c.fits) {
+            EXPECT_EQ(RemoveFolder(c.path), kErrorSuccess);
+        }
+        EXPECT_EQ(Tree(), before);
     }
-    EXPECT_TRUE(FitsPathLimit(name(248)));
 }
 
 // The look for the game lists the folders one level inside the usual game
@@ -1080,7 +1363,7 @@ TEST_F(FileSystemContract, StampsAgreeWithTheListingAndSurviveAMove)
         {"missing\\a.bin", kErrorPathNotFound, kErrorPathNotFound},
         {"Saved\\Sub", kErrorFileNotFound, kErrorSuccess},
         {std::string("saved\\a.bin\0x", 13), kErrorInvalidName, kErrorInvalidName},
-        {std::string(260 - base, 'f'), kErrorFilenameTooLong, kErrorFilenameTooLong},
+        {std::string(kMaxPathUnits, 'f'), kErrorFilenameTooLong, kErrorFilenameTooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -1287,23 +1570,25 @@ TEST_F(FileSystemContract, ListFolderLeavesPathsAtTheLimitToTheirLookUp)
 {
     const std::size_t base = folder_.Path().size();
     ASSERT_LT(base + 20, 240u);
-    // A name that makes the full path 259 characters long, and one that
-    // makes it 260.
-    const std::string fits(259 - base - 4, 'f');
-    const std::string tooLong = fits + "g";
     MakeFolder("Dir");
-    WriteBytes("Dir/" + fits, "x");
+    WriteBytes("Dir/f.bin", "x");
     FolderListing listing;
     ASSERT_EQ(ListFolder("dir\\", listing), kErrorSuccess);
-    FileStamp stamp;
-    EXPECT_EQ(StampOf("Dir\\" + fits, stamp), kErrorSuccess);
-    EXPECT_NE(listing.Find(fits), nullptr);
-    EXPECT_EQ(StampOf("Dir\\" + tooLong, stamp), kErrorFilenameTooLong);
-    EXPECT_EQ(listing.Find(tooLong), nullptr);
-    EXPECT_TRUE(FitsPathLimit("Dir\\" + fits));
-    EXPECT_TRUE(listing.Fits(fits));
-    EXPECT_FALSE(FitsPathLimit("Dir\\" + tooLong));
-    EXPECT_FALSE(listing.Fits(tooLong));
+    EXPECT_NE(listing.Find("f.bin"), nullptr);
+    // Around the limit the listing answers as the operations do: a name
+    // whose path fits, then one whose path does not.
+    bool fitted = false;
+    bool refused = false;
+    for (std::size_t length = kMaxPathUnits - base - 20; length < kMaxPathUnits - base; ++length) {
+        const std::string name(length, 'n');
+        SCOPED_TRACE(length);
+        const bool fits = FitsPathLimit("Dir\\" + name);
+        EXPECT_EQ(listing.Fits(name), fits);
+        EXPECT_EQ(listing.Find(name), nullptr);
+        (fits ? fitted : refused) = true;
+    }
+    EXPECT_TRUE(fitted);
+    EXPECT_TRUE(refused);
 
     // No folder of that name: nothing listed.
     WriteBytes("file.bin", "x");
@@ -1315,7 +1600,7 @@ TEST_F(FileSystemContract, ListFolderLeavesPathsAtTheLimitToTheirLookUp)
         {"missing\\deeper", kErrorPathNotFound},
         {"file.bin", kErrorPathNotFound},
         {std::string("dir\0x", 5), kErrorInvalidName},
-        {std::string(260 - base, 'd'), kErrorFilenameTooLong},
+        {std::string(kMaxPathUnits, 'd'), kErrorFilenameTooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

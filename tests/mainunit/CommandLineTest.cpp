@@ -5,8 +5,8 @@
 
 #include "CommandLine.h"
 
-#include "fs/CodePage.h"
 #include "fs/FileSystem.h"
+#include "fs/Unicode.h"
 #include "mainunit/ModFixture.h"
 #include "modinfo/GameFolder.h"
 
@@ -17,13 +17,6 @@ namespace {
 
 using Kind = CommandLine::Kind;
 using Strings = std::vector<std::string>;
-
-// Cyrillic has no form in it (Windows-1252 here, on the POSIX side and under
-// Wine in an English locale).
-bool AnsiIsWindows1252()
-{
-    return fs::Utf16FromAnsi("\x80") == u"\u20AC";
-}
 
 // ASCII text as the UTF-16 of a command line.
 std::u16string Wide(const std::string& text)
@@ -79,19 +72,19 @@ TEST(CommandLineSplitTest, AQuoteOnlyGroupsAndABackslashIsItself)
     }
 }
 
-// A character the ANSI code page lacks is split as any other, and then names
-// no folder.
-TEST(CommandLineSplitTest, ACharacterWithNoAnsiFormStaysInItsArgument)
+// A character of any script is split as any other and kept: the arguments are
+// the program's UTF-8. Only an unpaired surrogate, which no name holds,
+// becomes the stand-in that names no folder.
+TEST(CommandLineSplitTest, ACharacterOfAnyScriptStaysInItsArgument)
 {
     const std::u16string commandLine =
-        u"KSActivator.exe /gamefolder \"D:\\Игры\\Emperor\\\" /quiet";
+        u"KSActivator.exe /gamefolder \"D:\\Игры\\Emperor 😀\\\" /quiet";
     EXPECT_EQ(SplitCommandLine(commandLine),
-              (std::vector<std::u16string>{u"/gamefolder", u"D:\\Игры\\Emperor\\", u"/quiet"}));
-    if (!AnsiIsWindows1252())
-        GTEST_SKIP() << "the ANSI code page is not Windows-1252";
-    const std::string none(4, fs::kNoAnsiForm);
+              (std::vector<std::u16string>{u"/gamefolder", u"D:\\Игры\\Emperor 😀\\", u"/quiet"}));
     EXPECT_EQ(ProgramArguments(commandLine),
-              (Strings{"/gamefolder", "D:\\" + none + "\\Emperor\\", "/quiet"}));
+              (Strings{"/gamefolder", "D:\\Игры\\Emperor 😀\\", "/quiet"}));
+    const std::u16string broken = u"KSActivator.exe D:\\" + std::u16string(1, char16_t(0xD800));
+    EXPECT_EQ(ProgramArguments(broken), (Strings{"D:\\" + std::string(1, fs::kNoForm)}));
 }
 
 TEST(CommandLineParseTest, EachFormIsKnownAndAnythingElseIsRefused)
@@ -201,19 +194,37 @@ TEST_F(CommandLineTest, AGameFolderEndingWithABackslashEndsAtItsQuote)
     EXPECT_EQ(ReadBytes("KSinfo.dat"), InfoFor("Unactive"));
 }
 
-// A game folder whose path has a character the ANSI code page lacks is never
-// taken for another: it is refused, saying why, and nothing is written.
-TEST_F(CommandLineTest, AGameFolderTheCodePageCannotNameIsRefused)
+// A game folder in any script is recorded: KSinfo.dat, saved as ANSI, cannot
+// spell it and becomes UTF-8 with its mark; the command then works there.
+TEST_F(CommandLineTest, AGameFolderInAnyScriptIsRecorded)
 {
-    if (!AnsiIsWindows1252())
-        GTEST_SKIP() << "the ANSI code page is not Windows-1252";
+    const std::string empty = "[Empty]";
+    LayOut("Unactive", &empty);
+    gamePath_ = folder_.Path() + "Игры 😀\\";
+    for (const auto& [name, bytes] : GameSoundFiles())
+        WriteBytes("Игры 😀/data/sfx/" + name, bytes);
+    const std::u16string path = fs::Utf16FromUtf8(gamePath_);
+    EXPECT_EQ(RunLine(u"KSActivator.exe /gamefolder \"" + path + u"\" /quiet"), kExitDone);
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), "\xEF\xBB\xBF" + InfoText("Unactive", gamePath_));
+    EXPECT_EQ(RunLine(u"KSActivator.exe /activate /quiet"), kExitDone);
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), "\xEF\xBB\xBF" + InfoText("Active", gamePath_));
+    EXPECT_TRUE(fs::FileExists(gamePath_ + "data\\backup of sfx\\GeneralSFX.txt"));
+}
+
+// A game folder whose path holds a character of no form (an unpaired
+// surrogate) is never taken for another: it is refused, saying why, and
+// nothing is written.
+TEST_F(CommandLineTest, AGameFolderNoNameCanHoldIsRefused)
+{
     const std::string empty = "[Empty]";
     LayOut("Unactive", &empty);
     const std::string before = Snapshot(".");
-    EXPECT_EQ(RunLine(u"KSActivator.exe /gamefolder \"D:\\Игры\\Emperor\\\""), kExitNotDone);
-    EXPECT_EQ(Messages(), Strings{"The game folder was not recorded. \"D:\\????\\Emperor\\\": " +
-                                  std::string(kNoAnsiFormFolderText) + " Nothing was changed."});
-    EXPECT_EQ(RunLine(u"KSActivator.exe /gamefolder \"D:\\Игры\\Emperor\\\" /activate /quiet"),
+    const std::u16string folder =
+        u"\"D:\\" + std::u16string(1, char16_t(0xD800)) + u"\\Emperor\\\"";
+    EXPECT_EQ(RunLine(u"KSActivator.exe /gamefolder " + folder), kExitNotDone);
+    EXPECT_EQ(Messages(), Strings{"The game folder was not recorded. \"D:\\?\\Emperor\\\": " +
+                                  std::string(kNoFormFolderText) + " Nothing was changed."});
+    EXPECT_EQ(RunLine(u"KSActivator.exe /gamefolder " + folder + u" /activate /quiet"),
               kExitNotDone);
     EXPECT_TRUE(dialogs_.Shown().empty());
     EXPECT_EQ(Snapshot("."), before);

@@ -1,6 +1,7 @@
-// The commands with a KSinfo.dat that an editor saved in Unicode: its lines
-// are read in the ANSI code page (Windows-1252 here, as on the POSIX side and
-// under Wine by default), and every rewrite keeps its encoding.
+// The commands with a KSinfo.dat that an editor saved in Unicode or in an ANSI
+// code page: its lines are read as the text they are (an ANSI file by the
+// code page, Windows-1252 here, as on the POSIX side and under Wine by
+// default), and every rewrite keeps its encoding.
 
 #include "MainUnit.h"
 #include "fs/CodePage.h"
@@ -61,45 +62,61 @@ TEST_F(InfoEncodingTest, AFileSavedAsUnicodeIsUsedAsTheTextItIs)
     EXPECT_EQ(Snapshot("."), before);
 }
 
-// In a UTF-8 file (Notepad's default), a name the ANSI code page has finds
-// its file; one it lacks names none, and the report says why, showing the
-// character as "?", not a look-alike.
-TEST_F(InfoEncodingTest, ANameTheAnsiCodePageLacksIsReportedNotGuessed)
+// In a UTF-8 file (Notepad's default), a name of any script finds its file,
+// whether the ANSI code page has it ("Palaße.xbf") or not ("Ωmega.xbf", whose
+// look-alike "Omega.xbf" stays where it is), and comes back with it.
+TEST_F(InfoEncodingTest, ANameOfAnyScriptIsMovedAndComesBack)
 {
     LayOut();
-    // "Palaße.xbf" is a file of the mod's; "Ωmega.xbf" stands for one whose
-    // name the ANSI code page cannot hold, and "Omega.xbf", its look-alike,
-    // must stay where it is.
-    WriteBytes("Pala\xDF"
-               "e.xbf",
-               "a palace in Windows-1252\r\n");
+    WriteBytes("Pala\u00DFe.xbf", "a palace in Windows-1252\r\n");
+    WriteBytes("\u03A9mega.xbf", "a name no code page of the West has\r\n");
     WriteBytes("Omega.xbf", "not the listed file\r\n");
     const std::string info = InfoFor("Unactive");
     const std::string head = info.substr(0, info.find("Barracks.xbf"));
-    const std::string utf8 = head +
-                             "Pala\xC3\x9F"
-                             "e.xbf\r\n\xCE\xA9mega.xbf\r\n" +
-                             info.substr(head.size());
+    const std::string utf8 =
+        head + "Pala\u00DFe.xbf\r\n\u03A9mega.xbf\r\n" + info.substr(head.size());
     WriteBytes("KSinfo.dat", utf8);
+    const std::string before = Snapshot(".");
     StartProgram();
 
     Click(Command::Activate);
-    EXPECT_EQ(Messages(),
-              Strings{kReport + "Could not move: \"?mega.xbf\". Its name has a character (shown "
-                                "as \"?\") that this program cannot use in a file name on this "
-                                "Windows: give the file a name without it, in the mod folder "
-                                "and in \"KSinfo.dat\".\n\r"});
-    EXPECT_EQ(ReadBytes("game/data/3ddata/buildings/Pala\xDF"
-                        "e.xbf"),
+    EXPECT_EQ(Messages(), Strings{kActivatedMessage});
+    EXPECT_EQ(ReadBytes("game/data/3ddata/buildings/Pala\u00DFe.xbf"),
               "a palace in Windows-1252\r\n");
+    EXPECT_EQ(ReadBytes("game/data/3ddata/buildings/\u03A9mega.xbf"),
+              "a name no code page of the West has\r\n");
     EXPECT_EQ(ReadBytes("Omega.xbf"), "not the listed file\r\n");
     EXPECT_EQ(ReadBytes("KSinfo.dat"), "Active" + utf8.substr(8));
 
     Click(Command::Deactivate);
-    EXPECT_EQ(ReadBytes("Pala\xDF"
-                        "e.xbf"),
-              "a palace in Windows-1252\r\n");
-    EXPECT_EQ(ReadBytes("KSinfo.dat"), utf8);
+    EXPECT_EQ(Messages(), Strings{kDeactivatedMessage});
+    EXPECT_EQ(Snapshot("."), before);
+}
+
+// A KSinfo.dat saved as "ANSI" on a Japanese Windows (code page 932) is read
+// by that code page: the second byte of "表" (95 5C) is a backslash, which
+// read by the byte would split the name into a folder and a file. Under Wine
+// the code page comes from the locale (LANG=ja_JP.UTF-8).
+TEST_F(ModFixture, AnAnsiInfoFileIsReadByItsCodePage)
+{
+    if (fs::Utf16FromAnsi("\x95\x5C") != u"\u8868")
+        GTEST_SKIP() << "the ANSI code page is not 932";
+    LayOut();
+    WriteBytes("\u8868.xbf", "a building\r\n");
+    const std::string info = InfoFor("Unactive");
+    const std::string head = info.substr(0, info.find("Barracks.xbf"));
+    const std::string ansi = head + "\x95\x5C.xbf\r\n" + info.substr(head.size());
+    WriteBytes("KSinfo.dat", ansi);
+    const std::string before = Snapshot(".");
+    StartProgram();
+
+    Click(Command::Activate);
+    EXPECT_EQ(Messages(), Strings{kActivatedMessage});
+    EXPECT_EQ(ReadBytes("game/data/3ddata/buildings/\u8868.xbf"), "a building\r\n");
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), "Active" + ansi.substr(8));
+    Click(Command::Deactivate);
+    EXPECT_EQ(Messages(), Strings{kDeactivatedMessage});
+    EXPECT_EQ(Snapshot("."), before);
 }
 
 } // namespace

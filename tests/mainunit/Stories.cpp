@@ -7,6 +7,7 @@
 #include "fs/FileSystem.h"
 #include "modinfo/ModInfo.h"
 #include "support/FolderLink.h"
+#include "support/HeldFiles.h"
 #include "support/KilledRun.h"
 #include "support/TestFolder.h"
 #include "transfer/DataFolders.h"
@@ -236,7 +237,7 @@ bool StartsWith(const std::string& text, const std::string& start)
 std::string Canonical(const stdfs::path& path)
 {
     std::string reached;
-    return fs::FinalPathOf(path.string(), reached) == fs::kErrorSuccess ? Slashed(reached) : "";
+    return fs::FinalPathOf(Utf8Path(path), reached) == fs::kErrorSuccess ? Slashed(reached) : "";
 }
 
 // Whether the folder `path` is `modFolder` (a canonical path).
@@ -327,7 +328,7 @@ void RemoveLinks(const std::string& root)
             links.push_back(it->path());
         }
     for (const stdfs::path& link : links)
-        RemoveFolderLink(link.string());
+        RemoveFolderLink(Utf8Path(link));
 }
 
 // Removes `root` with everything in it, read-only files too; its links go
@@ -1301,6 +1302,7 @@ private:
         case Action::OtherDrive: return OtherDrive();
         case Action::ModFolderAt: return UnpackElsewhere(step);
         case Action::SecondCopy: return SecondCopy(step);
+        case Action::HeldForAMoment: return HeldForAMoment(step);
         case Action::Count: break;
         }
         return "?";
@@ -1589,6 +1591,25 @@ private:
         held_.emplace(path, std::move(file));
         causes_.push_back({Cause::Kind::Held, path, ""});
         return "another program holds " + path + " open";
+    }
+
+    // An antivirus scans a file for a moment while the player presses a
+    // button: the command waits for it and does what it does without it.
+    std::string HeldForAMoment(const Step& step)
+    {
+        if (!causes_.empty())
+            return "(a file is held or read-only already)";
+        const auto targets = Targets(true);
+        const std::string path = targets[step.a % targets.size()];
+        if (!test::HoldFile(path, 300))
+            return "(" + path + " cannot be held)";
+        const std::string pressed =
+            Press(step.b % 2 == 0 ? Command::Activate : Command::Deactivate);
+        test::ReleaseHeldFiles();
+        for (const std::string& message : shown_)
+            if (message.find(test::kScanner.name) != std::string::npos)
+                Break("held for a moment", pressed + " did not wait for " + path);
+        return path + " held for a moment: " + pressed;
     }
 
     std::string MakeReadOnly(const Step& step)
@@ -1970,12 +1991,13 @@ struct Weighted {
 };
 
 const Weighted kWeights[] = {
-    {Action::Activate, 14},     {Action::Deactivate, 12},    {Action::Kill, 14},
-    {Action::UnpackVersion, 6}, {Action::UnpackAfresh, 4},   {Action::DeleteModFile, 3},
-    {Action::GameUpdate, 8},    {Action::HoldOpen, 5},       {Action::MakeReadOnly, 5},
-    {Action::DiskFull, 5},      {Action::ChangeLine2, 4},    {Action::Release, 10},
-    {Action::DamageRecord, 3},  {Action::ReadOnlyRecord, 2}, {Action::EarlierVersion, 3},
-    {Action::DeleteBackup, 2},  {Action::OtherDrive, 2},     {Action::SecondCopy, 4},
+    {Action::Activate, 14},      {Action::Deactivate, 12},    {Action::Kill, 14},
+    {Action::UnpackVersion, 6},  {Action::UnpackAfresh, 4},   {Action::DeleteModFile, 3},
+    {Action::GameUpdate, 8},     {Action::HoldOpen, 5},       {Action::MakeReadOnly, 5},
+    {Action::DiskFull, 5},       {Action::ChangeLine2, 4},    {Action::Release, 10},
+    {Action::DamageRecord, 3},   {Action::ReadOnlyRecord, 2}, {Action::EarlierVersion, 3},
+    {Action::DeleteBackup, 2},   {Action::OtherDrive, 2},     {Action::SecondCopy, 4},
+    {Action::HeldForAMoment, 3},
 };
 
 } // namespace
@@ -2002,6 +2024,7 @@ const char* ActionName(Action action)
     case Action::OtherDrive: return "OtherDrive";
     case Action::ModFolderAt: return "ModFolderAt";
     case Action::SecondCopy: return "SecondCopy";
+    case Action::HeldForAMoment: return "HeldForAMoment";
     case Action::Count: break;
     }
     return "?";

@@ -46,6 +46,7 @@ enum class Action {
     OtherDrive,     // the game moved to another drive (file system) than the mod's
     ModFolderAt,    // as a story's first step: the mod unpacked elsewhere than beside the game
     SecondCopy,     // a second copy of the program started while a command is at a change
+    HeldForAMoment, // another program holds a file for a moment while a button is pressed
     Count
 };
 

@@ -283,9 +283,8 @@ std::string OlderVdf(const std::vector<std::string>& libraries)
 TEST_F(GameFinderTest, FindsTheGameInEverySteamLibrary)
 {
     const std::string library = "e/Spiele/Steam Bibliothek";
-    const std::string accented = "e/Biblioth\xE8que";                  // in the ANSI code page
-    const std::string accentedUtf8 = "e/Biblioth\xC3\xA8que";          // as the vdf spells it
-    const std::string cyrillic = "e/\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B"; // no ANSI form
+    const std::string accented = "e/Biblioth\u00E8que";
+    const std::string cyrillic = "e/\u0418\u0433\u0440\u044B"; // no form in Windows-1252
     const std::string fallback = "c/Program Files (x86)/Steam/";
     struct Case {
         std::string name;
@@ -341,15 +340,15 @@ TEST_F(GameFinderTest, FindsTheGameInEverySteamLibrary)
         {"a library whose name is beyond ASCII",
          "",
          fallback,
-         newer({"@" + accentedUtf8}),
+         newer({"@" + accented}),
          accented,
          {accented}},
-        {"a library whose name the ANSI code page lacks names no folder",
+        {"a library in a script the ANSI code page lacks",
          "",
          fallback,
          newer({"@" + cyrillic}),
          cyrillic,
-         {}},
+         {cyrillic}},
         {"the game in the Steam folder itself, named in the list too",
          "d/Apps/Steam",
          "d/Apps/Steam/",

@@ -1,7 +1,8 @@
 // KSinfo.dat as an editor saves it: in the ANSI code page, as UTF-8 with or
 // without a byte-order mark, or as UTF-16 ("Unicode"). Every reader sees the
-// same lines in the ANSI code page, and a rewrite keeps the encoding and every
-// other line byte for byte. The expected bytes are made here, independently
+// same lines in UTF-8, and a rewrite keeps the encoding and every other line
+// byte for byte (an ANSI file that cannot spell a new line becomes UTF-8 with
+// its mark). The expected bytes are made here, independently
 // of the program's own conversions; the ANSI code page is Windows-1252 (the
 // POSIX side's, and Wine's by default).
 
@@ -99,13 +100,14 @@ std::vector<std::string> DecodedLines(const std::string& path)
     return lines;
 }
 
+// The lines of the byte reader, each turned from Windows-1252 into UTF-8.
 std::vector<std::string> ByteLines(const std::string& path)
 {
     TextFile file;
     file.Reset(path);
     std::vector<std::string> lines;
     while (!file.Eof())
-        lines.push_back(file.ReadLine());
+        lines.push_back(fs::Utf8FromAnsi(file.ReadLine()));
     file.Close();
     return lines;
 }
@@ -135,8 +137,7 @@ const std::vector<EncodingCase> kEncodings = {
     {"UTF-16 big endian", TextEncoding::Utf16Be},
 };
 
-// Line 2 "[Empty]" is recognised, every reader sees the names in the ANSI
-// code page (one with no form there as the stand-in, never a look-alike), and
+// Line 2 "[Empty]" is recognised, every reader sees the names in UTF-8, and
 // each rewrite of line 1 or 2 changes that line alone, in the file's encoding.
 TEST_F(TextEncodingTest, EveryEncodingIsReadAsTextAndRewrittenAsItCame)
 {
@@ -145,24 +146,20 @@ TEST_F(TextEncodingTest, EveryEncodingIsReadAsTextAndRewrittenAsItCame)
         const bool unicode = c.encoding != TextEncoding::Ansi;
         std::vector<std::u16string> lines = {u"Unactive", u"[Empty]", u"Kestrane \u2013 caf\u00E9",
                                              u"Pal\u00E9ce.xbf"};
-        std::vector<std::string> ansi = {"Unactive", "[Empty]", "Kestrane \x96 caf\xE9",
-                                         "Pal\xE9"
-                                         "ce.xbf"};
         if (unicode) {
             // Greek capital omega; a CJK character; one beyond the first
-            // 65,536 (two UTF-16 units): none has a form in Windows-1252. A
-            // check mark's look-alike would be "v", an "ŉ"'s "n".
+            // 65,536 (two UTF-16 units): none has a form in Windows-1252.
             lines.insert(lines.end(),
                          {u"\u03A9mega.xbf", u"\u4E2D.tga", u"\U0001F600.wav", u"\u2713 \u0149"});
-            ansi.insert(ansi.end(),
-                        {Bytes("\0mega.xbf"), Bytes("\0.tga"), Bytes("\0.wav"), Bytes("\0 \0")});
         }
         lines.push_back(u"<textures>");
-        ansi.push_back("<textures>");
+        std::vector<std::string> utf8;
+        for (const auto& line : lines)
+            utf8.push_back(Utf8Of(line));
         const std::string original = FileOf(lines, c.encoding);
         WriteBytes("KSinfo.dat", original);
 
-        EXPECT_EQ(DecodedLines("KSinfo.dat"), ansi);
+        EXPECT_EQ(DecodedLines("KSinfo.dat"), utf8);
         EXPECT_FALSE(ReadIsModActive());
         EXPECT_FALSE(GamePathRecorded());
 
@@ -171,11 +168,11 @@ TEST_F(TextEncodingTest, EveryEncodingIsReadAsTextAndRewrittenAsItCame)
         EXPECT_EQ(ReadBytes("KSinfo.dat"), FileOf(lines, c.encoding));
         EXPECT_TRUE(ReadIsModActive());
 
-        SetInfoValue(kGamePathKey, "C:\\Spi\xE9le\\Emperor\\");
+        SetInfoValue(kGamePathKey, "C:\\Spi\u00E9le\\Emperor\\");
         lines[1] = u"C:\\Spi\u00E9le\\Emperor\\";
         EXPECT_EQ(ReadBytes("KSinfo.dat"), FileOf(lines, c.encoding));
         EXPECT_TRUE(GamePathRecorded());
-        EXPECT_EQ(GetGamePath(), "C:\\Spi\xE9le\\Emperor\\");
+        EXPECT_EQ(GetGamePath(), "C:\\Spi\u00E9le\\Emperor\\");
 
         // Back as it was: byte for byte.
         SetInfoValue(kStatusKey, kUnactive);
@@ -185,16 +182,31 @@ TEST_F(TextEncodingTest, EveryEncodingIsReadAsTextAndRewrittenAsItCame)
     }
 }
 
+// A game folder that the ANSI code page cannot spell turns an ANSI file into
+// UTF-8 with its mark, every line the same characters; Notepad and the program
+// read it as they did.
+TEST_F(TextEncodingTest, AnAnsiFileThatCannotSpellTheGameFolderBecomesUtf8)
+{
+    const std::vector<std::u16string> lines = {
+        u"Unactive", u"[Empty]", u"Kestrane \u2013 caf\u00E9", u"Pal\u00E9ce.xbf", u"<textures>"};
+    WriteBytes("KSinfo.dat", FileOf(lines, TextEncoding::Ansi));
+    SetInfoValue(kGamePathKey, "D:\\\u0418\u0433\u0440\u044B\\Emperor\\");
+    std::vector<std::u16string> after = lines;
+    after[1] = u"D:\\\u0418\u0433\u0440\u044B\\Emperor\\";
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), FileOf(after, TextEncoding::Utf8WithBom));
+    EXPECT_EQ(GetGamePath(), "D:\\\u0418\u0433\u0440\u044B\\Emperor\\");
+    // And stays so: a value it could spell again changes only its line.
+    SetInfoValue(kGamePathKey, kEmptyGamePath);
+    EXPECT_EQ(ReadBytes("KSinfo.dat"), FileOf(lines, TextEncoding::Utf8WithBom));
+}
+
 // The line rules hold in every encoding: LF alone ends a line, a lone CR is
 // dropped, the character 26 ends the file, a missing last break is no loss;
 // a rewrite gives every line its CR LF, as for an ANSI file.
 TEST_F(TextEncodingTest, TheLineRulesHoldInEveryEncoding)
 {
     const std::u16string text = u"Unactive\n[Empty]\r\nc\u00E9\rd\r\r\ne\u001Agone\r\n";
-    const std::vector<std::string> ansi = {"Unactive", "[Empty]",
-                                           "c\xE9"
-                                           "d",
-                                           "e"};
+    const std::vector<std::string> utf8 = {"Unactive", "[Empty]", "c\u00E9d", "e"};
     for (const EncodingCase& c : kEncodings) {
         if (c.encoding == TextEncoding::Ansi)
             continue;
@@ -205,7 +217,7 @@ TEST_F(TextEncodingTest, TheLineRulesHoldInEveryEncoding)
             file.size() -
             (c.encoding == TextEncoding::Utf16Le || c.encoding == TextEncoding::Utf16Be ? 4 : 2));
         WriteBytes("KSinfo.dat", file);
-        EXPECT_EQ(DecodedLines("KSinfo.dat"), ansi);
+        EXPECT_EQ(DecodedLines("KSinfo.dat"), utf8);
         SetInfoValue(kStatusKey, kActive);
         EXPECT_EQ(ReadBytes("KSinfo.dat"),
                   FileOf({u"Active", u"[Empty]", u"c\u00E9d", u"e"}, c.encoding));
@@ -246,9 +258,9 @@ TEST_F(TextEncodingTest, TheEncodingIsTakenFromTheMarkOrFromValidUtf8)
     }
 }
 
-// What is not valid UTF-8 and has no mark is read by the byte as before, and a
+// What is not valid UTF-8 and has no mark is read by the ANSI code page, and a
 // rewrite keeps every other byte; in a file with a UTF-8 mark, a byte of no
-// valid sequence is a character with no ANSI form. A last byte of no whole
+// valid sequence is a character of no form. A last byte of no whole
 // UTF-16 unit is no character.
 TEST_F(TextEncodingTest, InvalidTextIsReadByTheByteOrNamesNoFile)
 {
@@ -273,8 +285,8 @@ TEST_F(TextEncodingTest, InvalidTextIsReadByTheByteOrNamesNoFile)
 }
 
 // A file of any bytes without a mark and not UTF-8 gives the same lines
-// whether it is read as text or by the byte: the two readers keep one set of
-// rules.
+// whether it is read as text or by the byte (and then by the code page): the
+// two readers keep one set of rules.
 TEST_F(TextEncodingTest, AnAnsiFileGivesTheLinesOfTheByteReader)
 {
     std::mt19937 random(20240917);

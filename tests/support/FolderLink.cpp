@@ -1,9 +1,11 @@
 #include "support/FolderLink.h"
 
+#include "support/TestFolder.h"
+
 #include <system_error>
 
 #ifdef _WIN32
-#include "fs/CodePage.h"
+#include "fs/Unicode.h"
 
 #include <chrono>
 #include <functional>
@@ -22,7 +24,7 @@ namespace {
 
 std::wstring Wide(const std::string& path)
 {
-    const std::u16string text = fs::Utf16FromAnsi(path);
+    const std::u16string text = fs::Utf16FromUtf8(path);
     return std::wstring(text.begin(), text.end());
 }
 
@@ -79,18 +81,18 @@ bool MakeFolderLink(const std::string& target, const std::string& link)
     constexpr DWORD kUnprivileged = 0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
     if (CreateSymbolicLinkW(Wide(link).c_str(), Wide(target).c_str(),
                             SYMBOLIC_LINK_FLAG_DIRECTORY | kUnprivileged) &&
-        IsLink(link))
+        IsLink(NativePath(link)))
         return true;
-    return RunFromLinux("ln", "-s", {target, link}, [&] { return IsLink(link); });
+    return RunFromLinux("ln", "-s", {target, link}, [&] { return IsLink(NativePath(link)); });
 }
 
 bool RemoveFolderLink(const std::string& link)
 {
-    if (!IsLink(link))
+    if (!IsLink(NativePath(link)))
         return false;
-    if (RemoveDirectoryW(Wide(link).c_str()) && !IsLink(link))
+    if (RemoveDirectoryW(Wide(link).c_str()) && !IsLink(NativePath(link)))
         return true;
-    return RunFromLinux("rm", "-f", {link}, [&] { return !IsLink(link); });
+    return RunFromLinux("rm", "-f", {link}, [&] { return !IsLink(NativePath(link)); });
 }
 
 bool IsLink(const stdfs::path& path)
@@ -104,14 +106,14 @@ bool IsLink(const stdfs::path& path)
 bool MakeFolderLink(const std::string& target, const std::string& link)
 {
     std::error_code error;
-    stdfs::create_directory_symlink(target, link, error);
+    stdfs::create_directory_symlink(NativePath(target), NativePath(link), error);
     return !error;
 }
 
 bool RemoveFolderLink(const std::string& link)
 {
     std::error_code error;
-    return stdfs::is_symlink(link, error) && stdfs::remove(link, error);
+    return stdfs::is_symlink(NativePath(link), error) && stdfs::remove(NativePath(link), error);
 }
 
 bool IsLink(const stdfs::path& path)

@@ -12,6 +12,9 @@
 
 namespace ks::test {
 
+// Paths are UTF-8, as the program's; a std::filesystem::path is one that
+// test::NativePath gives.
+
 // Makes `link`, a symbolic link to the existing folder `target` (absolute).
 // False when none could be made here.
 bool MakeFolderLink(const std::string& target, const std::string& link);

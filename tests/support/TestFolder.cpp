@@ -29,25 +29,36 @@ void MakeWritable(const stdfs::path& root)
 
 } // namespace
 
+stdfs::path NativePath(const std::string& path)
+{
+    return stdfs::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string Utf8Path(const stdfs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 TestFolder::TestFolder()
 {
     static std::atomic<int> counter{0};
-    previous_ = stdfs::current_path().string();
+    previous_ = Utf8Path(stdfs::current_path());
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     const stdfs::path folder = stdfs::temp_directory_path() / ("ks-test-" + std::to_string(stamp) +
                                                                "-" + std::to_string(++counter));
     stdfs::create_directories(folder);
     stdfs::current_path(folder);
-    path_ = stdfs::current_path().string();
+    path_ = Utf8Path(stdfs::current_path());
     path_ += static_cast<char>(stdfs::path::preferred_separator);
 }
 
 TestFolder::~TestFolder()
 {
     std::error_code error;
-    stdfs::current_path(previous_, error);
-    MakeWritable(path_);
-    stdfs::remove_all(path_, error);
+    stdfs::current_path(NativePath(previous_), error);
+    MakeWritable(NativePath(path_));
+    stdfs::remove_all(NativePath(path_), error);
 }
 
 std::string Slashed(std::string path)
@@ -58,7 +69,7 @@ std::string Slashed(std::string path)
 
 void WriteBytes(const std::string& path, const std::string& bytes)
 {
-    const stdfs::path file(path);
+    const stdfs::path file = NativePath(path);
     if (file.has_parent_path())
         stdfs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -71,7 +82,7 @@ std::optional<std::string> ReadBytes(const std::string& path)
 {
     if (!IsFile(path))
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -82,41 +93,41 @@ std::optional<std::string> ReadIgnoringCase(const std::string& folder, const std
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return text;
     };
-    stdfs::path here = folder;
-    for (const auto& part : stdfs::path(relative)) {
+    stdfs::path here = NativePath(folder);
+    for (const auto& part : NativePath(relative)) {
         std::error_code error;
         auto it = stdfs::directory_iterator(here, error);
         const auto match = std::find_if(
             stdfs::begin(it), stdfs::end(it), [&](const stdfs::directory_entry& entry) {
-                return lower(entry.path().filename().string()) == lower(part.string());
+                return lower(Utf8Path(entry.path().filename())) == lower(Utf8Path(part));
             });
         if (error || match == stdfs::end(it))
             return std::nullopt;
         here = match->path();
     }
-    return ReadBytes(here.string());
+    return ReadBytes(Utf8Path(here));
 }
 
 bool IsFile(const std::string& path)
 {
-    return stdfs::is_regular_file(path);
+    return stdfs::is_regular_file(NativePath(path));
 }
 
 bool IsFolder(const std::string& path)
 {
-    return stdfs::is_directory(path);
+    return stdfs::is_directory(NativePath(path));
 }
 
 void MakeFolder(const std::string& path)
 {
-    stdfs::create_directories(path);
+    stdfs::create_directories(NativePath(path));
 }
 
 std::string ListFolder(const std::string& path)
 {
     std::vector<std::string> names;
-    for (const auto& entry : stdfs::directory_iterator(path))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : stdfs::directory_iterator(NativePath(path)))
+        names.push_back(Utf8Path(entry.path().filename()));
     std::sort(names.begin(), names.end());
     std::string result;
     for (const auto& name : names)
@@ -138,14 +149,16 @@ std::string AttributesTag(const std::string& path)
 std::string Snapshot(const std::string& path)
 {
     std::map<std::string, std::string> files;
-    if (stdfs::is_directory(path)) {
-        for (const auto& entry : stdfs::recursive_directory_iterator(path)) {
-            std::string name = stdfs::relative(entry.path(), path).generic_string();
+    const stdfs::path root = NativePath(path);
+    if (stdfs::is_directory(root)) {
+        for (const auto& entry : stdfs::recursive_directory_iterator(root)) {
+            const std::u8string relative = stdfs::relative(entry.path(), root).generic_u8string();
+            std::string name(relative.begin(), relative.end());
             if (entry.is_directory())
                 files[name + "/"] = "";
             else
-                files[name + AttributesTag(entry.path().string())] =
-                    *ReadBytes(entry.path().string());
+                files[name + AttributesTag(Utf8Path(entry.path()))] =
+                    *ReadBytes(Utf8Path(entry.path()));
         }
     }
     std::ostringstream out;

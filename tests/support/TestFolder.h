@@ -3,12 +3,19 @@
 // A fresh temporary folder that is the working folder for one test (the
 // program works in its working folder, the mod folder), with helpers to lay
 // out and inspect files byte for byte. Fixture paths use "/", which both
-// platforms accept; the program's own paths use "\".
+// platforms accept; the program's own paths use "\". Every path is UTF-8,
+// as the program's are.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace ks::test {
+
+// A UTF-8 path as std::filesystem takes it (on Windows a narrow string would
+// be read by the ANSI code page), and back.
+std::filesystem::path NativePath(const std::string& path);
+std::string Utf8Path(const std::filesystem::path& path);
 
 class TestFolder {
 public:

@@ -3,8 +3,10 @@
 // changed, naming the file.
 
 #include "MainUnit.h"
+#include "fs/Faults.h"
 #include "fs/FileSystem.h"
 #include "mainunit/ModFixture.h"
+#include "modinfo/ByteCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -106,9 +108,49 @@ TEST_F(ChecksTest, AMissingInfoFileStopsDeactivateWithNothingChanged)
     EXPECT_EQ(form.LastResult(), CommandResult::Refused);
 }
 
-TEST_F(ChecksTest, PathsTooLongForTheBackupStopActivationUpFront)
+// "Invalid name" or "too long" from the system for a path any file could have
+// is a failure, never a file that is not there: the check that a listed file
+// can be moved refuses, and nothing is changed (passed over, the file would
+// be left out of an activation reported as done).
+TEST_F(ChecksTest, AnInvalidNameForAPathAnyFileCouldHaveIsNoMissingFile)
 {
-    // The sound files fit in the game's sound folder, their backup does not.
+    const struct {
+        fs::ErrorCode error;
+        std::string path;
+        bool notThere;
+    } cases[] = {
+        {fs::kErrorInvalidName, "Palace.xbf", false},
+        {fs::kErrorInvalidName, folder_.Path() + "game\\data\\sfx\\GeneralSFX.txt", false},
+        {fs::kErrorInvalidName, "Pal?ce.xbf", true},
+        {fs::kErrorInvalidName, "C:\\x:y.xbf", true},
+        {fs::kErrorFilenameTooLong, "Palace.xbf", false},
+        {fs::kErrorFilenameTooLong, std::string(fs::kMaxPathUnits, 'p'), true},
+        {fs::kErrorFileNotFound, "Palace.xbf", true},
+        {fs::kErrorPathNotFound, "nowhere\\Palace.xbf", true},
+        {fs::kErrorSharingViolation, "Palace.xbf", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 60));
+        EXPECT_EQ(MeansNotThere(c.error, c.path), c.notThere) << c.error;
+    }
+
+    LayOut();
+    TMainForm& form = StartProgram();
+    const std::string before = Snapshot(".");
+    for (int check = 1; check <= 3; ++check) {
+        SCOPED_TRACE(check);
+        fs::ArmFault(fs::FaultOp::Check, check, fs::kErrorInvalidName);
+        form.InstallButton.Click();
+        fs::DisarmFaults();
+        EXPECT_EQ(form.LastResult(), CommandResult::Refused);
+        EXPECT_EQ(Snapshot("."), before);
+    }
+}
+
+// Windows' old limit of 260 characters is no limit of the program's: a game
+// folder whose backup paths pass it activates and deactivates as any other.
+TEST_F(ChecksTest, PathsLongerThanTheOldLimitActivateAndDeactivate)
+{
     const std::string padding(232 - folder_.Path().size() - 1, 'g');
     gamePath_ = folder_.Path() + padding + "\\";
     const std::string info = "Unactive\r\n" + gamePath_ +
@@ -120,32 +162,17 @@ TEST_F(ChecksTest, PathsTooLongForTheBackupStopActivationUpFront)
     WriteBytes(padding + "/data/sfx/GeneralSFX.txt", "game general\r\n");
     for (const char* list : {"AtreidesSFX.txt", "HarkonnenSFX.txt", "ORDOSSFX.txt"})
         WriteBytes(padding + "/data/sfx/" + list, "game list\r\n");
-    ASSERT_TRUE(fs::FitsPathLimit(gamePath_ + "data\\sfx\\GeneralSFX.txt"));
+    ASSERT_GE(fs::FullPathName(gamePath_ + "data\\backup of sfx\\GeneralSFX.txt").size(), 260u);
     const std::string before = Snapshot(".");
     TMainForm& form = StartProgram();
 
     form.InstallButton.Click();
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0], "I/O error 206.\n\rFile: \"" + gamePath_ +
-                                 "data\\backup of sfx\"\n\rIts path is too long for Windows: "
-                                 "move the game or the mod to a folder with a shorter "
-                                 "path.\n\rNothing was changed: press Activate again once "
-                                 "that is done.");
-    EXPECT_EQ(Snapshot("."), before);
-
-    // Activated by hand: without the backup folder every activation makes,
-    // nothing in the game can be told for the mod's, and nothing is touched.
-    WriteBytes("KSinfo.dat", "Active" + info.substr(8));
-    WriteBytes(padding + "/data/sfx/GeneralSFX.txt", "mod general\r\n");
-    const std::string byHand = Snapshot(".");
+    EXPECT_EQ(Messages(), Strings{kActivatedText});
+    EXPECT_EQ(ReadBytes(padding + "/data/backup of sfx/GeneralSFX.txt"), "game general\r\n");
     dialogs_.Clear();
     form.UninstallButton.Click();
-    EXPECT_EQ(Snapshot("."), byHand);
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(
-        Messages()[0].rfind("The game folder \"" + gamePath_ + "\" holds nothing of the mod's", 0),
-        0u)
-        << Messages()[0];
+    EXPECT_EQ(Messages(), Strings{kDeactivatedText});
+    EXPECT_EQ(Snapshot("."), before);
 }
 
 } // namespace

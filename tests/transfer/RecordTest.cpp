@@ -1,5 +1,6 @@
 #include "transfer/Record.h"
 
+#include "fs/CodePage.h"
 #include "fs/FileSystem.h"
 #include "transfer/GameFileStanding.h"
 #include "transfer/GameFolderTest.h"
@@ -59,7 +60,7 @@ TEST_F(RecordTest, ARecordIsReadWholeOrNotAtAll)
     const std::string moved = "moved\tdata\\3ddata\\buildings\\sub\\Palace.xbf\tsub\\Palace.xbf";
     const std::pair<std::string, std::string> damaged[] = {
         {"no header", replaced("KSActivator record 2\r\n", "")},
-        {"a later version", replaced("record 2", "record 3")},
+        {"a later version", replaced("record 2", "record 4")},
         {"a line more than counted", replaced("end of record\t3", "end of record\t2")},
         {"a foreign line", replaced("moved\t", "kept\t")},
         {"a line garbled", replaced("\t1234\t", "\t12x4\t")},
@@ -78,6 +79,29 @@ TEST_F(RecordTest, ARecordIsReadWholeOrNotAtAll)
     };
     for (const auto& [what, bytes] : damaged)
         EXPECT_FALSE(ParseRecord(bytes)) << what;
+}
+
+// The names are kept in the ANSI code page, as earlier versions read them,
+// unless one has a character the code page lacks: then the whole record is
+// UTF-8, in a format of its own. Either reads back as written.
+TEST_F(RecordTest, ARecordKeepsAnyNameAndTheOldFormatWhereItCan)
+{
+    if (fs::Utf16FromAnsi("\xE9") != u"\u00E9")
+        GTEST_SKIP() << "the ANSI code page is not Windows-1252";
+    Record record = SomeRecord();
+    record[0].entry = "sub\\Pal\u00E4st.xbf";
+    std::string text = Written(record);
+    EXPECT_TRUE(text.starts_with("KSActivator record 2\r\n")) << text;
+    EXPECT_NE(text.find("sub\\Pal\xE4st.xbf\t"), std::string::npos) << text;
+    EXPECT_EQ(ParseRecord(text), record);
+
+    record[1].entry = "\u0414\u043E\u043C \U0001F600.wav";
+    text = Written(record);
+    EXPECT_TRUE(text.starts_with("KSActivator record 3\r\n")) << text;
+    EXPECT_NE(text.find("\tdata\\sfx\\\u0414\u043E\u043C \U0001F600.wav\t"), std::string::npos);
+    EXPECT_EQ(ParseRecord(text), record);
+    for (std::size_t size = 0; size < text.size(); ++size)
+        EXPECT_FALSE(ParseRecord(text.substr(0, size))) << size << " bytes";
 }
 
 TEST_F(RecordTest, TheFirstFormatIsReadWhenEveryLineIsWhole)

@@ -2,6 +2,7 @@
 
 #include "fs/FileSystem.h"
 #include "modinfo/ModInfo.h"
+#include "support/SystemWords.h"
 #include "transfer/DataFolders.h"
 #include "transfer/Entries.h"
 #include "transfer/GameFolderTest.h"
@@ -149,6 +150,37 @@ TEST_F(TransferTest, MoveOntoAnExistingFileFailsAndKeepsBoth)
               "Could not move: \"a.x\". A file of that name is already where it goes!\n\r");
     EXPECT_EQ(ReadBytes("a.x"), "mod");
     EXPECT_EQ(ReadBytes("game/data/model/A.X"), "game");
+}
+
+// A move or a removal that fails for a cause without a text of ours is
+// reported with Windows' own words for it, as FormatMessageW gives them; with
+// none (the POSIX twin, Wine for 362) the line is as before.
+TEST_F(TransferTest, ReportLinesGiveWindowsOwnWordsForACodeWithoutOurs)
+{
+    for (const fs::ErrorCode code :
+         {fs::ErrorCode{1921}, fs::ErrorCode{362}, fs::kErrorIoDevice, fs::kErrorFileNotOpen}) {
+        SCOPED_TRACE(code);
+        const std::string number = "I/O error " + std::to_string(code);
+        const std::string words = code == fs::kErrorFileNotOpen ? "" : SystemWords(code);
+        ErrorText.clear();
+        WriteBytes("a.x", "mod");
+        OpenSection(3, "a.x\r\n<sfx>\r\n");
+        fs::ArmFault(fs::FaultOp::Move, 1, code);
+        MoveSectionFiles("", GamePath + kModelFolder, kSoundMarker, outcome_);
+        ASSERT_TRUE(fs::FaultFired());
+        fs::DisarmFaults();
+        InfoFile.Close();
+        EXPECT_EQ(ErrorText,
+                  "Could not move: \"a.x\". " + WithWords(number + "!", " ", words) + "\n\r");
+
+        ErrorText.clear();
+        StillInGame("Trike.bin", "removed", code, outcome_);
+        EXPECT_EQ(ErrorText, "Left in the game: \"Trike.bin\": it could not be removed (" + number +
+                                 "). " + words + "\n\r");
+    }
+#ifdef _WIN32
+    EXPECT_NE(SystemWords(1921), "") << "a code with a description is compared";
+#endif
 }
 
 struct StringsCase {

@@ -2,6 +2,7 @@
 
 #include "fs/Errors.h"
 #include "fs/FileSystem.h"
+#include "support/SystemWords.h"
 #include "support/TestFolder.h"
 #include "ui/headless/HeadlessBackend.h"
 
@@ -101,6 +102,55 @@ TEST(ErrorBoxTextTest, NamesTheFileAndTheNextStep)
     // An error of its own message keeps it as the first line.
     EXPECT_EQ(ui::ErrorBoxText(fs::EInOutError(fs::kErrorSuccess, "Unable to create directory")),
               "Unable to create directory.");
+}
+
+// A code without a text of ours gets Windows' own words on the next-step
+// line, as FormatMessageW gives them; where the system has none (the POSIX
+// twin, Wine for 362), the box is as before. Codes we describe, and the
+// run-time codes the program made up, keep exactly their texts.
+TEST(ErrorBoxTextTest, GivesWindowsOwnWordsForACodeWithoutOurs)
+{
+    const std::string game = "C:\\Games\\Emperor\\data\\model\\Trike.bin";
+    const std::string file = "\n\rFile: \"" + game + "\"";
+    struct Case {
+        fs::ErrorCode code;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {1921, test::WithWords("I/O error 1921." + file, "\n\r", test::SystemWords(1921))},
+        {362, test::WithWords("I/O error 362." + file, "\n\r", test::SystemWords(362))},
+        {fs::kErrorIoDevice,
+         test::WithWords("I/O error 1117." + file, "\n\r", test::SystemWords(1117))},
+        {fs::kErrorFileNotOpen, "I/O error 103." + file},
+        {fs::kErrorNotOpenForInput, "I/O error 104." + file},
+        {fs::kErrorNotOpenForOutput, "I/O error 105." + file},
+        {fs::kErrorFileNotFound, "File not found." + file},
+        {fs::kErrorPathNotFound, "Invalid filename." + file},
+        {fs::kErrorTooManyOpenFiles, "Too many open files." + file},
+        {fs::kErrorCannotMake, "Unable to create directory." + file},
+        {fs::kErrorDiskWriteFailed, "Disk full." + file + "\n\r" + kDiskFullStep},
+        {fs::kErrorSharingViolation, "I/O error 32." + file + "\n\r" + kInUseStep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        fs::EInOutError error(c.code);
+        error.SetFileName(game);
+        error.AddNote("Nothing was changed.");
+        EXPECT_EQ(ui::ErrorBoxText(error), c.shown + "\n\rNothing was changed.");
+    }
+    // An error with a message of its own has said what went wrong; a step of
+    // ours still stands below it.
+    fs::EInOutError damaged(fs::kErrorFileCorrupt, "The record is damaged");
+    damaged.SetFileName(game);
+    EXPECT_EQ(ui::ErrorBoxText(damaged), "The record is damaged." + file);
+    fs::EInOutError held(fs::kErrorSharingViolation, "The record is held");
+    EXPECT_EQ(ui::ErrorBoxText(held), "The record is held.\n\r" + kInUseStep);
+#ifdef _WIN32
+    EXPECT_NE(test::SystemWords(1921), "") << "a code with a description is compared";
+    EXPECT_NE(test::SystemWords(fs::kErrorFileCorrupt), "") << "the damaged record is a test";
+#else
+    EXPECT_EQ(ui::NextStep(1921), "");
+#endif
 }
 
 TEST(NormalizeLineBreaksTest, EveryBreakBecomesOneCrLf)

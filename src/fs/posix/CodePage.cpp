@@ -26,7 +26,7 @@ char AnsiOf(char16_t unit)
     for (std::size_t i = 0; i < kHighControls.size(); ++i)
         if (kHighControls[i] == unit)
             return static_cast<char>(0x80 + i);
-    return kNoAnsiForm;
+    return kNoForm;
 }
 
 } // namespace
@@ -40,7 +40,7 @@ std::string AnsiFromUtf16(std::u16string_view text)
         // page has none of them: one stand-in for the pair.
         const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
                           text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-        ansi += pair ? kNoAnsiForm : AnsiOf(text[i]);
+        ansi += pair ? kNoForm : AnsiOf(text[i]);
         if (pair)
             ++i;
     }

@@ -29,6 +29,7 @@
 #include "fs/FileSystem.h"
 
 #include "fs/Faults.h"
+#include "fs/Retry.h"
 #include "fs/posix/DiskChanges.h"
 #include "fs/posix/ErrnoCodes.h"
 #include "fs/posix/NameCache.h"
@@ -61,7 +62,6 @@ using posix::FromErrno;
 
 using posix::Expect;
 using posix::Join;
-using posix::kMaxFolderPath;
 using posix::kMaxPath;
 using posix::Locate;
 using posix::LocateFile;
@@ -226,10 +226,9 @@ template <typename Visit>
     return BeginOperation(op);
 }
 
-// Locates a file to be changed or deleted with `access`: refused when it is
-// missing, a folder or read-only, or when an open handle clashes with that
-// access.
-[[nodiscard]] ErrorCode LocateChangeable(const std::string& path, unsigned access, Location& where)
+// Locates a file to be changed or deleted: refused when it is missing, a
+// folder or read-only (the layer's own refusals, which no wait changes).
+[[nodiscard]] ErrorCode LocateChangeable(const std::string& path, Location& where)
 {
     if (const ErrorCode error = LocateFile(path, where))
         return error;
@@ -237,9 +236,14 @@ template <typename Visit>
         return kErrorFileNotFound;
     if (where.IsFolder() || where.IsReadOnly())
         return kErrorAccessDenied;
-    if (Handles().Clash(where.info, access, kAnyAccess))
-        return kErrorSharingViolation;
     return kErrorSuccess;
+}
+
+// What the system would answer for using the file `where` with `access`
+// while an open handle, or another program's hold, clashes with it.
+[[nodiscard]] ErrorCode ClashAt(const Location& where, unsigned access)
+{
+    return Handles().Clash(where.info, access, kAnyAccess) ? kErrorSharingViolation : kErrorSuccess;
 }
 
 long RenameNoReplace(const std::string& from, const std::string& to)
@@ -262,9 +266,10 @@ bool MovedAsSpelled(const std::string& from, const std::string& to)
         source.trailingDelimiter)
         return false;
     const std::string& full = source.names.Text();
-    // A held source is left to the full lookup, which reports it. Known by
-    // its path here, as the source is not looked at.
-    if (Handles().HeldAt(full))
+    // A held source, or a folder holding an open file, is left to the full
+    // lookup, which reports it. Known by its path here, as the source is not
+    // looked at.
+    if (Handles().HeldAt(full) || Handles().HeldUnder(full))
         return false;
     if (RenameNoReplace(full, target.full) != 0)
         return false;
@@ -476,10 +481,12 @@ ErrorCode ListFolders(const std::string& folder, std::vector<std::string>& names
     return result;
 }
 
-ErrorCode MoveOneFile(const std::string& from, const std::string& to, const char* partialName)
+namespace {
+
+// One attempt of MoveOneFile, as the system's move answers.
+[[nodiscard]] ErrorCode MoveOnce(const std::string& from, const std::string& to,
+                                 const char* partialName)
 {
-    if (const ErrorCode fault = BeginChange(FaultOp::Move))
-        return fault;
     if (MovedAsSpelled(from, to))
         return Changed();
     Location source;
@@ -487,8 +494,11 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to, const char
         return error;
     if (!source.exists)
         return kErrorFileNotFound;
-    if (Handles().Clash(source.info, kDelete, kAnyAccess))
-        return kErrorSharingViolation;
+    if (const ErrorCode held = ClashAt(source, kDelete))
+        return held;
+    // Windows moves no folder that holds an open file.
+    if (source.IsFolder() && Handles().HeldUnder(source.full))
+        return kErrorAccessDenied;
     Location target;
     if (const ErrorCode error = Locate(to, kMaxPath, target, Expect::NewName))
         return error;
@@ -522,6 +532,15 @@ ErrorCode MoveOneFile(const std::string& from, const std::string& to, const char
     return Changed();
 }
 
+} // namespace
+
+ErrorCode MoveOneFile(const std::string& from, const std::string& to, const char* partialName)
+{
+    if (const ErrorCode fault = BeginChange(FaultOp::Move))
+        return fault;
+    return Retried([&] { return MoveOnce(from, to, partialName); });
+}
+
 ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
 {
     if (const ErrorCode fault = BeginChange(FaultOp::Replace))
@@ -533,21 +552,29 @@ ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
         return kErrorFileNotFound;
     if (source.IsFolder())
         return kErrorAccessDenied;
-    if (Handles().Clash(source.info, kDelete, kAnyAccess))
-        return kErrorSharingViolation;
     Location target;
     if (const ErrorCode error = LocateFile(to, target))
         return error;
     if (target.IsFolder() || target.IsReadOnly())
         return kErrorAccessDenied;
-    if (SameEntry(source, target))
-        return Changed();
-    if (target.exists && Handles().Held(target.info))
-        return kErrorAccessDenied;
     // Over an existing file its spelling stays: no second spelling appears.
     const std::string destination = target.exists ? target.full : Join(target.parent, target.asked);
-    if (rename(source.full.c_str(), destination.c_str()) != 0)
-        return FromErrno(errno);
+    bool replaced = false;
+    if (const ErrorCode error = Retried([&] {
+            if (const ErrorCode held = ClashAt(source, kDelete))
+                return held;
+            if (SameEntry(source, target))
+                return kErrorSuccess;
+            if (target.exists && Handles().Held(target.info))
+                return kErrorAccessDenied;
+            if (rename(source.full.c_str(), destination.c_str()) != 0)
+                return FromErrno(errno);
+            replaced = true;
+            return kErrorSuccess;
+        }))
+        return error;
+    if (!replaced)
+        return Changed();
     Names().Removed(source.parent, source.name);
     Names().Added(target.parent, target.name);
     // The replacement has happened: making the folder's record durable too
@@ -561,10 +588,14 @@ ErrorCode DeleteOneFile(const std::string& path)
     if (const ErrorCode fault = BeginChange(FaultOp::Delete))
         return fault;
     Location where;
-    if (const ErrorCode error = LocateChangeable(path, kDelete, where))
+    if (const ErrorCode error = LocateChangeable(path, where))
         return error;
-    if (unlink(where.full.c_str()) != 0)
-        return FromErrno(errno);
+    if (const ErrorCode error = Retried([&] {
+            if (const ErrorCode held = ClashAt(where, kDelete))
+                return held;
+            return unlink(where.full.c_str()) == 0 ? kErrorSuccess : FromErrno(errno);
+        }))
+        return error;
     Names().Removed(where.parent, where.name);
     return Changed();
 }
@@ -574,7 +605,7 @@ ErrorCode CreateFolder(const std::string& path)
     if (const ErrorCode fault = BeginChange(FaultOp::CreateFolder))
         return fault;
     Location where;
-    if (const ErrorCode error = Locate(path, kMaxFolderPath, where, Expect::NewName))
+    if (const ErrorCode error = Locate(path, kMaxPath, where, Expect::NewName))
         return error;
     if (where.exists)
         return kErrorAlreadyExists;
@@ -595,8 +626,12 @@ ErrorCode RemoveFolder(const std::string& path)
         return kErrorFileNotFound;
     if (!where.IsFolder())
         return kErrorDirectory;
-    if (rmdir(where.full.c_str()) != 0)
-        return errno == EEXIST ? kErrorDirNotEmpty : FromErrno(errno);
+    if (const ErrorCode error = Retried([&] {
+            if (rmdir(where.full.c_str()) == 0)
+                return kErrorSuccess;
+            return errno == EEXIST ? kErrorDirNotEmpty : FromErrno(errno);
+        }))
+        return error;
     Names().Forget(where.full);
     Working().Forget();
     Names().Removed(where.parent, where.name);
@@ -689,13 +724,17 @@ ErrorCode CheckCanChange(const std::string& path)
     if (const ErrorCode fault = BeginOperation(FaultOp::Check))
         return fault;
     Location where;
-    if (const ErrorCode error = LocateChangeable(path, kWrite | kDelete, where))
+    if (const ErrorCode error = LocateChangeable(path, where))
         return error;
-    // Writing needs the right to the file; moving or deleting it, to its
-    // folder.
-    if (access(where.full.c_str(), W_OK) != 0 || access(where.parent.c_str(), W_OK | X_OK) != 0)
-        return FromErrno(errno);
-    return kErrorSuccess;
+    return Retried([&] {
+        if (const ErrorCode held = ClashAt(where, kWrite | kDelete))
+            return held;
+        // Writing needs the right to the file; moving or deleting it, to its
+        // folder.
+        if (access(where.full.c_str(), W_OK) != 0 || access(where.parent.c_str(), W_OK | X_OK) != 0)
+            return FromErrno(errno);
+        return kErrorSuccess;
+    });
 }
 
 namespace {
@@ -827,15 +866,14 @@ ErrorCode FolderListing::CheckCanChange(const FolderEntry& entry) const
     return folderRefusal_;
 }
 
-bool FitsPathLimit(const std::string& path, PathUse use)
+bool FitsPathLimit(const std::string& path)
 {
     // Checked here, as a drive path fails before its NUL bytes are looked at.
     if (path.find('\0') != std::string::npos)
         return false;
     Names().BeginOperation();
     Spelled spelled;
-    return Spell(path, use == PathUse::NewFolder ? kMaxFolderPath : kMaxPath, spelled) !=
-           kErrorFilenameTooLong;
+    return Spell(path, kMaxPath, spelled) != kErrorFilenameTooLong;
 }
 
 // ---------------------------------------------------------------------------
@@ -921,12 +959,15 @@ ErrorCode File::OpenWrite(const std::string& path, File& file)
     // Windows writes over no hidden or system file opened as a normal one.
     if (where.IsFolder() || where.IsReadOnly() || (where.exists && HiddenOrSystem(where.full)))
         return kErrorAccessDenied;
-    if (where.exists && Handles().Clash(where.info, kWrite, kRead))
-        return kErrorSharingViolation;
     const int flags = O_WRONLY | O_TRUNC | O_CLOEXEC | (where.exists ? 0 : O_CREAT);
-    const int fd = open(where.full.c_str(), flags, 0666);
-    if (fd < 0)
-        return FromErrno(errno);
+    int fd = -1;
+    if (const ErrorCode error = Retried([&] {
+            if (where.exists && Handles().Clash(where.info, kWrite, kRead))
+                return kErrorSharingViolation;
+            fd = open(where.full.c_str(), flags, 0666);
+            return fd < 0 ? FromErrno(errno) : kErrorSuccess;
+        }))
+        return error;
     if (!where.exists)
         Names().Added(where.parent, where.name);
     if (const ErrorCode error = Record(fd, where.full, kWrite))

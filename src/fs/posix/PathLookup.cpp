@@ -1,6 +1,7 @@
 #include "fs/posix/PathLookup.h"
 
 #include "fs/Paths.h"
+#include "fs/Unicode.h"
 #include "fs/posix/ErrnoCodes.h"
 
 #include <cerrno>
@@ -102,7 +103,7 @@ ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled)
     if (path.find('\0') != std::string::npos)
         return kErrorInvalidName;
     // Windows takes no longer path, whatever its full form would be.
-    if (path.size() >= limit)
+    if (Utf16Length(path) >= limit)
         return kErrorFilenameTooLong;
     if (!IsDelimiter(path.front())) {
         if (const ErrorCode error =
@@ -114,7 +115,7 @@ ErrorCode Spell(const std::string& path, std::size_t limit, Spelled& spelled)
     spelled.trailingDelimiter = IsDelimiter(path.back());
 
     const std::size_t count = spelled.names.Count();
-    const std::size_t length = (count == 0 ? 1 : spelled.names.Text().size()) +
+    const std::size_t length = (count == 0 ? 1 : Utf16Length(spelled.names.Text())) +
                                (spelled.trailingDelimiter && count > 0 ? 1 : 0);
     return length >= limit ? kErrorFilenameTooLong : kErrorSuccess;
 }

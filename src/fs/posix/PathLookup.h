@@ -32,6 +32,7 @@
 // folding of non-ASCII letters.
 
 #include "fs/Errors.h"
+#include "fs/FileSystem.h"
 #include "fs/posix/NameCache.h"
 #include "fs/posix/WorkingFolder.h"
 
@@ -42,8 +43,8 @@
 
 namespace ks::fs::posix {
 
-inline constexpr std::size_t kMaxPath = 260;
-inline constexpr std::size_t kMaxFolderPath = 248; // CreateDirectory keeps room for an 8.3 name
+// The path limit of fs/FileSystem.h, in UTF-16 units.
+inline constexpr std::size_t kMaxPath = kMaxPathUnits;
 
 // The path of `name` in the folder `folder`, both as on disk.
 std::string Join(const std::string& folder, const std::string& name);
@@ -80,7 +81,7 @@ class PathNames {
 public:
     PathNames()
     {
-        text_.reserve(kMaxPath);
+        text_.reserve(260);
         starts_.reserve(16);
     }
 

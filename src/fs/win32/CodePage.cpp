@@ -62,7 +62,7 @@ std::string AnsiFromUtf16(std::u16string_view text)
         bool lost = false;
         const int done = ToAnsi(text.data() + i, units, bytes, sizeof bytes, lost);
         if (done <= 0 || lost)
-            ansi += kNoAnsiForm;
+            ansi += kNoForm;
         else
             ansi.append(bytes, static_cast<std::size_t>(done));
         i += static_cast<std::size_t>(units);

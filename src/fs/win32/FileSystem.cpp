@@ -1,11 +1,12 @@
-// The file-system contract on Windows: the ANSI calls themselves, with paths
-// passed on as given. Two rules are checked here before the call, because
-// Wine run as root lets both through while Windows refuses: a read-only file
-// is not written, replaced or deleted (kErrorAccessDenied), and a path that
-// reaches the path limit, as given or in its full form, fails
-// (kErrorFilenameTooLong; no system call ever gets such a path). Sharing is
-// the system's own (wineserver keeps it under Wine). Kill points are not
-// kept here: the tests that use them fork, natively.
+// The file-system contract on Windows: the wide calls themselves, each path
+// in the form win32/SystemPath.h makes (UTF-16, in full, after "\\?\").
+// Two rules are checked here before the call, because Wine run as root lets
+// both through while Windows refuses: a read-only file is not written,
+// replaced or deleted (kErrorAccessDenied), and a path that reaches the path
+// limit, as given or in its full form, fails (kErrorFilenameTooLong; no
+// system call ever gets such a path). Sharing is the system's own
+// (wineserver keeps it under Wine). Kill points are not kept here: the tests
+// that use them fork, natively.
 //
 // A move onto another drive is not left to MoveFileEx's copy, which leaves a
 // half-written target behind when it fails (Wine's does on a full disk): the
@@ -14,8 +15,11 @@
 
 #include "fs/FileSystem.h"
 
-#include "fs/CodePage.h"
 #include "fs/Faults.h"
+#include "fs/Retry.h"
+#include "fs/Unicode.h"
+#include "fs/win32/SystemPath.h"
+#include "fs/win32/Wide.h"
 
 #include <algorithm>
 #include <array>
@@ -25,59 +29,36 @@
 namespace ks::fs {
 namespace {
 
-constexpr DWORD kMaxPath = MAX_PATH;  // 260
-constexpr DWORD kMaxFolderPath = 248; // CreateDirectory keeps room for an 8.3 name
 constexpr DWORD kMaxChunk = 1u << 30; // ReadFile and WriteFile take a DWORD count
 constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+using win32::SystemPathOf;
 
 [[nodiscard]] ErrorCode LastError()
 {
     return static_cast<ErrorCode>(GetLastError());
 }
 
-bool TooLong(const std::string& path, DWORD limit)
-{
-    // Decided before any system call sees the path. The ANSI calls take at
-    // most MAX_PATH characters, whatever the full form would be; and Wine's
-    // go astray on a much longer path: from 32,767 characters they fail with
-    // ERROR_INVALID_PARAMETER (which would pass for another failure), from
-    // 65,536 they keep its length modulo 65,536 and act on its first
-    // characters.
-    if (path.size() >= limit)
-        return true;
-    std::array<char, 2 * MAX_PATH> full{};
-    // Too small a buffer makes the result the size needed, which is too long
-    // anyway. The ANSI call itself gives up (0) on a full path that does not
-    // fit MAX_PATH; any other failure is left to the call to report.
-    const DWORD length =
-        GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0)
-        return GetLastError() == ERROR_FILENAME_EXCED_RANGE;
-    return length >= limit;
-}
-
-// Why a path cannot be used as given: a NUL byte would cut it short at the
-// system call (kErrorInvalidName), or its full form reaches `limit`.
-[[nodiscard]] ErrorCode PathError(const std::string& path, DWORD limit)
-{
-    if (path.find('\0') != std::string::npos)
-        return kErrorInvalidName;
-    return TooLong(path, limit) ? kErrorFilenameTooLong : kErrorSuccess;
-}
-
 // The start of an operation of kind `op` on `path`: the fault seam's
-// answer, then why the path cannot be used as given, if so.
-[[nodiscard]] ErrorCode BeginAsking(FaultOp op, const std::string& path)
+// answer, then why the path cannot be used as given, if so; otherwise the
+// path the wide calls take.
+[[nodiscard]] ErrorCode BeginAsking(FaultOp op, const std::string& path, std::wstring& at)
 {
     if (const ErrorCode fault = CheckFault(op))
         return fault;
-    return PathError(path, kMaxPath);
+    return SystemPathOf(path, at);
 }
 
+DWORD AttributesAt(const std::wstring& at)
+{
+    return GetFileAttributesW(at.c_str());
+}
+
+// The attributes of `path`; kNoAttributes when it cannot be used as given.
 DWORD AttributesOf(const std::string& path)
 {
-    return PathError(path, kMaxPath) != kErrorSuccess ? kNoAttributes
-                                                      : GetFileAttributesA(path.c_str());
+    std::wstring at;
+    return SystemPathOf(path, at) != kErrorSuccess ? kNoAttributes : AttributesAt(at);
 }
 
 bool IsSet(DWORD attributes, DWORD flags)
@@ -86,31 +67,18 @@ bool IsSet(DWORD attributes, DWORD flags)
 }
 
 // A file that may not be written, replaced or deleted: read-only, or a folder.
-bool Refused(const std::string& path)
+bool Refused(const std::wstring& at)
 {
-    return IsSet(GetFileAttributesA(path.c_str()),
-                 FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// A path the wide calls take: the ANSI code page's text in UTF-16.
-std::wstring Wide(const std::string& path)
-{
-    const std::u16string text = Utf16FromAnsi(path);
-    return std::wstring(text.begin(), text.end());
-}
-
-DWORD WideAttributesOf(const std::string& path)
-{
-    return GetFileAttributesW(Wide(path).c_str());
+    return IsSet(AttributesAt(at), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // A file that File::OpenWrite may not write over: one Refused, and one
 // hidden or system, which Windows' CREATE_ALWAYS with FILE_ATTRIBUTE_NORMAL
 // refuses by itself (access denied) and Wine writes over.
-bool RefusedForWriting(const std::string& path)
+bool RefusedForWriting(const std::wstring& at)
 {
-    return IsSet(WideAttributesOf(path), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY |
-                                             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    return IsSet(AttributesAt(at), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY |
+                                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 }
 
 // The attributes a copy carries: read-only, hidden and system.
@@ -138,42 +106,51 @@ unsigned long long changesMade = 0;
     return kErrorSuccess;
 }
 
+// The handle `open` (a CreateFile call) gives, the call tried again while
+// another program holds the file for a moment (fs/Retry.h).
+// INVALID_HANDLE_VALUE on a failure (GetLastError tells).
+template <typename Open> HANDLE OpenRetried(Open open)
+{
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const ErrorCode error = Retried([&] {
+        handle = open();
+        return handle == INVALID_HANDLE_VALUE ? LastError() : kErrorSuccess;
+    });
+    if (error != kErrorSuccess)
+        SetLastError(error);
+    return handle;
+}
+
 // The one walk over a folder's entries: `visit` gets each one but "." and
 // "..", as the listing gives it (name, attributes, size and times at once).
 // `folder` ends in a delimiter, or is empty for the working folder. A
 // failure of `visit` ends the walk and is returned.
 template <typename Visit> [[nodiscard]] ErrorCode WalkFolder(const std::string& folder, Visit visit)
 {
-    const std::string pattern = folder + "*";
-    if (const ErrorCode error = PathError(pattern, kMaxPath))
+    std::wstring pattern;
+    if (const ErrorCode error = SystemPathOf(folder.empty() ? "*" : folder + "*", pattern))
         return error;
-    WIN32_FIND_DATAA found{};
+    WIN32_FIND_DATAW found{};
     const HANDLE search =
-        FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                          FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE)
         return LastError();
     ErrorCode result = kErrorSuccess;
     do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..")
-            result = visit(name, found);
-    } while (result == kErrorSuccess && FindNextFileA(search, &found));
+        const std::wstring_view wide = found.cFileName;
+        if (wide != L"." && wide != L"..")
+            result = visit(win32::Utf8(wide), found);
+    } while (result == kErrorSuccess && FindNextFileW(search, &found));
     if (result == kErrorSuccess && GetLastError() != ERROR_NO_MORE_FILES)
         result = LastError();
     FindClose(search);
     return result;
 }
 
-bool IsFolder(const WIN32_FIND_DATAA& found)
+bool IsFolder(const WIN32_FIND_DATAW& found)
 {
     return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// `folder` with a delimiter after it, ready for a name; "" stays "".
-std::string WithDelimiter(const std::string& folder)
-{
-    return folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + '\\';
 }
 
 } // namespace
@@ -196,14 +173,13 @@ bool FolderExists(const std::string& path)
 ErrorCode ListFolders(const std::string& folder, std::vector<std::string>& names)
 {
     names.clear();
-    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
-        return fault;
-    if (const ErrorCode error = PathError(folder, kMaxPath))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::Exists, folder, at))
         return error;
-    if (!IsSet(AttributesOf(folder), FILE_ATTRIBUTE_DIRECTORY))
+    if (!IsSet(AttributesAt(at), FILE_ATTRIBUTE_DIRECTORY))
         return kErrorPathNotFound;
-    const ErrorCode error = WalkFolder(WithDelimiter(folder),
-                                       [&](const std::string& name, const WIN32_FIND_DATAA& found) {
+    const ErrorCode error = WalkFolder(WithFinalDelimiter(folder),
+                                       [&](const std::string& name, const WIN32_FIND_DATAW& found) {
                                            if (IsFolder(found))
                                                names.push_back(name);
                                            return kErrorSuccess;
@@ -285,10 +261,10 @@ private:
 }
 
 // Removes a partial copy, read-only or not.
-void RemovePartial(const std::string& partial)
+void RemovePartial(const std::wstring& partial)
 {
-    SetFileAttributesA(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(partial.c_str());
+    SetFileAttributesW(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(partial.c_str());
 }
 
 // The move of a file onto another drive (see MoveOneFile in FileSystem.h):
@@ -297,38 +273,42 @@ void RemovePartial(const std::string& partial)
 // held from the start with the right to delete it, sharing only reading, so
 // a program that holds it (a running game) stops the move before anything
 // is written, and no one changes it during the copy.
-[[nodiscard]] ErrorCode MoveAcross(const std::string& from, const std::string& to,
-                                   const char* partialName)
+[[nodiscard]] ErrorCode MoveAcross(const std::wstring& from, const std::string& to,
+                                   const std::wstring& toAt, const char* partialName)
 {
-    const DWORD attributes = GetFileAttributesA(from.c_str());
+    const DWORD attributes = AttributesAt(from);
     if (attributes == kNoAttributes)
         return LastError();
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return kErrorNotSameDevice;
-    if (GetFileAttributesA(to.c_str()) != kNoAttributes)
+    if (AttributesAt(toAt) != kNoAttributes)
         return kErrorAlreadyExists;
     if (GetLastError() != ERROR_FILE_NOT_FOUND)
         return LastError();
-    const std::string partial = FolderOf(to, true) + partialName;
-    if (const ErrorCode error = PathError(partial, kMaxPath))
+    std::wstring partial;
+    if (const ErrorCode error = SystemPathOf(FolderOf(to, true) + partialName, partial))
         return error;
 
     if (const ErrorCode fault = CheckFault(FaultOp::Open))
         return fault;
-    Handle source(CreateFileA(from.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
-                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                              nullptr));
+    Handle source(OpenRetried([&] {
+        return CreateFileW(from.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                           nullptr);
+    }));
     BY_HANDLE_FILE_INFORMATION data{};
     if (source.Get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(source.Get(), &data))
         return LastError();
     // One an interruption left read-only, hidden or system is written over
     // all the same (Windows creates no file over a hidden or system one).
-    if (IsSet(WideAttributesOf(partial), kCarried))
-        SetFileAttributesW(Wide(partial).c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (IsSet(AttributesAt(partial), kCarried))
+        SetFileAttributesW(partial.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (const ErrorCode fault = CheckFault(FaultOp::Open))
         return fault;
-    Handle out(CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle out(OpenRetried([&] {
+        return CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }));
     if (out.Get() == INVALID_HANDLE_VALUE)
         return LastError();
     BestEffort(Counted(TRUE));
@@ -339,7 +319,9 @@ void RemovePartial(const std::string& partial)
     if (const ErrorCode closed = out.Close(); error == kErrorSuccess)
         error = closed;
     if (error == kErrorSuccess && !inPlace)
-        error = Counted(MoveFileExA(partial.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH));
+        error = Retried([&] {
+            return Counted(MoveFileExW(partial.c_str(), toAt.c_str(), MOVEFILE_WRITE_THROUGH));
+        });
     if (error != kErrorSuccess) {
         RemovePartial(partial);
         return error;
@@ -370,81 +352,86 @@ void RemovePartial(const std::string& partial)
 
 ErrorCode MoveOneFile(const std::string& from, const std::string& to, const char* partialName)
 {
-    if (const ErrorCode fault = CheckFault(FaultOp::Move))
-        return fault;
-    if (const ErrorCode error = PathError(from, kMaxPath))
+    std::wstring fromAt;
+    std::wstring toAt;
+    if (const ErrorCode error = BeginAsking(FaultOp::Move, from, fromAt))
         return error;
-    if (const ErrorCode error = PathError(to, kMaxPath))
+    if (const ErrorCode error = SystemPathOf(to, toAt))
         return error;
-    if (MoveFileExA(from.c_str(), to.c_str(), 0))
-        return Counted(TRUE);
-    if (GetLastError() != ERROR_NOT_SAME_DEVICE)
-        return LastError();
-    return MoveAcross(from, to, partialName);
+    const ErrorCode moved =
+        Retried([&] { return Counted(MoveFileExW(fromAt.c_str(), toAt.c_str(), 0)); });
+    if (moved != kErrorNotSameDevice)
+        return moved;
+    return MoveAcross(fromAt, to, toAt, partialName);
 }
 
 ErrorCode ReplaceOneFile(const std::string& from, const std::string& to)
 {
-    if (const ErrorCode fault = CheckFault(FaultOp::Replace))
-        return fault;
-    if (const ErrorCode error = PathError(from, kMaxPath))
+    std::wstring fromAt;
+    std::wstring toAt;
+    if (const ErrorCode error = BeginAsking(FaultOp::Replace, from, fromAt))
         return error;
-    if (const ErrorCode error = PathError(to, kMaxPath))
+    if (const ErrorCode error = SystemPathOf(to, toAt))
         return error;
-    const DWORD source = GetFileAttributesA(from.c_str());
+    const DWORD source = AttributesAt(fromAt);
     if (source == kNoAttributes)
         return LastError();
-    if ((source & FILE_ATTRIBUTE_DIRECTORY) != 0 || Refused(to))
+    if ((source & FILE_ATTRIBUTE_DIRECTORY) != 0 || Refused(toAt))
         return kErrorAccessDenied;
-    return Counted(
-        MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    return Retried([&] {
+        return Counted(MoveFileExW(fromAt.c_str(), toAt.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    });
 }
 
 ErrorCode DeleteOneFile(const std::string& path)
 {
-    if (const ErrorCode error = BeginAsking(FaultOp::Delete, path))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::Delete, path, at))
         return error;
-    if (Refused(path))
+    if (Refused(at))
         return kErrorAccessDenied;
-    return Counted(DeleteFileA(path.c_str()));
+    return Retried([&] { return Counted(DeleteFileW(at.c_str())); });
 }
 
 ErrorCode CreateFolder(const std::string& path)
 {
-    if (const ErrorCode fault = CheckFault(FaultOp::CreateFolder))
-        return fault;
-    if (const ErrorCode error = PathError(path, kMaxFolderPath))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::CreateFolder, path, at))
         return error;
-    return Counted(CreateDirectoryA(path.c_str(), nullptr));
+    return Counted(CreateDirectoryW(at.c_str(), nullptr));
 }
 
 ErrorCode RemoveFolder(const std::string& path)
 {
-    if (const ErrorCode error = BeginAsking(FaultOp::RemoveFolder, path))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::RemoveFolder, path, at))
         return error;
-    return Counted(RemoveDirectoryA(path.c_str()));
+    return Retried([&] { return Counted(RemoveDirectoryW(at.c_str())); });
 }
 
 ErrorCode SetReadOnly(const std::string& path, bool readOnly)
 {
-    if (const ErrorCode error = PathError(path, kMaxPath))
+    std::wstring at;
+    if (const ErrorCode error = SystemPathOf(path, at))
         return error;
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = AttributesAt(at);
     if (attributes == kNoAttributes)
         return LastError();
     attributes = readOnly ? attributes | FILE_ATTRIBUTE_READONLY
                           : attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
     if (attributes == 0)
         attributes = FILE_ATTRIBUTE_NORMAL;
-    return Counted(SetFileAttributesA(path.c_str(), attributes));
+    return Counted(SetFileAttributesW(at.c_str(), attributes));
 }
 
 ErrorCode GetAttributes(const std::string& path, FileAttributes& attributes)
 {
     attributes = {};
-    if (const ErrorCode error = BeginAsking(FaultOp::Attributes, path))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::Attributes, path, at))
         return error;
-    const DWORD found = WideAttributesOf(path);
+    const DWORD found = AttributesAt(at);
     if (found == kNoAttributes)
         return LastError();
     attributes.hidden = (found & FILE_ATTRIBUTE_HIDDEN) != 0;
@@ -454,9 +441,10 @@ ErrorCode GetAttributes(const std::string& path, FileAttributes& attributes)
 
 ErrorCode SetAttributes(const std::string& path, FileAttributes attributes)
 {
-    if (const ErrorCode error = BeginAsking(FaultOp::Attributes, path))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::Attributes, path, at))
         return error;
-    const DWORD found = WideAttributesOf(path);
+    const DWORD found = AttributesAt(at);
     if (found == kNoAttributes)
         return LastError();
     if ((found & FILE_ATTRIBUTE_DIRECTORY) != 0)
@@ -470,18 +458,18 @@ ErrorCode SetAttributes(const std::string& path, FileAttributes attributes)
         wanted |= FILE_ATTRIBUTE_HIDDEN;
     if (attributes.system)
         wanted |= FILE_ATTRIBUTE_SYSTEM;
-    return Counted(
-        SetFileAttributesW(Wide(path).c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL));
+    return Counted(SetFileAttributesW(at.c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL));
 }
 
 ErrorCode SetLastWriteTime(const std::string& path, std::int64_t lastWrite)
 {
-    if (const ErrorCode error = BeginAsking(FaultOp::Attributes, path))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::Attributes, path, at))
         return error;
-    if (IsSet(WideAttributesOf(path), FILE_ATTRIBUTE_DIRECTORY))
+    if (IsSet(AttributesAt(at), FILE_ATTRIBUTE_DIRECTORY))
         return kErrorFileNotFound;
     // The right to its attributes only: a read-only file takes a new time too.
-    Handle file(CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES,
+    Handle file(CreateFileW(at.c_str(), FILE_WRITE_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE)
@@ -513,7 +501,7 @@ FileStamp StampFrom(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite)
 [[nodiscard]] ErrorCode ListInto(const std::string& folder, const std::string& prefix,
                                  std::vector<ListedFile>& files)
 {
-    return WalkFolder(folder, [&](const std::string& name, const WIN32_FIND_DATAA& found) {
+    return WalkFolder(folder, [&](const std::string& name, const WIN32_FIND_DATAW& found) {
         if (IsFolder(found))
             return ListInto(folder + name + "\\", prefix + name + "\\", files);
         files.push_back({prefix + name, StampFrom(found.nFileSizeHigh, found.nFileSizeLow,
@@ -526,11 +514,10 @@ FileStamp StampFrom(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite)
 // (kErrorPathNotFound when there is none, or a file of that name).
 [[nodiscard]] ErrorCode CheckFolderToList(const std::string& folder)
 {
-    if (const ErrorCode fault = CheckFault(FaultOp::Exists))
-        return fault;
-    if (const ErrorCode error = PathError(folder, kMaxPath))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::Exists, folder, at))
         return error;
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    const DWORD attributes = AttributesAt(at);
     if (attributes == kNoAttributes) {
         const ErrorCode error = LastError();
         return error == kErrorFileNotFound ? kErrorPathNotFound : error;
@@ -544,11 +531,10 @@ FileStamp StampFrom(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite)
 // of sharing given, so that the question never stands in the way of another
 // program's handle, nor theirs in its way; a folder opens only with the
 // backup semantics. INVALID_HANDLE_VALUE on a failure (GetLastError tells).
-HANDLE OpenToAsk(const std::string& path)
+HANDLE OpenToAsk(const std::wstring& at)
 {
-    return CreateFileW(Wide(path).c_str(), 0,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return CreateFileW(at.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 } // namespace
@@ -556,9 +542,10 @@ HANDLE OpenToAsk(const std::string& path)
 ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
 {
     identity = {};
-    if (const ErrorCode error = BeginAsking(FaultOp::Exists, path))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::Exists, path, at))
         return error;
-    const Handle handle(OpenToAsk(path));
+    const Handle handle(OpenToAsk(at));
     if (handle.Get() == INVALID_HANDLE_VALUE)
         return LastError();
     BY_HANDLE_FILE_INFORMATION information{};
@@ -572,15 +559,16 @@ ErrorCode IdentityOf(const std::string& path, FileIdentity& identity)
 ErrorCode FinalPathOf(const std::string& path, std::string& finalPath)
 {
     finalPath.clear();
-    if (const ErrorCode error = BeginAsking(FaultOp::Exists, path))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::Exists, path, at))
         return error;
-    const Handle handle(OpenToAsk(path));
+    const Handle handle(OpenToAsk(at));
     if (handle.Get() == INVALID_HANDLE_VALUE)
         return LastError();
-    std::u16string reached(MAX_PATH, u'\0');
+    std::wstring reached(MAX_PATH, L'\0');
     DWORD length = 0;
     for (;;) {
-        length = GetFinalPathNameByHandleW(handle.Get(), reinterpret_cast<wchar_t*>(reached.data()),
+        length = GetFinalPathNameByHandleW(handle.Get(), reached.data(),
                                            static_cast<DWORD>(reached.size()),
                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0)
@@ -592,12 +580,8 @@ ErrorCode FinalPathOf(const std::string& path, std::string& finalPath)
     reached.resize(length);
     // "\\?\C:\..." or "\\?\UNC\server\share\...": the form the program's
     // paths have is without the prefix.
-    if (reached.starts_with(u"\\\\?\\UNC\\"))
-        reached = u"\\\\" + reached.substr(8);
-    else if (reached.starts_with(u"\\\\?\\"))
-        reached = reached.substr(4);
-    finalPath = AnsiFromUtf16(reached);
-    if (finalPath.find(kNoAnsiForm) != std::string::npos) {
+    finalPath = win32::ProgramPathOf(std::move(reached));
+    if (finalPath.find(kNoForm) != std::string::npos) {
         finalPath.clear();
         return kErrorInvalidName;
     }
@@ -607,10 +591,11 @@ ErrorCode FinalPathOf(const std::string& path, std::string& finalPath)
 ErrorCode StampOf(const std::string& path, FileStamp& stamp)
 {
     stamp = {};
-    if (const ErrorCode error = BeginAsking(FaultOp::Exists, path))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::Exists, path, at))
         return error;
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(at.c_str(), GetFileExInfoStandard, &data))
         return LastError();
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return kErrorFileNotFound;
@@ -623,7 +608,7 @@ ErrorCode ListFiles(const std::string& folder, std::vector<ListedFile>& files)
     files.clear();
     if (const ErrorCode error = CheckFolderToList(folder))
         return error;
-    const ErrorCode error = ListInto(WithDelimiter(folder), "", files);
+    const ErrorCode error = ListInto(WithFinalDelimiter(folder), "", files);
     std::sort(files.begin(), files.end(),
               [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
     return error;
@@ -636,16 +621,14 @@ ErrorCode ReadFolder(const std::string& folder, FolderListing& listing)
     const std::string path = folder.empty() ? "." : folder;
     if (const ErrorCode error = CheckFolderToList(path))
         return error;
-    // The full form of a path in it starts with the folder's, which ends in
-    // a delimiter when asked for with one.
-    std::array<char, MAX_PATH> full{};
-    const DWORD length = GetFullPathNameA(WithDelimiter(path).c_str(),
-                                          static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size())
-        return length == 0 ? LastError() : kErrorFilenameTooLong;
-    listing.full_.assign(full.data(), length);
-    return WalkFolder(WithDelimiter(folder), [&](const std::string& name,
-                                                 const WIN32_FIND_DATAA& found) {
+    // The system's form of a path in it starts with the folder's, which ends
+    // in a delimiter when asked for with one.
+    std::wstring at;
+    if (const ErrorCode error = SystemPathOf(WithFinalDelimiter(path), at))
+        return error;
+    listing.full_ = win32::Utf8(at);
+    return WalkFolder(WithFinalDelimiter(folder), [&](const std::string& name,
+                                                      const WIN32_FIND_DATAW& found) {
         listing.Add(name, IsFolder(found), (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0,
                     IsFolder(found) ? FileStamp{}
                                     : StampFrom(found.nFileSizeHigh, found.nFileSizeLow,
@@ -665,10 +648,12 @@ ErrorCode FolderListing::CheckCanChange(const FolderEntry& entry) const
         return kErrorAccessDenied;
     // As CheckCanChange opens it: only another handle's refusal to share, or
     // a lack of rights, makes it fail.
-    const HANDLE handle =
-        CreateFileA((std::string(full_).append(entry.name)).c_str(), GENERIC_WRITE | DELETE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring at = win32::Wide(std::string(full_).append(entry.name));
+    const HANDLE handle = OpenRetried([&] {
+        return CreateFileW(at.c_str(), GENERIC_WRITE | DELETE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     CloseHandle(handle);
@@ -683,24 +668,29 @@ bool IsReadOnly(const std::string& path)
 ErrorCode CheckCanChange(const std::string& path)
 {
     detail::Progress();
-    if (const ErrorCode error = BeginAsking(FaultOp::Check, path))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::Check, path, at))
         return error;
-    if (Refused(path))
+    if (Refused(at))
         return kErrorAccessDenied;
     // The access every change needs, sharing everything: only another
     // handle's refusal to share, or a lack of rights, makes it fail.
-    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = OpenRetried([&] {
+        return CreateFileW(at.c_str(), GENERIC_WRITE | DELETE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     CloseHandle(handle);
     return kErrorSuccess;
 }
 
-bool FitsPathLimit(const std::string& path, PathUse use)
+bool FitsPathLimit(const std::string& path)
 {
-    return PathError(path, use == PathUse::NewFolder ? kMaxFolderPath : kMaxPath) == kErrorSuccess;
+    std::wstring at;
+    const ErrorCode error = SystemPathOf(path, at);
+    return error != kErrorFilenameTooLong && error != kErrorInvalidName;
 }
 
 unsigned long long ChangesMade()
@@ -730,9 +720,10 @@ File::~File()
 
 ErrorCode File::OpenRead(const std::string& path, File& file)
 {
-    if (const ErrorCode error = BeginAsking(FaultOp::Open, path))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::Open, path, at))
         return error;
-    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const HANDLE handle = CreateFileW(at.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
@@ -743,12 +734,15 @@ ErrorCode File::OpenRead(const std::string& path, File& file)
 
 ErrorCode File::OpenWrite(const std::string& path, File& file)
 {
-    if (const ErrorCode error = BeginAsking(FaultOp::Open, path))
+    std::wstring at;
+    if (const ErrorCode error = BeginAsking(FaultOp::Open, path, at))
         return error;
-    if (RefusedForWriting(path))
+    if (RefusedForWriting(at))
         return kErrorAccessDenied;
-    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = OpenRetried([&] {
+        return CreateFileW(at.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     file = File();

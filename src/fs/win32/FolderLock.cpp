@@ -2,8 +2,8 @@
 
 #include "fs/FolderLock.h"
 
-#include "fs/CodePage.h"
 #include "fs/FileSystem.h"
+#include "fs/win32/Wide.h"
 
 #include <windows.h>
 
@@ -25,11 +25,10 @@ DWORD Slice(DWORD leftMs)
 ErrorCode FolderLock::Take(const FileIdentity& identity, std::chrono::milliseconds wait)
 {
     Release();
-    const std::u16string name = Utf16FromAnsi("Local\\" + FolderLockName(identity));
+    const std::wstring name = win32::Wide("Local\\" + FolderLockName(identity));
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        const HANDLE mutex =
-            CreateMutexW(nullptr, FALSE, reinterpret_cast<const wchar_t*>(name.c_str()));
+        const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         const DWORD leftMs = left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;

@@ -1,10 +1,15 @@
 #include "fs/Registry.h"
 
+#include "fs/win32/Wide.h"
+
 #include <algorithm>
 #include <windows.h>
 
 namespace ks::fs {
 namespace {
+
+using win32::Utf8;
+using win32::Wide;
 
 // The key opened for reading, in the view `root` names; closed on the way out.
 class OpenKey {
@@ -17,7 +22,7 @@ public:
             view = KEY_WOW64_64KEY;
         else if (root == RegistryRoot::LocalMachine32)
             view = KEY_WOW64_32KEY;
-        if (RegOpenKeyExA(top, key.c_str(), 0, KEY_READ | view, &key_) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(top, Wide(key).c_str(), 0, KEY_READ | view, &key_) != ERROR_SUCCESS)
             key_ = nullptr;
     }
     ~OpenKey()
@@ -43,16 +48,16 @@ std::vector<std::string> RegistrySubKeys(RegistryRoot root, const std::string& k
     if (!open.Get())
         return names;
     // A key's name has at most 255 characters.
-    char name[256];
+    wchar_t name[256];
     for (DWORD index = 0;; ++index) {
-        DWORD length = sizeof name;
+        DWORD length = sizeof name / sizeof name[0];
         const LSTATUS status =
-            RegEnumKeyExA(open.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+            RegEnumKeyExW(open.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (status == ERROR_MORE_DATA)
             continue;
         if (status != ERROR_SUCCESS)
             break;
-        names.emplace_back(name, length);
+        names.push_back(Utf8(std::wstring_view(name, length)));
     }
     return names;
 }
@@ -63,29 +68,30 @@ std::optional<std::string> RegistryString(RegistryRoot root, const std::string& 
     const OpenKey open(root, key);
     if (!open.Get())
         return std::nullopt;
+    const std::wstring valueName = Wide(name);
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExA(open.Get(), name.c_str(), nullptr, &type, nullptr, &size) !=
+    if (RegQueryValueExW(open.Get(), valueName.c_str(), nullptr, &type, nullptr, &size) !=
             ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::nullopt;
-    std::string value(size + 1, '\0');
-    if (RegQueryValueExA(open.Get(), name.c_str(), nullptr, &type,
+    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(open.Get(), valueName.c_str(), nullptr, &type,
                          reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS)
         return std::nullopt;
     // A stored string need not end in a NUL; it ends at the first one.
-    value.resize(std::min<std::size_t>(size, value.find('\0')));
+    value.resize(std::min<std::size_t>(size / sizeof(wchar_t), value.find(L'\0')));
     if (type == REG_SZ)
-        return value;
-    const DWORD needed = ExpandEnvironmentStringsA(value.c_str(), nullptr, 0);
+        return Utf8(value);
+    const DWORD needed = ExpandEnvironmentStringsW(value.c_str(), nullptr, 0);
     if (needed == 0)
-        return value;
-    std::string expanded(needed, '\0');
-    const DWORD written = ExpandEnvironmentStringsA(value.c_str(), expanded.data(), needed);
+        return Utf8(value);
+    std::wstring expanded(needed, L'\0');
+    const DWORD written = ExpandEnvironmentStringsW(value.c_str(), expanded.data(), needed);
     if (written == 0 || written > needed)
-        return value;
+        return Utf8(value);
     expanded.resize(written - 1);
-    return expanded;
+    return Utf8(expanded);
 }
 
 std::vector<std::string> FixedDrives()
@@ -96,7 +102,7 @@ std::vector<std::string> FixedDrives()
         if ((drives & (1u << letter)) == 0)
             continue;
         std::string root = std::string(1, static_cast<char>('A' + letter)) + ":\\";
-        if (GetDriveTypeA(root.c_str()) == DRIVE_FIXED)
+        if (GetDriveTypeW(Wide(root).c_str()) == DRIVE_FIXED)
             roots.push_back(root);
     }
     return roots;

@@ -1,9 +1,11 @@
 #pragma once
 
 // The boxes of our own (the input box and the report box) are dialogs whose
-// templates are built in memory, with no resource in the program file.
+// templates are built in memory, with no resource in the program file, and
+// opened with DialogBoxIndirectParamW.
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 #include <windows.h>
 
@@ -19,7 +21,7 @@ enum : WORD {
 
 class DialogTemplate {
 public:
-    DialogTemplate(DWORD style, short width, short height, const char* fontName, WORD pointSize)
+    DialogTemplate(DWORD style, short width, short height, const wchar_t* fontName, WORD pointSize)
     {
         Long(style | DS_SETFONT);
         Long(0); // extended style
@@ -31,13 +33,13 @@ public:
         Word(static_cast<WORD>(height));
         Word(0); // no menu
         Word(0); // the system's dialog class
-        Text("");
+        Text(L"");
         Word(pointSize);
         Text(fontName);
     }
 
     void Add(DWORD style, short x, short y, short width, short height, WORD id, WORD classAtom,
-             const char* text)
+             const wchar_t* text)
     {
         if (words_.size() % 2 != 0)
             Word(0); // items start on a DWORD boundary
@@ -62,12 +64,12 @@ private:
         Word(LOWORD(value));
         Word(HIWORD(value));
     }
-    // Templates hold UTF-16 texts; the ones written here are ASCII. The
-    // program's own texts are set with the ANSI functions once the box is up.
-    void Text(const char* text)
+    // Templates hold UTF-16 texts, ended by a NUL. The program's own texts
+    // are set with the wide functions once the box is up.
+    void Text(std::wstring_view text)
     {
-        for (; *text != '\0'; ++text)
-            Word(static_cast<unsigned char>(*text));
+        for (const wchar_t unit : text)
+            Word(static_cast<WORD>(unit));
         Word(0);
     }
 

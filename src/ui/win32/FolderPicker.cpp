@@ -1,33 +1,13 @@
 #include "ui/win32/FolderPicker.h"
 
+#include "ui/win32/Gdi.h"
+
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
 namespace ks::ui::win32 {
 namespace {
-
-std::wstring Wide(const std::string& text)
-{
-    if (text.empty())
-        return L"";
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
-std::string Narrow(const wchar_t* text)
-{
-    const int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1)
-        return "";
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), length, nullptr, nullptr);
-    narrow.resize(static_cast<std::size_t>(length - 1));
-    return narrow;
-}
 
 std::string WithSeparator(std::string folder)
 {
@@ -44,7 +24,7 @@ std::string ExistingFolder(std::string start)
     const std::size_t last = start.find_last_not_of(" \t\"");
     start = first == std::string::npos ? "" : start.substr(first, last - first + 1);
     while (!start.empty()) {
-        const DWORD attributes = GetFileAttributesA(start.c_str());
+        const DWORD attributes = GetFileAttributesW(Wide(start).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             return start;
         while (!start.empty() && (start.back() == '\\' || start.back() == '/'))
@@ -97,7 +77,7 @@ bool PickWithFileDialog(HWND owner, const std::string& start, std::optional<std:
     picked.reset();
     if (SUCCEEDED(dialog->GetResult(&result)) &&
         SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-        picked = WithSeparator(Narrow(path));
+        picked = WithSeparator(Utf8(path));
         CoTaskMemFree(path);
     }
     Release(result);
@@ -108,30 +88,31 @@ bool PickWithFileDialog(HWND owner, const std::string& start, std::optional<std:
 int CALLBACK BrowserMessage(HWND browser, UINT message, LPARAM, LPARAM start)
 {
     if (message == BFFM_INITIALIZED && start != 0)
-        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, start);
+        SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
     return 0;
 }
 
 // The older folder browser.
 std::optional<std::string> PickWithFolderBrowser(HWND owner, const std::string& start)
 {
-    char name[MAX_PATH] = {};
-    BROWSEINFOA browse{};
+    const std::wstring startWide = Wide(start);
+    wchar_t name[MAX_PATH] = {};
+    BROWSEINFOW browse{};
     browse.hwndOwner = owner;
     browse.pszDisplayName = name;
-    browse.lpszTitle = "Choose the folder the game is installed in.";
+    browse.lpszTitle = L"Choose the folder the game is installed in.";
     browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
     browse.lpfn = BrowserMessage;
-    browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
-    LPITEMIDLIST chosen = SHBrowseForFolderA(&browse);
+    browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(startWide.c_str());
+    LPITEMIDLIST chosen = SHBrowseForFolderW(&browse);
     if (!chosen)
         return std::nullopt;
-    char path[MAX_PATH] = {};
-    const bool isFolder = SHGetPathFromIDListA(chosen, path) != FALSE;
+    wchar_t path[MAX_PATH] = {};
+    const bool isFolder = SHGetPathFromIDListW(chosen, path) != FALSE;
     CoTaskMemFree(chosen);
     if (!isFolder)
         return std::nullopt;
-    return WithSeparator(path);
+    return WithSeparator(Utf8(path));
 }
 
 } // namespace

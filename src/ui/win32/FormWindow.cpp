@@ -33,7 +33,7 @@ void ShowKeyboardCues(FormWindow& form, bool focus, bool accelerators)
 bool CuesShowAlways()
 {
     BOOL always = FALSE;
-    return SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &always, 0) && always;
+    return SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &always, 0) && always;
 }
 
 // On becoming active, the focus goes back to the child that had it, or to
@@ -69,23 +69,23 @@ void GiveTaskbarIcon(HWND window)
     WTA_OPTIONS options{WTNCA_NODRAWICON, WTNCA_NODRAWICON};
     if (FAILED(SetWindowThemeAttribute(window, WTA_NONCLIENT, &options, sizeof options)))
         return;
-    const HICON icon = LoadIconA(Instance(), MAKEINTRESOURCEA(kMainIconId));
+    const HICON icon = LoadIconW(Instance(), MAKEINTRESOURCEW(kMainIconId));
     if (icon != nullptr)
-        SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
 }
 
 LRESULT FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         auto* form = static_cast<FormWindow*>(create->lpCreateParams);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
         form->form->handle = window;
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     }
     FormWindow* form = FormOf(window);
     if (form == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
 
     switch (message) {
     case WM_CREATE:
@@ -113,7 +113,7 @@ LRESULT FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (item->CtlType != ODT_STATIC)
             break;
         const auto* label =
-            reinterpret_cast<const TControl*>(GetWindowLongPtrA(item->hwndItem, GWLP_USERDATA));
+            reinterpret_cast<const TControl*>(GetWindowLongPtrW(item->hwndItem, GWLP_USERDATA));
         if (label == nullptr)
             break;
         // Left-aligned, not word-wrapped; a line break starts a new line.
@@ -159,7 +159,7 @@ LRESULT FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         // loop, so it may open modal boxes of its own.
         if (!form->activatePending) {
             form->activatePending = true;
-            PostMessageA(window, kActivateMessage, 0, 0);
+            PostMessageW(window, kActivateMessage, 0, 0);
         }
         // The system would give the focus to the form itself.
         if (HIWORD(wParam) == 0 && RestoreFocus(window, *form))
@@ -186,11 +186,11 @@ LRESULT FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         for (TControl* control : form->form->Controls())
             control->handle = nullptr;
         form->form->handle = nullptr;
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         break;
     default: break;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 // No error may unwind through the system's code that called us.
@@ -199,7 +199,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     try {
         return FormMessage(window, message, wParam, lParam);
     } catch (...) {
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -207,7 +207,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 FormWindow* FormOf(HWND window)
 {
-    return reinterpret_cast<FormWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    return reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 void DrawCaption(HDC dc, const FormWindow& form, const RECT& face, RECT text,
@@ -217,8 +217,8 @@ void DrawCaption(HDC dc, const FormWindow& form, const RECT& face, RECT text,
     const HGDIOBJ previous = SelectObject(dc, form.font.Get());
     SetTextColor(dc, static_cast<COLORREF>(form.form->Font().color));
     SetBkMode(dc, TRANSPARENT);
-    const std::string shown = NormalizeLineBreaks(caption);
-    DrawTextA(dc, shown.c_str(), TextLength(shown), &text, format);
+    const std::wstring shown = Wide(NormalizeLineBreaks(caption));
+    DrawTextW(dc, shown.c_str(), TextLength(shown), &text, format);
     SelectObject(dc, previous);
 }
 
@@ -234,7 +234,7 @@ bool FormKeyboardMessage(HWND window, MSG& message)
         else if (message.message == WM_SYSKEYDOWN)
             ShowKeyboardCues(*form, true, true);
     }
-    return IsDialogMessageA(window, &message) != FALSE;
+    return IsDialogMessageW(window, &message) != FALSE;
 }
 
 bool DroppedWhileBusy(const MSG& message)
@@ -250,15 +250,15 @@ bool DroppedWhileBusy(const MSG& message)
 void RegisterClasses()
 {
     static const bool registered = [] {
-        WNDCLASSEXA form{};
+        WNDCLASSEXW form{};
         form.cbSize = sizeof form;
         form.lpfnWndProc = FormProc;
         form.hInstance = Instance();
         // No class icon: any icon the window has shows in its caption bar,
         // dialog frame or not (see GiveTaskbarIcon).
-        form.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
+        form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
         form.lpszClassName = kFormClass;
-        if (RegisterClassExA(&form) == 0)
+        if (RegisterClassExW(&form) == 0)
             throw std::runtime_error("Could not register the window class");
         return true;
     }();

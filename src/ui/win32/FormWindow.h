@@ -26,7 +26,7 @@
 
 namespace ks::ui::win32 {
 
-inline constexpr char kFormClass[] = "KSActivatorForm";
+inline constexpr wchar_t kFormClass[] = L"KSActivatorForm";
 
 inline constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 // The dialog frame; without an icon of its own the window then shows none

@@ -2,8 +2,11 @@
 
 // Small helpers the windows and the boxes share: the program's instance, GDI
 // objects and device contexts that clean up after themselves, a toolkit font
-// made a GDI one, and text lengths as the text functions take them.
+// made a GDI one, and text lengths as the text functions take them. Every
+// text goes to the system through the wide ("W") functions: the program's
+// UTF-8 in UTF-16 (Wide), and back (Utf8).
 
+#include "fs/win32/Wide.h"
 #include "ui/Toolkit.h"
 
 #include <string>
@@ -11,10 +14,13 @@
 
 namespace ks::ui::win32 {
 
+using fs::win32::Utf8;
+using fs::win32::Wide;
+
 // The program file: the window classes, the icon and the boxes belong to it.
 inline HINSTANCE Instance()
 {
-    return GetModuleHandleA(nullptr);
+    return GetModuleHandleW(nullptr);
 }
 
 class GdiObject {
@@ -62,7 +68,8 @@ private:
 
 HFONT MakeFont(const TFont& font);
 
-inline int TextLength(const std::string& text)
+// In UTF-16 units, as the wide functions count.
+inline int TextLength(const std::wstring& text)
 {
     return static_cast<int>(text.size());
 }

@@ -22,12 +22,13 @@ struct InputBoxState {
     std::string answer;
 };
 
+// The window's text in UTF-8.
 std::string TextOf(HWND window)
 {
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
-        GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-    return text;
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Utf8(text);
 }
 
 // "Browse...": the folder picked fills the edit field, selected, and the
@@ -37,9 +38,9 @@ void Browse(HWND dialog)
     const HWND edit = GetDlgItem(dialog, kEditId);
     const auto picked = PickFolder(dialog, TextOf(edit));
     if (picked)
-        SetWindowTextA(edit, picked->c_str());
-    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
+        SetWindowTextW(edit, Wide(*picked).c_str());
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
 }
 
 RECT ChildRect(HWND dialog, HWND child)
@@ -60,15 +61,15 @@ void MoveDown(HWND dialog, int id, int by)
 
 // Makes the prompt as tall as its word-wrapped text, moves what lies below
 // it down as far, and centres the box on the screen.
-void LayOutInputBox(HWND dialog, const std::string& prompt)
+void LayOutInputBox(HWND dialog, const std::wstring& prompt)
 {
     const HWND promptWindow = GetDlgItem(dialog, kPromptId);
     const RECT promptRect = ChildRect(dialog, promptWindow);
-    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     RECT measured{0, 0, promptRect.right - promptRect.left, 0};
     {
         WindowDc dc(promptWindow, font);
-        DrawTextA(dc.Get(), prompt.c_str(), TextLength(prompt), &measured,
+        DrawTextW(dc.Get(), prompt.c_str(), TextLength(prompt), &measured,
                   DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     }
     const int grow = measured.bottom - (promptRect.bottom - promptRect.top);
@@ -93,25 +94,22 @@ INT_PTR InputBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_INITDIALOG: {
         auto* state = reinterpret_cast<InputBoxState*>(lParam);
-        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        const std::string prompt = NormalizeLineBreaks(*state->prompt);
-        SetWindowTextA(dialog, state->caption->c_str());
-        SetDlgItemTextA(dialog, kPromptId, prompt.c_str());
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        const std::wstring prompt = Wide(NormalizeLineBreaks(*state->prompt));
+        SetWindowTextW(dialog, Wide(*state->caption).c_str());
+        SetDlgItemTextW(dialog, kPromptId, prompt.c_str());
         const HWND edit = GetDlgItem(dialog, kEditId);
-        SendMessageA(edit, EM_LIMITTEXT, 255, 0);
-        SetWindowTextA(edit, state->defaultText->c_str());
-        // The ellipsis is the system's character, whatever the code page.
-        if (const HWND browse = GetDlgItem(dialog, kBrowseId))
-            SetWindowTextW(browse, L"&Browse\u2026");
+        SendMessageW(edit, EM_LIMITTEXT, 255, 0);
+        SetWindowTextW(edit, Wide(*state->defaultText).c_str());
         LayOutInputBox(dialog, prompt);
         SetFocus(edit);
-        SendMessageA(edit, EM_SETSEL, 0, -1);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
         return FALSE; // the focus is set
     }
     case WM_COMMAND: {
         const int command = LOWORD(wParam);
         if (command == IDOK) {
-            auto* state = reinterpret_cast<InputBoxState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+            auto* state = reinterpret_cast<InputBoxState*>(GetWindowLongPtrW(dialog, DWLP_USER));
             state->answer = TextOf(GetDlgItem(dialog, kEditId));
             EndDialog(dialog, IDOK);
             return TRUE;
@@ -142,22 +140,22 @@ std::optional<std::string> ShowBox(HWND owner, const std::string& caption,
                                    bool browse)
 {
     // In dialog units of the box's font; LayOutInputBox fits the prompt.
-    DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 180, 65, "MS Shell Dlg",
+    DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 180, 65, L"MS Shell Dlg",
                        8);
-    box.Add(SS_LEFT | SS_NOPREFIX, 8, 8, 164, 8, kPromptId, kStaticAtom, "");
+    box.Add(SS_LEFT | SS_NOPREFIX, 8, 8, 164, 8, kPromptId, kStaticAtom, L"");
     box.Add(ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 8, 22, 164, 14, kEditId,
-            kEditAtom, "");
+            kEditAtom, L"");
     // Below the field, on the left: the keyboard reaches it after the field
     // (Tab) and with Alt+B.
     if (browse)
         box.Add(BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 8, 44, 50, 14, kBrowseId, kButtonAtom,
-                "&Browse...");
-    box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 68, 44, 50, 14, IDOK, kButtonAtom, "OK");
-    box.Add(BS_PUSHBUTTON | WS_TABSTOP, 122, 44, 50, 14, IDCANCEL, kButtonAtom, "Cancel");
+                L"&Browse\u2026");
+    box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 68, 44, 50, 14, IDOK, kButtonAtom, L"OK");
+    box.Add(BS_PUSHBUTTON | WS_TABSTOP, 122, 44, 50, 14, IDCANCEL, kButtonAtom, L"Cancel");
 
     InputBoxState state{&caption, &prompt, &defaultText, {}};
     const INT_PTR result =
-        DialogBoxIndirectParamA(Instance(), box.Get(), owner, GuardedDialogProc<InputBoxMessage>,
+        DialogBoxIndirectParamW(Instance(), box.Get(), owner, GuardedDialogProc<InputBoxMessage>,
                                 reinterpret_cast<LPARAM>(&state));
     if (result == IDOK)
         return state.answer;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace ks::ui::win32 {
@@ -21,9 +23,13 @@ enum : WORD { kReportTextId = 102, kSizeGripId = 103, kIconId = 104 };
 // not wrapped but scrolls sideways too.
 constexpr std::size_t kLongestWrappedLine = 2000;
 
+// The system's error and question icons (IDI_ERROR, IDI_QUESTION).
+const wchar_t* const kErrorIcon = MAKEINTRESOURCEW(32513);
+const wchar_t* const kQuestionIcon = MAKEINTRESOURCEW(32514);
+
 // What WM_INITDIALOG brings.
 struct ReportBoxSetup {
-    const std::string& text; // line breaks made CR LF
+    const std::wstring& text; // line breaks made CR LF
     BoxIcon icon;
     bool question; // "Yes" and "No" instead of "OK"
 };
@@ -38,11 +44,12 @@ std::vector<HWND> ButtonsOf(HWND dialog)
     return buttons;
 }
 
-bool HasLineLongerThan(const std::string& text, std::size_t limit)
+// In UTF-16 units, as the edit field counts its characters.
+bool HasLineLongerThan(std::wstring_view text, std::size_t limit)
 {
     std::size_t lineStart = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
-         at = text.find("\r\n", lineStart)) {
+    for (std::size_t at = text.find(L"\r\n"); at != std::wstring_view::npos;
+         at = text.find(L"\r\n", lineStart)) {
         if (at - lineStart > limit)
             return true;
         lineStart = at + 2;
@@ -57,7 +64,7 @@ constexpr int kReportShareDenominator = 4;
 RECT WorkArea()
 {
     RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     return work;
 }
 
@@ -118,14 +125,14 @@ void SizeReportBox(HWND dialog)
     // The edit field wraps the text at its width: its line count tells how
     // tall the text is.
     const HWND text = GetDlgItem(dialog, kReportTextId);
-    TEXTMETRICA metrics{};
+    TEXTMETRICW metrics{};
     {
-        WindowDc dc(text, reinterpret_cast<HGDIOBJ>(SendMessageA(text, WM_GETFONT, 0, 0)));
-        GetTextMetricsA(dc.Get(), &metrics);
+        WindowDc dc(text, reinterpret_cast<HGDIOBJ>(SendMessageW(text, WM_GETFONT, 0, 0)));
+        GetTextMetricsW(dc.Get(), &metrics);
     }
-    const auto lines = static_cast<int>(SendMessageA(text, EM_GETLINECOUNT, 0, 0));
+    const auto lines = static_cast<int>(SendMessageW(text, EM_GETLINECOUNT, 0, 0));
     RECT formatting{};
-    SendMessageA(text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&formatting));
+    SendMessageW(text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&formatting));
     const int needed = lines * metrics.tmHeight;
     const int shown = formatting.bottom - formatting.top;
     if (needed < shown)
@@ -143,28 +150,28 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_INITDIALOG: {
         const auto& setup = *reinterpret_cast<const ReportBoxSetup*>(lParam);
-        SetWindowTextA(dialog, Application.Title().c_str());
+        SetWindowTextW(dialog, Wide(Application.Title()).c_str());
         if (setup.icon == BoxIcon::Error) {
-            SendDlgItemMessageA(dialog, kIconId, STM_SETICON,
-                                reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_ERROR)), 0);
+            SendDlgItemMessageW(dialog, kIconId, STM_SETICON,
+                                reinterpret_cast<WPARAM>(LoadIconW(nullptr, kErrorIcon)), 0);
             // The sound the system's error box makes.
             MessageBeep(MB_ICONERROR);
         } else if (setup.question) {
-            SendDlgItemMessageA(dialog, kIconId, STM_SETICON,
-                                reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_QUESTION)), 0);
+            SendDlgItemMessageW(dialog, kIconId, STM_SETICON,
+                                reinterpret_cast<WPARAM>(LoadIconW(nullptr, kQuestionIcon)), 0);
         }
         if (setup.question)
-            SendMessageA(dialog, DM_SETDEFID, IDYES, 0);
+            SendMessageW(dialog, DM_SETDEFID, IDYES, 0);
         const HWND edit = GetDlgItem(dialog, kReportTextId);
         // Past the edit field's usual 32,767 characters: a report has no
         // limit of its own.
-        SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
-        SetWindowTextA(edit, setup.text.c_str());
+        SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+        SetWindowTextW(edit, setup.text.c_str());
         SizeReportBox(dialog);
         // The text takes the keys, so the arrows and Page Down scroll it;
         // Enter (the default button) and Esc still close the box.
         SetFocus(edit);
-        SendMessageA(edit, EM_SETSEL, 0, 0);
+        SendMessageW(edit, EM_SETSEL, 0, 0);
         return FALSE; // the focus is set
     }
     case WM_SIZE: LayOutReportBox(dialog); return TRUE;
@@ -205,34 +212,34 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 // Shows the box; answers the id of the button that closed it.
 INT_PTR RunReportBox(HWND owner, const std::string& text, BoxIcon icon, bool question)
 {
-    const std::string shown = NormalizeLineBreaks(text);
+    const std::wstring shown = Wide(NormalizeLineBreaks(text));
     const DWORD unwrapped =
         HasLineLongerThan(shown, kLongestWrappedLine) ? ES_AUTOHSCROLL | WS_HSCROLL : 0;
     // In dialog units of the box's font; SizeReportBox fits it to the screen
     // and the text. The modal frame keeps the caption bar free of an icon, as
     // on the other boxes; the thick frame makes it resizable all the same.
     DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME, 300, 200,
-                       "MS Shell Dlg", 8);
+                       L"MS Shell Dlg", 8);
     box.Add(ES_LEFT | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | unwrapped |
                 WS_BORDER | WS_TABSTOP | WS_GROUP,
-            7, 7, 286, 160, kReportTextId, kEditAtom, "");
+            7, 7, 286, 160, kReportTextId, kEditAtom, L"");
     // Placed by LayOutReportBox.
     if (question) {
         box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 93, 179, 50, 14, IDYES, kButtonAtom,
-                "&Yes");
-        box.Add(BS_PUSHBUTTON | WS_TABSTOP, 157, 179, 50, 14, IDNO, kButtonAtom, "&No");
+                L"&Yes");
+        box.Add(BS_PUSHBUTTON | WS_TABSTOP, 157, 179, 50, 14, IDNO, kButtonAtom, L"&No");
     } else {
         box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 125, 179, 50, 14, IDOK, kButtonAtom,
-                "OK");
+                L"OK");
     }
     box.Add(SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN, 290, 190, 10, 10, kSizeGripId,
-            kScrollBarAtom, "");
+            kScrollBarAtom, L"");
     // Placed and sized by LayOutReportBox.
     if (icon == BoxIcon::Error || question)
-        box.Add(SS_ICON, 7, 7, 21, 20, kIconId, kStaticAtom, "");
+        box.Add(SS_ICON, 7, 7, 21, 20, kIconId, kStaticAtom, L"");
     const ReportBoxSetup setup{shown, icon, question};
     const INT_PTR result =
-        DialogBoxIndirectParamA(Instance(), box.Get(), owner, GuardedDialogProc<ReportBoxMessage>,
+        DialogBoxIndirectParamW(Instance(), box.Get(), owner, GuardedDialogProc<ReportBoxMessage>,
                                 reinterpret_cast<LPARAM>(&setup));
     if (result != IDOK && result != IDYES && result != IDNO)
         throw std::runtime_error(question ? "Could not ask the question"
@@ -254,19 +261,19 @@ bool AskInReportBox(HWND owner, const std::string& text, BoxIcon icon)
 
 bool SystemMessageBoxFits(const std::string& text)
 {
-    NONCLIENTMETRICSA metrics{};
+    NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
         return false;
     const RECT work = WorkArea();
-    const GdiObject font(CreateFontIndirectA(&metrics.lfMessageFont));
+    const GdiObject font(CreateFontIndirectW(&metrics.lfMessageFont));
     WindowDc screen(nullptr, font.Get());
     if (screen.Get() == nullptr)
         return false;
-    const std::string shown = NormalizeLineBreaks(text);
+    const std::wstring shown = Wide(NormalizeLineBreaks(text));
     const int wrapWidth = (work.right - work.left) / 2;
     RECT rect{0, 0, wrapWidth, 0};
-    DrawTextA(screen.Get(), shown.c_str(), TextLength(shown), &rect,
+    DrawTextW(screen.Get(), shown.c_str(), TextLength(shown), &rect,
               DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     if (rect.right > wrapWidth)
         return false;

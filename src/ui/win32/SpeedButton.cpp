@@ -62,11 +62,11 @@ LRESULT ButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, B
     case WM_LBUTTONDBLCLK:
         // An owner-drawn button would only report a double click: the second
         // click of a quick pair presses it again, as the first did.
-        return CallWindowProcA(button.systemProc, window, WM_LBUTTONDOWN, wParam, lParam);
+        return CallWindowProcW(button.systemProc, window, WM_LBUTTONDOWN, wParam, lParam);
     case WM_GETDLGCODE: {
         // A push button leaves Enter to the dialog's default button; this one
         // takes it, and is pressed at once.
-        const LRESULT code = CallWindowProcA(button.systemProc, window, message, wParam, lParam);
+        const LRESULT code = CallWindowProcW(button.systemProc, window, message, wParam, lParam);
         const auto* keyMessage = reinterpret_cast<const MSG*>(lParam);
         if (keyMessage != nullptr && keyMessage->message == WM_KEYDOWN &&
             keyMessage->wParam == VK_RETURN)
@@ -76,7 +76,7 @@ LRESULT ButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, B
     case WM_KEYDOWN:
         // Not while the mouse or Space holds the button down.
         if (wParam == VK_RETURN && FirstPress(lParam) && GetCapture() != window) {
-            SendMessageA(GetParent(window), WM_COMMAND,
+            SendMessageW(GetParent(window), WM_COMMAND,
                          MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
                          reinterpret_cast<LPARAM>(window));
             return 0;
@@ -84,7 +84,7 @@ LRESULT ButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, B
         break;
     default: break;
     }
-    return CallWindowProcA(button.systemProc, window, message, wParam, lParam);
+    return CallWindowProcW(button.systemProc, window, message, wParam, lParam);
 }
 
 // No error may unwind through the system's code that called us.
@@ -92,18 +92,18 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 {
     ButtonWindow* button = ButtonOf(window);
     if (button == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     const WNDPROC systemProc = button->systemProc;
     if (message == WM_NCDESTROY) {
         button->control->handle = nullptr;
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc));
-        return CallWindowProcA(systemProc, window, message, wParam, lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc));
+        return CallWindowProcW(systemProc, window, message, wParam, lParam);
     }
     try {
         return ButtonMessage(window, message, wParam, lParam, *button);
     } catch (...) {
-        return CallWindowProcA(systemProc, window, message, wParam, lParam);
+        return CallWindowProcW(systemProc, window, message, wParam, lParam);
     }
 }
 
@@ -112,24 +112,24 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 HWND CreateButtonWindow(ButtonWindow& button, HWND parent, HMENU id)
 {
     const TSpeedButton& control = *button.control;
-    const HWND window = CreateWindowExA(0, "Button", control.Caption().c_str(),
+    const HWND window = CreateWindowExW(0, L"Button", Wide(control.Caption()).c_str(),
                                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
                                         control.Left(), control.Top(), control.Width(),
                                         control.Height(), parent, id, Instance(), nullptr);
     if (window == nullptr)
         return nullptr;
-    button.systemProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&button));
-    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonProc));
+    button.systemProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&button));
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonProc));
     return window;
 }
 
 ButtonWindow* ButtonOf(HWND window)
 {
     if (window == nullptr ||
-        GetWindowLongPtrA(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&ButtonProc))
+        GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&ButtonProc))
         return nullptr;
-    return reinterpret_cast<ButtonWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    return reinterpret_cast<ButtonWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 void DrawButton(const DRAWITEMSTRUCT& item, const FormWindow& form, const ButtonWindow& button)

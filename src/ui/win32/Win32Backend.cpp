@@ -14,8 +14,9 @@
 #include <string>
 #include <windows.h>
 
-// The toolkit's objects drawn with plain Win32 windows, all through the ANSI
-// ("A") functions so every text stays a byte string in the ANSI code page.
+// The toolkit's objects drawn with plain Win32 windows, all through the wide
+// ("W") functions: every text, UTF-8 in the program, goes to the system in
+// UTF-16 (Gdi.h), so any name shows as it is, whatever the ANSI code page.
 //
 // - A form is a top-level window of its own class with a fixed dialog frame
 //   (caption bar with the close box only) and its background colour
@@ -75,9 +76,9 @@ public:
     {
         const GdiObject handle(MakeFont(font));
         WindowDc screen(nullptr, handle.Get());
-        const std::string normalized = NormalizeLineBreaks(text);
+        const std::wstring normalized = Wide(NormalizeLineBreaks(text));
         RECT rect{0, 0, 0, 0};
-        DrawTextA(screen.Get(), normalized.c_str(), TextLength(normalized), &rect,
+        DrawTextW(screen.Get(), normalized.c_str(), TextLength(normalized), &rect,
                   DT_CALCRECT | DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX);
         return {rect.right - rect.left, rect.bottom - rect.top};
     }
@@ -95,8 +96,9 @@ public:
         auto window = std::make_unique<FormWindow>(form);
         const TSize outer = OuterSize(form);
         // Made hidden, at its stored position; Run shows it.
-        CreateWindowExA(kFormExStyle, kFormClass, form.Caption().c_str(), kFormStyle, form.Left(),
-                        form.Top(), outer.cx, outer.cy, nullptr, nullptr, Instance(), window.get());
+        CreateWindowExW(kFormExStyle, kFormClass, Wide(form.Caption()).c_str(), kFormStyle,
+                        form.Left(), form.Top(), outer.cx, outer.cy, nullptr, nullptr, Instance(),
+                        window.get());
         if (form.handle == nullptr)
             throw std::runtime_error("Could not create the window");
         forms_[&form] = std::move(window);
@@ -119,7 +121,7 @@ public:
     void CloseForm(TForm& form) override
     {
         if (form.handle != nullptr)
-            PostMessageA(static_cast<HWND>(form.handle), WM_CLOSE, 0, 0);
+            PostMessageW(static_cast<HWND>(form.handle), WM_CLOSE, 0, 0);
     }
 
     void ControlCreated(TControl& control) override
@@ -141,13 +143,13 @@ public:
             if (window != nullptr)
                 form.buttons[&control] = std::move(button);
         } else {
-            window = CreateWindowExA(0, "Static", control.Caption().c_str(),
+            window = CreateWindowExW(0, L"Static", Wide(control.Caption()).c_str(),
                                      WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOPREFIX,
                                      control.Left(), control.Top(), control.Width(),
                                      control.Height(), parent, id, Instance(), nullptr);
             if (window != nullptr) {
-                SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
-                SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(form.font.Get()), FALSE);
+                SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
+                SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(form.font.Get()), FALSE);
             }
         }
         if (window == nullptr)
@@ -160,7 +162,7 @@ public:
         const auto window = static_cast<HWND>(control.handle);
         if (window == nullptr)
             return;
-        SetWindowTextA(window, control.Caption().c_str());
+        SetWindowTextW(window, Wide(control.Caption()).c_str());
         SetWindowPos(window, nullptr, control.Left(), control.Top(), control.Width(),
                      control.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
         InvalidateRect(window, nullptr, FALSE);
@@ -175,11 +177,11 @@ public:
         ShowWindow(window, SW_SHOWNORMAL);
         UpdateWindow(window);
         MSG message;
-        while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
             if (FormKeyboardMessage(window, message))
                 continue;
             TranslateMessage(&message);
-            DispatchMessageA(&message);
+            DispatchMessageW(&message);
         }
     }
 
@@ -205,8 +207,8 @@ public:
 
     void DoShowMessage(const std::string& text, BoxIcon icon) override
     {
-        const std::string shown = NormalizeLineBreaks(text);
-        MessageBoxA(Owner(), shown.c_str(), Application.Title().c_str(),
+        MessageBoxW(Owner(), Wide(NormalizeLineBreaks(text)).c_str(),
+                    Wide(Application.Title()).c_str(),
                     MB_OK | (icon == BoxIcon::Error ? MB_ICONERROR : 0));
     }
 
@@ -238,8 +240,8 @@ public:
         // screen, its buttons with it: the report box asks it then.
         if (ShownLineCount(text) > kMessageBoxLines || !SystemMessageBoxFits(text))
             return AskInReportBox(Owner(), text, icon);
-        const std::string shown = NormalizeLineBreaks(text);
-        return MessageBoxA(Owner(), shown.c_str(), Application.Title().c_str(),
+        return MessageBoxW(Owner(), Wide(NormalizeLineBreaks(text)).c_str(),
+                           Wide(Application.Title()).c_str(),
                            MB_YESNO | (icon == BoxIcon::Error ? MB_ICONERROR : MB_ICONQUESTION)) ==
                IDYES;
     }
@@ -260,21 +262,22 @@ public:
 
     bool StartAsAdministrator(const std::string& arguments) override
     {
-        std::array<char, MAX_PATH> program{};
-        std::array<char, MAX_PATH> folder{};
-        const DWORD length = GetModuleFileNameA(nullptr, program.data(), MAX_PATH);
-        if (length == 0 || length >= MAX_PATH || GetCurrentDirectoryA(MAX_PATH, folder.data()) == 0)
+        std::array<wchar_t, MAX_PATH> program{};
+        std::array<wchar_t, MAX_PATH> folder{};
+        const DWORD length = GetModuleFileNameW(nullptr, program.data(), MAX_PATH);
+        if (length == 0 || length >= MAX_PATH || GetCurrentDirectoryW(MAX_PATH, folder.data()) == 0)
             return false;
-        SHELLEXECUTEINFOA start{};
+        const std::wstring parameters = Wide(arguments);
+        SHELLEXECUTEINFOW start{};
         start.cbSize = sizeof start;
         start.fMask = SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS;
         start.hwnd = Owner();
-        start.lpVerb = "runas";
+        start.lpVerb = L"runas";
         start.lpFile = program.data();
-        start.lpParameters = arguments.c_str();
+        start.lpParameters = parameters.c_str();
         start.lpDirectory = folder.data();
         start.nShow = SW_SHOWNORMAL;
-        if (!ShellExecuteExA(&start))
+        if (!ShellExecuteExW(&start))
             return false;
         administrator_ = start.hProcess;
         return true;
