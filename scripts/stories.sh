@@ -71,7 +71,7 @@ if ! $windows; then
   log=build/native/stories.log
   play "$log" "" "$seed" "$count" || status=$?
   report "$log"
-  line=$(grep -E '^stories: ' "$log" || true)
+  line=$(grep -a -E '^stories: ' "$log" || true)
   if [ -z "$line" ]; then
     cat "$log"
     echo "stories: the test program ended without its count" >&2
@@ -115,7 +115,7 @@ failed=0
 for ((i = 0; i < processes; i++)); do
   log=build/win64/stories-$i.log
   report "$log"
-  line=$(grep -E '^stories: ' "$log" || true)
+  line=$(grep -a -E '^stories: ' "$log" || true)
   if [ -z "$line" ]; then
     cat "$log"
     echo "$label: process $i ended without its count" >&2

@@ -44,7 +44,7 @@ run_stories() {
     cat "$log"
     return 1
   fi
-  grep -E '^stories:' "$log"
+  grep -a -E '^stories:' "$log"
 }
 
 step "Native build and tests"

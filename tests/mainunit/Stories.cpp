@@ -63,9 +63,10 @@ struct ModFile {
     std::string bytes;
 };
 
-// Three versions of the mod, each small: a file or two per section. Every
-// file the sound section copies is text with CR LF line ends, so that a copy
-// has the very bytes of its source. The second version changes a building
+// Three versions of the mod, each small: a file or two per section, some
+// named outside ASCII (in Windows-1252, and outside it: Cyrillic, Chinese,
+// an emoji). Every file the sound section copies is text with CR LF line
+// ends, so that a copy has the very bytes of its source. The second version changes a building
 // and a sound, adds a building and a string file and drops the barracks; the
 // third replaces another of the game's sound lists and none of the first.
 const std::vector<std::vector<ModFile>>& Versions()
@@ -83,6 +84,9 @@ const std::vector<std::vector<ModFile>>& Versions()
             {4, "Worm.wav", "the same worm\r\n"},
             {5, "Text.uib", "text 1\r\n"},
             {-1, "Readme.txt", "readme 1\r\n"},
+            {0, "Caf\u00e9.xbf", "caf\u00e9 1\r\n"},
+            {2, "\u0414\u043e\u043c.xbf", "\u0434\u043e\u043c 1\r\n"},
+            {5, "\u8868.uib", "\u8868 1\r\n"},
         },
         {
             {0, "Palace.xbf", "palace 2\r\n"},
@@ -97,6 +101,10 @@ const std::vector<std::vector<ModFile>>& Versions()
             {5, "Text.uib", "text 1\r\n"},
             {5, "Help.uib", "help 2\r\n"},
             {-1, "Readme.txt", "readme 2\r\n"},
+            {0, "Caf\u00e9.xbf", "caf\u00e9 2\r\n"},
+            {1, "Dune \U0001F3DC.tga", "dune 2\r\n"},
+            {4, "W\u00fcrm.wav", "w\u00fcrm 2\r\n"},
+            {5, "\u8868.uib", "\u8868 1\r\n"},
         },
         {
             {0, "Palace.xbf", "palace 3\r\n"},
@@ -107,6 +115,8 @@ const std::vector<std::vector<ModFile>>& Versions()
             {4, "Kestrane.wav", "kestrane 2\r\n"},
             {5, "Text.uib", "text 3\r\n"},
             {-1, "Readme.txt", "readme 3\r\n"},
+            {1, "Dune \U0001F3DC.tga", "dune 3\r\n"},
+            {3, "\u0414\u043e\u043c.bin", "\u0434\u043e\u043c 3\r\n"},
         },
     };
     return versions;
@@ -182,6 +192,10 @@ std::string MarksText(const Marks& marks)
            std::to_string(marks.lastWrite);
 }
 
+// The game folder and the mod folder outside ASCII (UnpackElsewhere).
+const std::string kWideGame = "Imp\u00e9rium \u8868";
+const std::string kWideMod = "\u041a\u0435\u0441\u0442\u0440\u0435\u0439\u043d \U0001F3DC";
+
 // The file of the mod's that is hidden in the mod folder as unpacked.
 const std::string kHiddenModFile = "Sand.tga";
 
@@ -256,11 +270,11 @@ std::map<std::string, std::string> FilesUnder(const std::string& root,
 {
     std::map<std::string, std::string> files;
     std::error_code error;
-    if (!stdfs::is_directory(root, error))
+    if (!stdfs::is_directory(NativePath(root), error))
         return files;
     stdfs::path skipped;
     bool inModFolder = false;
-    for (auto it = stdfs::recursive_directory_iterator(root, error);
+    for (auto it = stdfs::recursive_directory_iterator(NativePath(root), error);
          !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) {
         if (IsLink(it->path())) {
             it.disable_recursion_pending();
@@ -274,8 +288,8 @@ std::map<std::string, std::string> FilesUnder(const std::string& root,
         }
         if (inModFolder)
             continue;
-        std::string name = it->path().lexically_relative(root).generic_string();
-        files[name] = ReadBytes(it->path().string()).value_or("");
+        std::string name = Slashed(Utf8Path(it->path().lexically_relative(NativePath(root))));
+        files[name] = ReadBytes(Utf8Path(it->path())).value_or("");
     }
     return files;
 }
@@ -286,7 +300,7 @@ std::set<std::string> FoldersUnder(const std::string& root, const std::string& m
 {
     std::set<std::string> folders;
     std::error_code error;
-    for (auto it = stdfs::recursive_directory_iterator(root, error);
+    for (auto it = stdfs::recursive_directory_iterator(NativePath(root), error);
          !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) {
         if (IsLink(it->path())) {
             it.disable_recursion_pending();
@@ -297,7 +311,7 @@ std::set<std::string> FoldersUnder(const std::string& root, const std::string& m
         const std::string folder = Canonical(it->path());
         if (!modFolder.empty() && (folder == modFolder || StartsWith(modFolder, folder + "/")))
             continue;
-        folders.insert(it->path().lexically_relative(root).generic_string());
+        folders.insert(Slashed(Utf8Path(it->path().lexically_relative(NativePath(root)))));
     }
     return folders;
 }
@@ -307,7 +321,7 @@ std::set<std::string> FoldersUnder(const std::string& root, const std::string& m
 void MakeAllWritable(const std::string& root)
 {
     std::error_code error;
-    for (auto it = stdfs::recursive_directory_iterator(root, error);
+    for (auto it = stdfs::recursive_directory_iterator(NativePath(root), error);
          !error && it != stdfs::recursive_directory_iterator(); it.increment(error))
         if (IsLink(it->path()))
             it.disable_recursion_pending();
@@ -321,7 +335,7 @@ void RemoveLinks(const std::string& root)
 {
     std::vector<stdfs::path> links;
     std::error_code error;
-    for (auto it = stdfs::recursive_directory_iterator(root, error);
+    for (auto it = stdfs::recursive_directory_iterator(NativePath(root), error);
          !error && it != stdfs::recursive_directory_iterator(); it.increment(error))
         if (IsLink(it->path())) {
             it.disable_recursion_pending();
@@ -338,7 +352,7 @@ void RemoveTree(const std::string& root)
     RemoveLinks(root);
     MakeAllWritable(root);
     std::error_code error;
-    stdfs::remove_all(root, error);
+    stdfs::remove_all(NativePath(root), error);
 }
 
 // The world's own changes (the player's, another program's) go through the
@@ -390,24 +404,23 @@ public:
     StoryFolder()
     {
         static std::atomic<int> counter{0};
-        previous_ = stdfs::current_path().string();
+        previous_ = Utf8Path(stdfs::current_path());
         const char* const given = std::getenv("KS_STORIES_FOLDER");
-        const stdfs::path base = given && *given                   ? stdfs::path(given)
+        const stdfs::path base = given && *given                   ? NativePath(given)
                                  : stdfs::is_directory("/dev/shm") ? stdfs::path("/dev/shm")
                                                                    : stdfs::temp_directory_path();
-        path_ = (base /
-                 ("ks-story-" + std::to_string(ProcessNumber()) + "-" + std::to_string(++counter)))
-                    .string();
-        stdfs::remove_all(path_);
-        stdfs::create_directories(path_);
-        stdfs::current_path(path_);
+        const stdfs::path folder = base / ("ks-story-" + std::to_string(ProcessNumber()) + "-" +
+                                           std::to_string(++counter));
+        stdfs::remove_all(folder);
+        stdfs::create_directories(folder);
+        stdfs::current_path(folder);
         path_ =
-            stdfs::current_path().string() + static_cast<char>(stdfs::path::preferred_separator);
+            Utf8Path(stdfs::current_path()) + static_cast<char>(stdfs::path::preferred_separator);
     }
     ~StoryFolder()
     {
         std::error_code error;
-        stdfs::current_path(previous_, error);
+        stdfs::current_path(NativePath(previous_), error);
         RemoveTree(path_);
     }
     StoryFolder(const StoryFolder&) = delete;
@@ -692,8 +705,8 @@ private:
         for (const auto& entry : stdfs::directory_iterator(".")) {
             std::error_code error;
             if (!IsLink(entry.path()) && entry.is_regular_file(error))
-                files[entry.path().filename().string()] =
-                    ReadBytes(entry.path().string()).value_or("");
+                files[Utf8Path(entry.path().filename())] =
+                    ReadBytes(Utf8Path(entry.path())).value_or("");
         }
         for (auto& [path, bytes] : GameFiles())
             files["game/" + path] = std::move(bytes);
@@ -721,41 +734,65 @@ private:
         {"Emperor/data/strings/Kestrane", "Mods/Kestrane", true},
     };
 
+    // A place's path with the game folder and the mod folder named as the
+    // story names them: in ASCII, or with names from outside ASCII and
+    // outside the ANSI code page (an accent of Windows-1252, Chinese,
+    // Cyrillic, an emoji beyond UTF-16's first plane).
+    static std::string Named(std::string path, bool wide)
+    {
+        if (!wide)
+            return path;
+        for (const auto& [ascii, other] :
+             {std::pair<std::string, std::string>{"Emperor", kWideGame}, {"Kestrane", kWideMod}})
+            if (const auto at = path.find(ascii); at != std::string::npos)
+                path.replace(at, ascii.size(), other);
+        return path;
+    }
+
     // The mod unpacked in another place than the layout's (the game in the
     // mod folder): the game folder becomes "Emperor/" beside or around it,
-    // named in another letter case in half of the stories.
+    // named in another letter case in half of the stories, and with the mod
+    // folder named outside ASCII in half.
     std::string UnpackElsewhere(const Step& step)
     {
         if (stepsTaken_ != 1)
             return "(the mod folder stays where it is)";
         const Place& place = kPlaces[step.a % std::size(kPlaces)];
+        const bool wide = (step.b / 2) % 2 != 0;
         const std::string root = folder_.Path();
-        const std::string game = root + "Emperor";
-        stdfs::rename("game", game);
-        std::string modFolder = root + place.modFolder;
+        const std::string game = root + Named("Emperor", wide);
+        stdfs::rename("game", NativePath(game));
+        std::string modFolder = root + Named(place.modFolder, wide);
         if (*place.modFolder == '\0') {
-            modFolder = OtherDriveFolder("mod");
+            modFolder = OtherDriveFolder(Named("mod Kestrane", wide));
             if (modFolder.empty())
-                modFolder = root + "Mods/Kestrane";
+                modFolder = root + Named("Mods/Kestrane", wide);
             else
                 otherModDrive_ = modFolder;
         }
-        stdfs::create_directories(modFolder);
-        for (const auto& entry : stdfs::directory_iterator(root))
+        stdfs::create_directories(NativePath(modFolder));
+        for (const auto& entry : stdfs::directory_iterator(NativePath(root)))
             if (entry.is_regular_file())
                 stdfs::remove(entry.path());
         std::string reached = modFolder;
         if (*place.link != '\0') {
             reached = root + place.link;
-            stdfs::create_directories(stdfs::path(reached).parent_path());
+            stdfs::create_directories(NativePath(reached).parent_path());
             Link(modFolder, reached);
         }
-        stdfs::current_path(reached);
+        stdfs::current_path(NativePath(reached));
         Unpack(version_);
         Link(game, "game");
         modFolder_ = Canonical(".");
         refused_ = place.refused;
-        gamePath_ = root + (step.b % 2 == 0 ? "Emperor\\" : "EMPEROR\\");
+        // Another letter case: the ASCII letters' (Windows folds the others
+        // too, the POSIX twin not).
+        std::string given = Named("Emperor", wide);
+        if (step.b % 2 != 0)
+            std::transform(given.begin(), given.end(), given.begin(), [](unsigned char c) {
+                return c < 0x80 ? static_cast<char>(std::toupper(c)) : static_cast<char>(c);
+            });
+        gamePath_ = root + given + "\\";
         backend_.SetGamePath(gamePath_);
         WriteBytes("KSinfo.dat", InfoText("Unactive", gamePath_, version_));
         return "the mod unpacked into " +
@@ -773,7 +810,7 @@ private:
         std::replace(game.begin(), game.end(), '\\', '/');
         if (StartsWith(Lower(path), Lower(game)))
             return "game/" + path.substr(game.size());
-        const std::string mod = Slashed(stdfs::current_path().string() + "/");
+        const std::string mod = Slashed(Utf8Path(stdfs::current_path()) + "/");
         if (StartsWith(path, mod))
             return path.substr(mod.size());
         return "";
@@ -904,8 +941,13 @@ private:
 
     std::string Line1() const
     {
+        // Without the byte-order mark of a file the program rewrote in UTF-8
+        // (a game folder the ANSI code page cannot spell).
         const auto lines = LinesOf(ReadBytes("KSinfo.dat").value_or(""));
-        return lines.empty() ? "" : lines[0];
+        const std::string mark = "\xEF\xBB\xBF";
+        return lines.empty()                ? ""
+               : StartsWith(lines[0], mark) ? lines[0].substr(mark.size())
+                                            : lines[0];
     }
 
     void CheckReports(const std::string& command,
@@ -1316,16 +1358,15 @@ private:
         fs::FileIdentity here;
         fs::FileIdentity there;
         if (fs::IdentityOf(folder_.Path(), here) != fs::kErrorSuccess ||
-            !fs::FolderExists(base.string()) ||
-            fs::IdentityOf(base.string(), there) != fs::kErrorSuccess ||
+            !fs::FolderExists(Utf8Path(base)) ||
+            fs::IdentityOf(Utf8Path(base), there) != fs::kErrorSuccess ||
             here.volume == there.volume)
             return "";
         const std::string folder =
-            (base / ("ks-story-" + what + "-" + std::to_string(ProcessNumber()) + "-" +
-                     std::to_string(reinterpret_cast<std::uintptr_t>(this))))
-                .string();
+            Utf8Path(base / ("ks-story-" + what + "-" + std::to_string(ProcessNumber()) + "-" +
+                             std::to_string(reinterpret_cast<std::uintptr_t>(this))));
         std::error_code error;
-        stdfs::remove_all(folder, error);
+        stdfs::remove_all(NativePath(folder), error);
         return folder;
     }
 
@@ -1341,12 +1382,12 @@ private:
         otherDrive_ = OtherDriveFolder("game");
         if (otherDrive_.empty())
             return "(no other drive)";
-        const stdfs::path there = otherDrive_;
+        const stdfs::path there = NativePath(otherDrive_);
         stdfs::create_directories(there);
         for (const std::string& folder : FoldersUnder("game"))
-            stdfs::create_directories(there / folder);
+            stdfs::create_directories(there / NativePath(folder));
         for (const auto& [path, bytes] : FilesUnder("game"))
-            MoveFile("game/" + path, (there / path).string());
+            MoveFile("game/" + path, Utf8Path(there / NativePath(path)));
         MakeAllWritable("game");
         stdfs::remove_all("game");
         Link(otherDrive_, "game");
@@ -1441,9 +1482,9 @@ private:
             // game's.
             if (entry.path().filename() == "game" || entry.is_directory())
                 continue;
-            const std::string name = entry.path().filename().string();
+            const std::string name = Utf8Path(entry.path().filename());
             Free(name);
-            MakeAllWritable(entry.path().string());
+            MakeAllWritable(Utf8Path(entry.path()));
             stdfs::remove_all(entry.path());
         }
         mod_.clear();
@@ -1462,7 +1503,7 @@ private:
             return "(no mod file to delete)";
         const std::string name = names[step.a % names.size()];
         Free(name);
-        stdfs::remove(name);
+        stdfs::remove(NativePath(name));
         mod_.erase(name);
         return "the player deletes " + name + " from the mod folder";
     }
@@ -1772,7 +1813,7 @@ private:
             }
             if (ReadIgnoringCase("game", place.substr(5)) || Held(file.name))
                 continue;
-            stdfs::create_directories(stdfs::path(place).parent_path());
+            stdfs::create_directories(NativePath(place).parent_path());
             inGame_.insert({place, file.name, *ReadBytes(file.name)});
             MoveFile(file.name, place);
         }
@@ -1846,7 +1887,7 @@ private:
                         path.find("KSActivator.rec") != std::string::npos;
                     if (copy && conflict && IsFile(path)) {
                         SetReadOnlyFile(path, false);
-                        stdfs::remove(path);
+                        stdfs::remove(NativePath(path));
                         chose = true;
                         KeepAsTheGames(path);
                     }
@@ -1934,9 +1975,9 @@ private:
                           "after the way back the mod folder's " + file.name + " is not hidden");
         std::set<std::string> folders;
         for (const auto& [path, bytes] : game_)
-            for (auto parent = stdfs::path(path).parent_path(); !parent.empty();
+            for (auto parent = NativePath(path).parent_path(); !parent.empty();
                  parent = parent.parent_path())
-                folders.insert(Lower(parent.generic_string()));
+                folders.insert(Lower(Slashed(Utf8Path(parent))));
         for (const std::string& folder : FoldersUnder("game", modFolder_))
             // An activation interrupted before it moved a file made the
             // game-side folders; with its backup folder deleted nothing tells

@@ -114,7 +114,8 @@ const Step kActivate{Action::Activate, 0, 0};
 const Step kDeactivate{Action::Deactivate, 0, 0};
 
 // The mod unpacked in each place a story may unpack it, the game folder
-// given in its own letter case and in another: beside the game, in its
+// given in its own letter case and in another, the game and mod folders
+// named in ASCII and outside it: beside the game, in its
 // folder, as its folder or its "data" folder, through a link, on another
 // drive, where the commands work; in a folder the program writes into
 // (through a link too), where both refuse and change nothing.
@@ -125,7 +126,7 @@ TEST_F(StoryRegressionTest, EveryPlaceAModFolderMayBeIn)
     // Where the layer has no kill points, the Deactivate that dies is left out.
     const Step dies = Killed(Action::Deactivate, 9, false);
     for (std::uint32_t place = 0; place < 9; ++place)
-        for (std::uint32_t spelling = 0; spelling < 2; ++spelling) {
+        for (std::uint32_t spelling = 0; spelling < 4; ++spelling) {
             SCOPED_TRACE("place " + std::to_string(place) + ", spelling " +
                          std::to_string(spelling));
             Story story = {

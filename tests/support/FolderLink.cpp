@@ -66,8 +66,8 @@ bool RunFromLinux(const char* program, const std::string& options,
     if (!CreateProcessW(Wide(std::string("Z:\\bin\\") + program).c_str(), line.data(), nullptr,
                         nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // Wine gives no handles of a Unix program it starts (whatever it leaves
+    // in their place is none of ours): nothing to close.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
