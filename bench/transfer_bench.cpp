@@ -2,7 +2,8 @@
 // (the checks before it, the backup of the game's sound files and the record of
 // what goes in, the transfers, the restore and the backup's removal), against
 // a baseline that makes the same folders and moves the same files with the
-// system's own calls (rename(2); MoveFileA and DeleteFileA on Windows) and
+// system's own calls (rename(2); MoveFileExW and DeleteFileW, with the long
+// form of the paths, on Windows) and
 // copies the sound files with the standard library. Prints the times, their
 // ratios (activation / deactivation), and the ratio of a run of half the
 // files to the full run (about 0.5 when the cost is linear in the number of
@@ -162,11 +163,19 @@ namespace {
 constexpr int kSoundFiles = 5;
 constexpr int kStringFiles = 5;
 
-// The system's own calls the baseline makes.
+#ifdef _WIN32
+// A path in the long form the program's calls get.
+std::wstring LongForm(const stdfs::path& path)
+{
+    return L"\\\\?\\" + stdfs::absolute(path).make_preferred().wstring();
+}
+#endif
+
+// The system's own calls the baseline makes, the same the program makes.
 void MoveFileOrThrow(const stdfs::path& from, const stdfs::path& to)
 {
 #ifdef _WIN32
-    const bool moved = MoveFileA(from.string().c_str(), to.string().c_str()) != 0;
+    const bool moved = MoveFileExW(LongForm(from).c_str(), LongForm(to).c_str(), 0) != 0;
 #else
     const bool moved = std::rename(from.c_str(), to.c_str()) == 0;
 #endif
@@ -177,7 +186,7 @@ void MoveFileOrThrow(const stdfs::path& from, const stdfs::path& to)
 void DeleteFileOrThrow(const stdfs::path& path)
 {
 #ifdef _WIN32
-    const bool deleted = DeleteFileA(path.string().c_str()) != 0;
+    const bool deleted = DeleteFileW(LongForm(path).c_str()) != 0;
 #else
     const bool deleted = std::remove(path.c_str()) == 0;
 #endif
@@ -590,7 +599,7 @@ int main(int argc, char** argv)
 #endif
                                     : "processor time (user and system)";
 #ifdef _WIN32
-    constexpr const char* kBaseline = "baseline (MoveFileA, DeleteFileA):";
+    constexpr const char* kBaseline = "baseline (MoveFileExW, DeleteFileW):";
     constexpr double kTarget = 1.10;
 #else
     constexpr const char* kBaseline = "baseline (rename(2) in and out):";

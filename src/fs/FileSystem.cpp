@@ -40,10 +40,23 @@ ErrorCode ListFiles(const std::string& folder, std::vector<std::string>& files)
 
 namespace {
 
-// Ordered as the file system compares names: ASCII letters without regard to
-// case.
+// Ordered as the file system compares names: letters without regard to case
+// (Folded, fs/Paths.h).
 int CompareFolded(std::string_view a, std::string_view b)
 {
+    if (!IsAscii(a) || !IsAscii(b)) {
+        // The same order as below for the ASCII letters, which both fold
+        // into small ones: one order for all names.
+        const auto key = [](std::string_view name) {
+            std::string folded = Folded(std::string(name));
+            for (char& c : folded)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            return folded;
+        };
+        const int order = key(a).compare(key(b));
+        return order < 0 ? -1 : order == 0 ? 0 : 1;
+    }
     const auto fold = [](char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a')
                                     : static_cast<unsigned char>(c);

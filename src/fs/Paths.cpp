@@ -2,6 +2,8 @@
 
 #include "fs/Paths.h"
 
+#include "fs/Unicode.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -17,6 +19,22 @@ std::string ParentFolderOf(const std::string& path)
 {
     const std::string folder = FolderOf(path);
     return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
+}
+
+std::vector<std::string> FolderAndAncestors(std::string path)
+{
+    std::vector<std::string> folders;
+    path = WithoutFinalDelimiter(path);
+    while (!path.empty()) {
+        // "C:" alone would be the working folder of drive C.
+        if (path.back() == ':')
+            path += '\\';
+        folders.push_back(path);
+        if (IsDelimiter(path.back())) // a root
+            break;
+        path = ParentFolderOf(path);
+    }
+    return folders;
 }
 
 std::string WithFinalDelimiter(std::string folder)
@@ -42,6 +60,8 @@ std::string Joined(const std::string& folder, const std::string& name)
 
 std::string Folded(std::string name)
 {
+    if (!IsAscii(name))
+        return InCapitals(name);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return name;
@@ -86,6 +106,8 @@ std::string PathFromStartingFolder(const std::string& path)
 
 bool SameFileName(const std::string& a, const std::string& b)
 {
+    if (!IsAscii(a) || !IsAscii(b))
+        return Folded(a) == Folded(b);
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::toupper(static_cast<unsigned char>(x)) ==
                       std::toupper(static_cast<unsigned char>(y));

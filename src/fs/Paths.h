@@ -3,6 +3,7 @@
 // Paths: how they are split, and how the player should read them.
 
 #include <string>
+#include <vector>
 
 namespace ks::fs {
 
@@ -21,6 +22,11 @@ std::string FolderOf(const std::string& path, bool withDrive = false);
 // folder named without one ("" for a bare name).
 std::string ParentFolderOf(const std::string& path);
 
+// `path` and every folder it lies in, nearest first, each without its final
+// delimiter but for the root of its drive ("C:\Games\Emperor", "C:\Games",
+// "C:\"): the folders a look up the tree asks about.
+std::vector<std::string> FolderAndAncestors(std::string path);
+
 // `folder` with a final delimiter ("\" added where it has none); "" stays "".
 std::string WithFinalDelimiter(std::string folder);
 
@@ -31,13 +37,14 @@ std::string WithoutFinalDelimiter(std::string path);
 // `name` in `folder`, with one delimiter between them.
 std::string Joined(const std::string& folder, const std::string& name);
 
-// A name in one letter case, as the file system compares names (ASCII
-// letters, without regard to case): two names are one name exactly when
-// their folded forms are equal.
+// A name in one letter case, as the file system compares names (letters of
+// the Latin, Greek and Cyrillic scripts without regard to case, as Windows'
+// table has them: fs/Unicode.h): two names are one name exactly when their
+// folded forms are equal.
 std::string Folded(std::string name);
 
 // Whether two names are one for the file system: letters match without
-// regard to case (ASCII).
+// regard to case (as Folded tells).
 bool SameFileName(const std::string& a, const std::string& b);
 
 // The path as the file system resolves it: a relative path joined to the

@@ -45,6 +45,23 @@ std::size_t SequenceAt(std::string_view text, std::size_t at, char32_t& code)
     return length;
 }
 
+// Calls `character` with each character of `text` (UTF-8) and `invalid` with
+// each byte of no valid sequence, in order.
+template <typename Character, typename Invalid>
+void EachCharacter(std::string_view text, Character character, Invalid invalid)
+{
+    char32_t code = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = SequenceAt(text, at, code);
+        if (length == 0) {
+            invalid(text[at++]);
+            continue;
+        }
+        character(code);
+        at += length;
+    }
+}
+
 void AppendUtf16(std::u16string& out, char32_t code)
 {
     if (code < 0x10000) {
@@ -109,17 +126,11 @@ std::u16string Utf16FromUtf8(std::string_view text)
 {
     std::u16string wide;
     wide.reserve(text.size());
-    char32_t code = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = SequenceAt(text, at, code);
-        if (length == 0) {
-            wide += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(text[at]));
-            ++at;
-            continue;
-        }
-        AppendUtf16(wide, code);
-        at += length;
-    }
+    EachCharacter(
+        text, [&wide](char32_t code) { AppendUtf16(wide, code); },
+        [&wide](char byte) {
+            wide += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(byte));
+        });
     return wide;
 }
 
@@ -140,6 +151,54 @@ std::string Utf8FromUtf16(std::u16string_view wide)
         }
     }
     return text;
+}
+
+char32_t CapitalOf(char32_t code)
+{
+    const auto odd = [code] { return (code & 1u) != 0; };
+    if (code >= 'a' && code <= 'z')
+        return code - 0x20;
+    if (code < 0xE0)
+        return code;
+    if (code <= 0xFE)
+        return code == 0xF7 ? code : code - 0x20;
+    if (code == 0xFF)
+        return 0x178;
+    if ((code >= 0x101 && code <= 0x137) || (code >= 0x14B && code <= 0x177))
+        return odd() ? code - 1 : code;
+    if ((code >= 0x13A && code <= 0x148) || (code >= 0x17A && code <= 0x17E))
+        return odd() ? code : code - 1;
+    if (code >= 0x3B1 && code <= 0x3C9 && code != 0x3C2)
+        return code - 0x20;
+    if (code == 0x3C2) // final sigma
+        return 0x3A3;
+    if (code == 0x3AC)
+        return 0x386;
+    if (code >= 0x3AD && code <= 0x3AF)
+        return code - 0x25;
+    if (code == 0x3CC)
+        return 0x38C;
+    if (code >= 0x3CD && code <= 0x3CE)
+        return code - 0x3F;
+    if (code >= 0x430 && code <= 0x44F)
+        return code - 0x20;
+    if (code >= 0x450 && code <= 0x45F)
+        return code - 0x50;
+    if ((code >= 0x461 && code <= 0x481) || (code >= 0x48B && code <= 0x4BF))
+        return odd() ? code - 1 : code;
+    if (code >= 0xFF41 && code <= 0xFF5A)
+        return code - 0x20;
+    return code;
+}
+
+std::string InCapitals(std::string_view text)
+{
+    std::string capitals;
+    capitals.reserve(text.size());
+    EachCharacter(
+        text, [&capitals](char32_t code) { AppendUtf8(capitals, CapitalOf(code)); },
+        [&capitals](char byte) { capitals += byte; });
+    return capitals;
 }
 
 std::size_t Utf16Length(std::string_view text)

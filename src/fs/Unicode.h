@@ -33,6 +33,15 @@ std::u16string Utf16FromUtf8(std::string_view text);
 // UTF-16 text in UTF-8; an unpaired surrogate becomes kNoForm.
 std::string Utf8FromUtf16(std::u16string_view text);
 
+// A character in capitals as the file systems of Windows compare names: the
+// small letters of the Latin, Greek and Cyrillic scripts and the full-width
+// Latin ones become their capitals; every other character stays.
+char32_t CapitalOf(char32_t code);
+
+// `text` (UTF-8) with every character turned by CapitalOf; a byte of no
+// valid sequence stays as it is.
+std::string InCapitals(std::string_view text);
+
 // How many UTF-16 units `text` (UTF-8) takes: what Windows' limits count.
 std::size_t Utf16Length(std::string_view text);
 

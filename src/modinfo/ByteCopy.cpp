@@ -3,6 +3,8 @@
 #include "fs/Digest.h"
 #include "fs/Errors.h"
 #include "fs/FileSystem.h"
+#include "fs/Paths.h"
+#include "fs/Unicode.h"
 
 #include <cstring>
 #include <memory>
@@ -63,12 +65,28 @@ bool CannotNameAFile(const std::string& path)
 
 } // namespace
 
+// Whether a name on `path` is longer than any file system takes one (255
+// UTF-16 units): Windows answers "invalid name" for it, Linux "too long".
+bool HoldsANameTooLong(const std::string& path)
+{
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= path.size(); ++at)
+        if (at == path.size() || fs::IsDelimiter(path[at])) {
+            if (fs::Utf16Length(std::string_view(path).substr(start, at - start)) > 255)
+                return true;
+            start = at + 1;
+        }
+    return false;
+}
+
 bool RuledOutByItsForm(fs::ErrorCode error, const std::string& path)
 {
     // On a path that any file could have (every path the program makes), the
     // system's "invalid name" or "too long" is a failure to report.
-    return (error == fs::kErrorInvalidName && CannotNameAFile(path)) ||
-           (error == fs::kErrorFilenameTooLong && !fs::FitsPathLimit(path));
+    if (error != fs::kErrorInvalidName && error != fs::kErrorFilenameTooLong)
+        return false;
+    return HoldsANameTooLong(path) ||
+           (error == fs::kErrorInvalidName ? CannotNameAFile(path) : !fs::FitsPathLimit(path));
 }
 
 bool MeansNotThere(fs::ErrorCode error, const std::string& path)

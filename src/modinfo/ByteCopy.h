@@ -53,7 +53,8 @@ bool IsThere(const std::string& path);
 bool MeansNotThere(fs::ErrorCode error, const std::string& path);
 
 // Whether `error` ("invalid name", "too long") is what the form of `path`
-// alone explains: a character no name holds, a length past the limit.
+// alone explains: a character no name holds, a name longer than 255 units, a
+// length past the limit.
 bool RuledOutByItsForm(fs::ErrorCode error, const std::string& path);
 
 } // namespace ks

@@ -128,7 +128,7 @@ void LookInside(const std::string& parent, std::set<std::string>& looked,
         return;
     for (const std::string& name : names)
         if (HoldsGame(parent + name))
-            AddFound(found, parent + name + '\\');
+            AddFound(found, fs::WithFinalDelimiter(parent + name));
 }
 
 // The nearest of the folder and its ancestors that holds the game.
@@ -137,15 +137,9 @@ std::optional<std::string> GameAroundModFolder(std::string folder)
     while (!folder.empty() &&
            (fs::IsDelimiter(folder.back()) || folder.ends_with("\\.") || folder.ends_with("/.")))
         folder.pop_back();
-    while (!folder.empty()) {
-        const std::string candidate = folder + '\\';
+    for (const std::string& candidate : fs::FolderAndAncestors(folder))
         if (HoldsGame(candidate))
-            return candidate;
-        const std::size_t last = folder.find_last_of("\\/");
-        if (last == std::string::npos || last == 0)
-            break;
-        folder.erase(last);
-    }
+            return fs::WithFinalDelimiter(candidate);
     return std::nullopt;
 }
 

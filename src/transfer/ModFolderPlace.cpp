@@ -24,23 +24,6 @@ std::optional<fs::FileIdentity> IdentityIfThere(const std::string& path)
     fs::RaiseInOutError(error, path);
 }
 
-// `path` and every folder it lies in, the root of its drive included.
-std::vector<std::string> WithAncestors(std::string path)
-{
-    std::vector<std::string> folders;
-    path = fs::WithoutFinalDelimiter(path);
-    while (!path.empty()) {
-        // "C:" alone would be the working folder of drive C.
-        if (path.back() == ':')
-            path += '\\';
-        folders.push_back(path);
-        if (fs::IsDelimiter(path.back())) // a root
-            break;
-        path = fs::ParentFolderOf(path);
-    }
-    return folders;
-}
-
 } // namespace
 
 std::optional<GameFolderOfMod> GameFolderHoldingModFolder()
@@ -62,11 +45,11 @@ std::optional<GameFolderOfMod> GameFolderHoldingModFolder()
     // The mod folder's path as given and as the system finally reaches it:
     // a junction on the way may lead into the game.
     const std::string modFolder = fs::FullPathName(".");
-    std::vector<std::string> paths = WithAncestors(modFolder);
+    std::vector<std::string> paths = fs::FolderAndAncestors(modFolder);
     std::string reached;
     const std::size_t reachedAt = paths.size();
     if (fs::FinalPathOf(modFolder, reached) == fs::kErrorSuccess)
-        for (std::string& folder : WithAncestors(reached))
+        for (std::string& folder : fs::FolderAndAncestors(reached))
             paths.push_back(std::move(folder));
     for (std::size_t at = 0; at < paths.size(); ++at) {
         const std::string& path = paths[at];

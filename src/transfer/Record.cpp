@@ -2,6 +2,7 @@
 
 #include "fs/CodePage.h"
 #include "fs/Digest.h"
+#include "fs/Paths.h"
 #include "modinfo/ByteCopy.h"
 #include "modinfo/ModInfo.h"
 #include "modinfo/TextFile.h"
@@ -39,7 +40,7 @@ constexpr char kField = '\t';
 
 std::string RecordPath(const char* folder)
 {
-    return GamePath + folder + "\\" + kRecordName;
+    return fs::Joined(GamePath + folder, kRecordName);
 }
 
 // The files a game-side folder holds, as the file system compares names, from

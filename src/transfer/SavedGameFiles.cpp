@@ -68,7 +68,7 @@ std::vector<FileToSave> FilesToSave(const std::vector<std::string>& entries)
 
 std::string InFolder(const char* folder, const std::string& name)
 {
-    return GamePath + folder + "\\" + name;
+    return fs::Joined(GamePath + folder, name);
 }
 
 // The game's file that the saved copy `name` stands for, as the restore

@@ -4,6 +4,8 @@
 
 #include "fs/CodePage.h"
 
+#include "fs/Unicode.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -48,6 +50,47 @@ TEST_F(CodePageTest, ACharacterWithNoFormIsTheStandInNeverALookAlike)
     // An unpaired surrogate is no character at all.
     EXPECT_EQ(AnsiFromUtf16(std::u16string(u"a") + char16_t(0xD800) + u"b"), "a" + none + "b");
     EXPECT_EQ(AnsiFromUtf16(std::u16string(1, char16_t(0xDC41))), none);
+}
+
+// The program's UTF-8 and the wide calls' UTF-16, both ways, whatever the
+// code page: every character keeps its form; what is no character becomes
+// what names no file.
+TEST(UnicodeTest, Utf8AndUtf16TurnIntoEachOtherWithoutLoss)
+{
+    const std::u16string text = u"Kestrane \u041C\u043E\u0434 \u8868 \U0001F600 caf\u00E9";
+    const std::string utf8 = Utf8FromUtf16(text);
+    EXPECT_EQ(utf8, "Kestrane \u041C\u043E\u0434 \u8868 \U0001F600 caf\u00E9");
+    EXPECT_TRUE(IsUtf8(utf8));
+    EXPECT_EQ(Utf16FromUtf8(utf8), text);
+    EXPECT_EQ(Utf16Length(utf8), text.size());
+    // An unpaired surrogate names no file; a byte of no sequence becomes one.
+    EXPECT_EQ(Utf8FromUtf16(std::u16string(u"a") + char16_t(0xD800) + u"b"),
+              std::string("a") + kNoForm + "b");
+    EXPECT_EQ(Utf16FromUtf8("a\xFF"), std::u16string(u"a") + char16_t(0xDCFF));
+    EXPECT_FALSE(IsUtf8("a\xFF"));
+    EXPECT_FALSE(IsUtf8("\xC0\xAF")); // an overlong "/"
+}
+
+// Capitals as Windows compares names: the small letters of Latin, Greek and
+// Cyrillic have them; other scripts and signs stay as they are.
+TEST(UnicodeTest, CapitalsAreThoseWindowsComparesNamesBy)
+{
+    const struct {
+        const char* text;
+        const char* capitals;
+    } cases[] = {
+        {"palace.xbf", "PALACE.XBF"},
+        {"caf\u00E9 \u00FF \u00F7", "CAF\u00C9 \u0178 \u00F7"},
+        {"\u0101\u013A\u017E", "\u0100\u0139\u017D"},
+        {"\u03C9mega \u03C2 \u03AC", "\u03A9MEGA \u03A3 \u0386"},
+        {"\u0434\u043E\u043C \u0451 \u0461", "\u0414\u041E\u041C \u0401 \u0460"},
+        {"\uFF41 \u8868 \U0001F600 \u00DF", "\uFF21 \u8868 \U0001F600 \u00DF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(InCapitals(c.text), c.capitals);
+        EXPECT_EQ(InCapitals(c.capitals), c.capitals);
+    }
 }
 
 } // namespace

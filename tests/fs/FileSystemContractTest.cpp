@@ -551,6 +551,35 @@ TEST_F(FileSystemContract, OpenWriteNeverMakesASecondSpelling)
     EXPECT_EQ(Tree(), "ORDOSSFX.txt=new\nSub/=\nSub/Made.txt=second\n");
 }
 
+// Any name reaches the disk, and letters of other scripts match without
+// regard to case as Windows matches them: the Cyrillic "Дом" is "ДОМ".
+TEST_F(FileSystemContract, NamesOfAnyScriptWorkAndMatchWithoutRegardToCase)
+{
+    const auto write = [](const std::string& path, const std::string& bytes) {
+        File file;
+        ASSERT_EQ(File::OpenWrite(path, file), kErrorSuccess);
+        ASSERT_EQ(file.Write(bytes.data(), bytes.size()), kErrorSuccess);
+        ASSERT_EQ(file.Close(), kErrorSuccess);
+    };
+    MakeFolder("\u041C\u043E\u0434 \u8868");
+    write("\u041C\u043E\u0434 \u8868\\\u0414\u043E\u043C.txt", "first");
+    write("\u043C\u041E\u0414 \u8868\\\u0434\u041E\u041C.TXT", "second");
+    write("Caf\u00E9 \U0001F600.txt", "cafe");
+    EXPECT_TRUE(FileExists("CAF\u00C9 \U0001F600.TXT"));
+    EXPECT_EQ(Tree(), "Caf\u00E9 \U0001F600.txt=cafe\n\u041C\u043E\u0434 \u8868/=\n"
+                      "\u041C\u043E\u0434 \u8868/\u0414\u043E\u043C.txt=second\n");
+    FolderListing listing;
+    ASSERT_EQ(ListFolder("\u043C\u043E\u0434 \u8868", listing), kErrorSuccess);
+    const FolderEntry* found = listing.Find("\u0434\u043E\u043C.txt");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->name, "\u0414\u043E\u043C.txt");
+    EXPECT_EQ(MoveOneFile("\u041C\u043E\u0434 \u8868\\\u0434\u043E\u043C.txt", "\u03A9mega.txt",
+                          kPartial),
+              kErrorSuccess);
+    EXPECT_TRUE(FileExists("\u03C9MEGA.txt"));
+    EXPECT_TRUE(SameFileName("\u00FF\u0101\u044F", "\u0178\u0100\u042F"));
+}
+
 TEST_F(FileSystemContract, ReadOnlyFilesAreNeitherWrittenReplacedNorDeleted)
 {
     WriteBytes("Locked.txt", "keep");

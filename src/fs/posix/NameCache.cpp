@@ -1,5 +1,8 @@
 #include "fs/posix/NameCache.h"
 
+#include "fs/Paths.h"
+#include "fs/Unicode.h"
+
 #include <dirent.h>
 #include <utility>
 
@@ -7,6 +10,10 @@ namespace ks::fs::posix {
 
 std::string Fold(const std::string& name)
 {
+    // A name beyond ASCII in the capitals Windows compares names in; no
+    // ASCII name folds to the same.
+    if (!IsAscii(name))
+        return Folded(name);
     std::string folded = name;
     for (char& c : folded) {
         if (c >= 'A' && c <= 'Z')

@@ -28,8 +28,8 @@
 // an exact name stops a rename or mkdir by itself, so only a name in another
 // case created in that tick can be missed.
 //
-// Not modelled: trailing dots and spaces that Windows strips from names, and
-// folding of non-ASCII letters.
+// Not modelled: trailing dots and spaces that Windows strips from names. Letters
+// beyond ASCII fold as fs::Folded has them (Latin, Greek, Cyrillic).
 
 #include "fs/Errors.h"
 #include "fs/FileSystem.h"

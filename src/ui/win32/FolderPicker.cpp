@@ -1,5 +1,7 @@
 #include "ui/win32/FolderPicker.h"
 
+#include "fs/FileSystem.h"
+#include "fs/Paths.h"
 #include "ui/win32/Gdi.h"
 
 #include <objbase.h>
@@ -9,13 +11,6 @@
 namespace ks::ui::win32 {
 namespace {
 
-std::string WithSeparator(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
-        folder += '\\';
-    return folder;
-}
-
 // The folder to open at: `start` without blanks and quotes around it, or the
 // nearest folder above it that exists; empty when none does.
 std::string ExistingFolder(std::string start)
@@ -23,17 +18,9 @@ std::string ExistingFolder(std::string start)
     const std::size_t first = start.find_first_not_of(" \t\"");
     const std::size_t last = start.find_last_not_of(" \t\"");
     start = first == std::string::npos ? "" : start.substr(first, last - first + 1);
-    while (!start.empty()) {
-        const DWORD attributes = GetFileAttributesW(Wide(start).c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            return start;
-        while (!start.empty() && (start.back() == '\\' || start.back() == '/'))
-            start.pop_back();
-        const std::size_t cut = start.find_last_of("\\/");
-        if (cut == std::string::npos)
-            return "";
-        start.erase(cut + 1);
-    }
+    for (const std::string& folder : fs::FolderAndAncestors(start))
+        if (fs::FolderExists(folder))
+            return fs::WithFinalDelimiter(folder);
     return "";
 }
 
@@ -77,7 +64,7 @@ bool PickWithFileDialog(HWND owner, const std::string& start, std::optional<std:
     picked.reset();
     if (SUCCEEDED(dialog->GetResult(&result)) &&
         SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-        picked = WithSeparator(Utf8(path));
+        picked = fs::WithFinalDelimiter(Utf8(path));
         CoTaskMemFree(path);
     }
     Release(result);
@@ -112,7 +99,7 @@ std::optional<std::string> PickWithFolderBrowser(HWND owner, const std::string& 
     CoTaskMemFree(chosen);
     if (!isFolder)
         return std::nullopt;
-    return WithSeparator(Utf8(path));
+    return fs::WithFinalDelimiter(Utf8(path));
 }
 
 } // namespace
