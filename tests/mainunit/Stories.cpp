@@ -516,7 +516,11 @@ public:
     {
         fs::DisarmFaults();
         held_.clear();
-        // The story folder's links first: they may lead into the others.
+        // Out of the mod folder, which may be on the other drive (Windows
+        // removes no process's working folder), and the story folder's links
+        // first: they may lead into the others.
+        std::error_code error;
+        stdfs::current_path(NativePath(folder_.Path()), error);
         RemoveLinks(folder_.Path());
         for (const std::string& other : {otherDrive_, otherModDrive_})
             if (!other.empty())
@@ -1362,9 +1366,9 @@ private:
             fs::IdentityOf(Utf8Path(base), there) != fs::kErrorSuccess ||
             here.volume == there.volume)
             return "";
-        const std::string folder =
-            Utf8Path(base / ("ks-story-" + what + "-" + std::to_string(ProcessNumber()) + "-" +
-                             std::to_string(reinterpret_cast<std::uintptr_t>(this))));
+        const std::string folder = Utf8Path(
+            base / NativePath("ks-story-" + what + "-" + std::to_string(ProcessNumber()) + "-" +
+                              std::to_string(reinterpret_cast<std::uintptr_t>(this))));
         std::error_code error;
         stdfs::remove_all(NativePath(folder), error);
         return folder;

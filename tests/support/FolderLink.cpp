@@ -28,12 +28,24 @@ std::wstring Wide(const std::string& path)
     return std::wstring(text.begin(), text.end());
 }
 
-// Wine's own call for the Unix name of a Windows path; empty on Windows.
+using UnixName = char*(__cdecl*)(const wchar_t*);
+
+// Wine's own call for the Unix name of a Windows path; nullptr on Windows.
+UnixName WineUnixName()
+{
+    return reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+}
+
+bool UnderWine()
+{
+    return WineUnixName() != nullptr;
+}
+
+// The Unix name of a Windows path, under Wine; empty elsewhere.
 std::string UnixNameOf(const std::string& path)
 {
-    using UnixName = char*(__cdecl*)(const wchar_t*);
-    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    const UnixName unixName = WineUnixName();
     if (!unixName)
         return "";
     char* const name = unixName(Wide(path).c_str());
@@ -78,21 +90,23 @@ bool RunFromLinux(const char* program, const std::string& options,
 
 bool MakeFolderLink(const std::string& target, const std::string& link)
 {
+    if (UnderWine())
+        return RunFromLinux("ln", "-s", {target, link}, [&] { return IsLink(NativePath(link)); });
     constexpr DWORD kUnprivileged = 0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-    if (CreateSymbolicLinkW(Wide(link).c_str(), Wide(target).c_str(),
-                            SYMBOLIC_LINK_FLAG_DIRECTORY | kUnprivileged) &&
-        IsLink(NativePath(link)))
-        return true;
-    return RunFromLinux("ln", "-s", {target, link}, [&] { return IsLink(NativePath(link)); });
+    return CreateSymbolicLinkW(Wide(link).c_str(), Wide(target).c_str(),
+                               SYMBOLIC_LINK_FLAG_DIRECTORY | kUnprivileged) &&
+           IsLink(NativePath(link));
 }
 
 bool RemoveFolderLink(const std::string& link)
 {
     if (!IsLink(NativePath(link)))
         return false;
-    if (RemoveDirectoryW(Wide(link).c_str()) && !IsLink(NativePath(link)))
-        return true;
-    return RunFromLinux("rm", "-f", {link}, [&] { return !IsLink(NativePath(link)); });
+    // Wine's RemoveDirectoryW removes the folder a link leads to, when it is
+    // empty, and leaves the link.
+    if (UnderWine())
+        return RunFromLinux("rm", "-f", {link}, [&] { return !IsLink(NativePath(link)); });
+    return RemoveDirectoryW(Wide(link).c_str()) && !IsLink(NativePath(link));
 }
 
 bool IsLink(const stdfs::path& path)

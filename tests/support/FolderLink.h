@@ -19,8 +19,9 @@ namespace ks::test {
 // False when none could be made here.
 bool MakeFolderLink(const std::string& target, const std::string& link);
 
-// Removes the link `link`, not what it leads to (Wine's RemoveDirectoryW
-// and DeleteFileW remove neither: there it goes from the Linux side too).
+// Removes the link `link`, not what it leads to (under Wine it goes from the
+// Linux side too: Wine's RemoveDirectoryW removes the folder it leads to,
+// when that is empty, and DeleteFileW neither).
 // False when it is no link or stays.
 bool RemoveFolderLink(const std::string& link);
 
