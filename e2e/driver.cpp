@@ -18,17 +18,19 @@
 //
 // The program's boxes are those of the process started and of the processes it
 // started (the program it starts again as administrator).
+//
+// Its arguments, its script and its output are UTF-8, and it makes only the
+// wide ("W") calls: a folder whose name the ANSI code page lacks (Cyrillic on
+// a Western system) is reached, and a text in any script reads as it shows.
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <cwchar>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <io.h>
-#include <iterator>
 #include <oleacc.h>
 #include <sstream>
 #include <stdexcept>
@@ -116,14 +118,58 @@ std::string Unescaped(const std::string& text)
     return out;
 }
 
-// The whole content of a file, byte for byte: an expected text too long for
-// a script line.
+// UTF-8 in the wide calls' UTF-16 and back, by the system's own conversion:
+// the driver checks the program's texts, so it shares none of the program's
+// code for them.
+std::wstring Wide(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
+    return wide;
+}
+
+std::string Utf8(const wchar_t* wide, std::size_t units)
+{
+    if (units == 0)
+        return {};
+    const int length = static_cast<int>(units);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), size, nullptr, nullptr);
+    return text;
+}
+
+std::string Utf8(const std::wstring& wide)
+{
+    return Utf8(wide.data(), wide.size());
+}
+
+// The whole content of a file, byte for byte: a script, or an expected text
+// too long for a script line.
 std::string FileText(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw StepFailed("cannot read " + path);
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw StepFailed("cannot read " + path + ", error " + std::to_string(GetLastError()));
+    // A script or a text is far below the 4 GB one read can take.
+    LARGE_INTEGER size{};
+    std::string content;
+    DWORD got = 0;
+    bool read = GetFileSizeEx(file, &size) && size.HighPart == 0;
+    if (read) {
+        content.resize(size.LowPart);
+        read = ReadFile(file, content.data(), size.LowPart, &got, nullptr) && got == size.LowPart;
+    }
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (!read)
+        throw StepFailed("cannot read " + path + ", error " + std::to_string(error));
+    return content;
 }
 
 void Say(const std::string& line)
@@ -134,42 +180,46 @@ void Say(const std::string& line)
 
 std::string ClassOf(HWND window)
 {
-    char name[256] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
+    wchar_t name[256] = {};
+    const int length = GetClassNameW(window, name, 256);
+    return Utf8(name, static_cast<std::size_t>(std::max(length, 0)));
 }
 
-// Reads a window's text without hanging on a program that stopped answering.
-std::string TextOf(HWND window)
+// Whether the window is of the class `name`, as Windows compares class names.
+bool IsClass(HWND window, const wchar_t* name)
+{
+    wchar_t own[256] = {};
+    GetClassNameW(window, own, 256);
+    return lstrcmpiW(own, name) == 0;
+}
+
+// Reads a window's text without hanging on a program that stopped answering;
+// in UTF-16 units, as the window counts its characters.
+std::wstring WideTextOf(HWND window)
 {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
                              &length))
         throw StepFailed("window does not answer WM_GETTEXTLENGTH");
-    std::string text(length + 1, '\0');
+    std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
                              SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
         throw StepFailed("window does not answer WM_GETTEXT");
     text.resize(std::min<std::size_t>(copied, length));
     return text;
 }
 
-// The window's text in UTF-8: a caption that holds more than the code page
-// ("Browse…").
-std::string WideTextOf(HWND window)
+// The same in UTF-8, as the script spells it.
+std::string TextOf(HWND window)
 {
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    char narrow[1024] = {};
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
-    return narrow;
+    return Utf8(WideTextOf(window));
 }
 
 DWORD_PTR Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
                              &result))
         throw StepFailed("window does not answer message " + std::to_string(message));
     return result;
@@ -270,7 +320,7 @@ WORD VirtualKey(const std::string& name)
         WORD key;
     } kNamed[] = {{"tab", VK_TAB},    {"space", VK_SPACE}, {"enter", VK_RETURN},
                   {"esc", VK_ESCAPE}, {"shift", VK_SHIFT}, {"ctrl", VK_CONTROL},
-                  {"alt", VK_MENU},   {"f4", VK_F4}};
+                  {"alt", VK_MENU},   {"f4", VK_F4},       {"end", VK_END}};
     for (const auto& named : kNamed)
         if (name == named.name)
             return named.key;
@@ -286,7 +336,7 @@ void SendKey(WORD key, bool release)
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = key;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
     input.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
     if (SendInput(1, &input, sizeof input) != 1)
         throw StepFailed("SendInput failed, error " + std::to_string(GetLastError()));
@@ -311,19 +361,13 @@ void PressKeys(const std::string& keys)
 // True when the driver runs under Wine rather than on Windows.
 bool UnderWine()
 {
-    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 std::string Narrow(BSTR text)
 {
-    if (text == nullptr)
-        return "";
-    const int length = SysStringLen(text);
-    const int size = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, length, narrow.data(), size, nullptr, nullptr);
-    return narrow;
+    return text == nullptr ? std::string() : Utf8(text, SysStringLen(text));
 }
 
 class Session {
@@ -443,9 +487,10 @@ std::vector<DWORD> ProcessAndChildren(DWORD process)
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
         return ids;
-    PROCESSENTRY32 entry{};
+    PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry))
         if (entry.th32ParentProcessID == process && entry.th32ProcessID != process)
             ids.push_back(entry.th32ProcessID);
     CloseHandle(snapshot);
@@ -542,8 +587,8 @@ HWND Session::WaitForBox(const std::string& what)
 bool Session::HasErrorIcon(HWND box) const
 {
     for (HWND child : ChildrenOf(box)) {
-        const LONG style = GetWindowLongA(child, GWL_STYLE);
-        if (lstrcmpiA(ClassOf(child).c_str(), "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON &&
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        if (IsClass(child, L"Static") && (style & SS_TYPEMASK) == SS_ICON &&
             IsWindowVisible(child) && Send(child, STM_GETICON) != 0)
             return true;
     }
@@ -588,7 +633,7 @@ void Session::Start(const std::string& arguments, StartAs how)
         process_ = {};
     }
     if (!job_) {
-        job_ = CreateJobObjectA(nullptr, nullptr);
+        job_ = CreateJobObjectW(nullptr, nullptr);
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
         if (job_)
@@ -597,16 +642,18 @@ void Session::Start(const std::string& arguments, StartAs how)
     }
     commandMode_ = !arguments.empty();
     box_ = nullptr;
+    const std::wstring program = Wide(program_), folder = Wide(folder_);
     if (how == StartAs::Administrator) {
-        SHELLEXECUTEINFOA start{};
+        const std::wstring parameters = Wide(arguments);
+        SHELLEXECUTEINFOW start{};
         start.cbSize = sizeof start;
         start.fMask = SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS;
-        start.lpVerb = "runas";
-        start.lpFile = program_.c_str();
-        start.lpParameters = arguments.c_str();
-        start.lpDirectory = folder_.c_str();
+        start.lpVerb = L"runas";
+        start.lpFile = program.c_str();
+        start.lpParameters = parameters.c_str();
+        start.lpDirectory = folder.c_str();
         start.nShow = SW_SHOWNORMAL;
-        if (!ShellExecuteExA(&start) || start.hProcess == nullptr)
+        if (!ShellExecuteExW(&start) || start.hProcess == nullptr)
             throw StepFailed("ShellExecuteEx runas did not start " + program_ + ", error " +
                              std::to_string(GetLastError()));
         process_.hProcess = start.hProcess;
@@ -614,20 +661,21 @@ void Session::Start(const std::string& arguments, StartAs how)
         if (job_)
             AssignProcessToJobObject(job_, process_.hProcess);
     } else {
-        std::string commandLine = "\"" + program_ + "\"" + (commandMode_ ? " " + arguments : "");
-        STARTUPINFOA startup{};
+        std::wstring commandLine =
+            Wide("\"" + program_ + "\"" + (commandMode_ ? " " + arguments : ""));
+        STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         BOOL started = FALSE;
         if (how == StartAs::Limited) {
             const HANDLE token = LimitedToken();
-            started = CreateProcessAsUserA(token, program_.c_str(), commandLine.data(), nullptr,
+            started = CreateProcessAsUserW(token, program.c_str(), commandLine.data(), nullptr,
                                            nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                                           folder_.c_str(), &startup, &process_);
+                                           folder.c_str(), &startup, &process_);
             CloseHandle(token);
         } else {
             started =
-                CreateProcessA(program_.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                               CREATE_SUSPENDED, nullptr, folder_.c_str(), &startup, &process_);
+                CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                               CREATE_SUSPENDED, nullptr, folder.c_str(), &startup, &process_);
         }
         if (!started)
             throw StepFailed("cannot start " + program_ + " in " + folder_ + ", error " +
@@ -688,7 +736,7 @@ HWND Session::ReportText()
     if (!box_)
         box_ = WaitForBox("report box");
     HWND text = GetDlgItem(box_, kReportTextId);
-    if (!text || lstrcmpiA(ClassOf(text).c_str(), "Edit") != 0)
+    if (!text || !IsClass(text, L"Edit"))
         throw StepFailed("the open box is not the report box: " + Shown(TextOf(box_)));
     return text;
 }
@@ -697,7 +745,7 @@ HWND Session::ReportText()
 // places characters scrolled out of sight outside it.
 POINT CharacterPosition(HWND text, std::size_t index)
 {
-    const DWORD_PTR position = SendMessageA(text, EM_POSFROMCHAR, index, 0);
+    const DWORD_PTR position = SendMessageW(text, EM_POSFROMCHAR, index, 0);
     return {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
 }
 
@@ -709,13 +757,14 @@ bool CharacterShows(HWND text, std::size_t index)
     return at.y >= 0 && at.y < client.bottom && at.x >= 0 && at.x < client.right;
 }
 
-// The start of the text's last line that holds anything.
-std::size_t LastLineStart(const std::string& text)
+// The start of the text's last line that holds anything, in the field's
+// UTF-16 units.
+std::size_t LastLineStart(const std::wstring& text)
 {
-    const std::size_t end = text.find_last_not_of("\r\n");
+    const std::size_t end = text.find_last_not_of(L"\r\n");
     const std::size_t lineBreak =
-        end == std::string::npos ? std::string::npos : text.rfind('\n', end);
-    return lineBreak == std::string::npos ? 0 : lineBreak + 1;
+        end == std::wstring::npos ? std::wstring::npos : text.rfind(L'\n', end);
+    return lineBreak == std::wstring::npos ? 0 : lineBreak + 1;
 }
 
 void Session::ExpectReport(const std::string& text, bool errorIcon, bool wholeText)
@@ -725,24 +774,28 @@ void Session::ExpectReport(const std::string& text, bool errorIcon, bool wholeTe
     if (caption != kTitle)
         throw StepFailed("the report box's caption is " + Shown(caption));
     HWND field = ReportText();
-    const LONG style = GetWindowLongA(field, GWL_STYLE);
+    const LONG style = GetWindowLongW(field, GWL_STYLE);
     if (!(style & ES_MULTILINE) || !(style & ES_READONLY) || !(style & WS_VSCROLL))
         throw StepFailed("the report's text is not read-only, multi-line and scrollable");
-    if (!(GetWindowLongA(box_, GWL_STYLE) & WS_THICKFRAME))
+    if (!(GetWindowLongW(box_, GWL_STYLE) & WS_THICKFRAME))
         throw StepFailed("the report box cannot be resized");
     const RECT outer = ScreenRectOf(box_);
     Say("     report box " + Describe(outer));
     if (outer.left < 0 || outer.top < 0 || outer.right > GetSystemMetrics(SM_CXSCREEN) ||
         outer.bottom > GetSystemMetrics(SM_CYSCREEN))
         throw StepFailed("the report box leaves the screen: " + Describe(outer));
-    const std::string shown = TextOf(field);
-    Say("     report of " + std::to_string(shown.size()) + " characters, " +
+    const std::wstring wide = WideTextOf(field);
+    const std::string shown = Utf8(wide);
+    Say("     report of " + std::to_string(wide.size()) + " characters, " +
         std::to_string(Send(field, EM_GETLINECOUNT)) + " lines as wrapped");
     if (wholeText ? shown != text : shown.compare(0, text.size(), text) != 0) {
         std::size_t at = 0;
         while (at < shown.size() && at < text.size() && shown[at] == text[at])
             ++at;
-        throw StepFailed("the report differs from character " + std::to_string(at) + ": " +
+        // From the start of the character that differs.
+        while (at > 0 && (static_cast<unsigned char>(shown[at]) & 0xC0) == 0x80)
+            --at;
+        throw StepFailed("the report differs from byte " + std::to_string(at) + ": " +
                          Shown(shown.substr(at, 80)) + ", expected " + Shown(text.substr(at, 80)));
     }
     if (!CharacterShows(field, 0))
@@ -754,8 +807,8 @@ void Session::ExpectReport(const std::string& text, bool errorIcon, bool wholeTe
         // The icon stands left of the text, clear of it, inside the box.
         HWND icon = nullptr;
         for (HWND child : ChildrenOf(box_))
-            if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-                lstrcmpiA(ClassOf(child).c_str(), "Static") == 0)
+            if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+                IsClass(child, L"Static"))
                 icon = child;
         const RECT iconRect = ClientRectOf(icon);
         const RECT textRect = ClientRectOf(field);
@@ -765,20 +818,20 @@ void Session::ExpectReport(const std::string& text, bool errorIcon, bool wholeTe
     }
     if (!GetDlgItem(box_, IDOK) || TextOf(GetDlgItem(box_, IDOK)) != "OK")
         throw StepFailed("the report box has no \"OK\" button");
-    if (!(GetWindowLongA(GetDlgItem(box_, IDOK), GWL_STYLE) & BS_DEFPUSHBUTTON))
+    if (!(GetWindowLongW(GetDlgItem(box_, IDOK), GWL_STYLE) & BS_DEFPUSHBUTTON))
         throw StepFailed("\"OK\" is not the default button");
 }
 
 void Session::ScrollReportToEnd()
 {
     HWND field = ReportText();
-    const std::string text = TextOf(field);
+    const std::wstring text = WideTextOf(field);
     const std::size_t last = LastLineStart(text);
     // As the scroll bar's thumb dragged to the bottom does.
     Send(field, WM_VSCROLL, SB_BOTTOM);
     if (!WaitFor([&] { return CharacterShows(field, last); }))
         throw StepFailed("the report's last line does not show after scrolling: " +
-                         Shown(text.substr(last)));
+                         Shown(Utf8(text.substr(last))));
 }
 
 void Session::ExpectBox()
@@ -796,7 +849,7 @@ void Session::Hold(const std::string& path)
         CloseHandle(held_);
     // As the game or an editor holds a file it has open: no one else may
     // read or write it meanwhile.
-    held_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    held_ = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held_ == INVALID_HANDLE_VALUE)
         throw StepFailed("cannot hold " + path + ", error " + std::to_string(GetLastError()));
@@ -824,19 +877,18 @@ void Session::ExpectInput(const std::string& field, const std::string& firstLine
     bool promptShown = false;
     HWND browse = nullptr;
     for (HWND child : ChildrenOf(box_)) {
-        if (lstrcmpiA(ClassOf(child).c_str(), "Edit") == 0)
+        if (IsClass(child, L"Edit"))
             edit = child;
         else if (TextOf(child) == prompt)
             promptShown = true;
-        else if (lstrcmpiA(ClassOf(child).c_str(), "Button") == 0 &&
-                 WideTextOf(child) == kBrowseCaption)
+        else if (IsClass(child, L"Button") && TextOf(child) == kBrowseCaption)
             browse = child;
     }
     if (!promptShown)
         throw StepFailed("the input box does not show the prompt " + Shown(prompt));
     if (!edit)
         throw StepFailed("the input box has no edit field");
-    if (!browse || (GetWindowLongA(browse, GWL_STYLE) & WS_TABSTOP) == 0 ||
+    if (!browse || (GetWindowLongW(browse, GWL_STYLE) & WS_TABSTOP) == 0 ||
         !IsWindowVisible(browse))
         throw StepFailed("the input box has no \"Browse...\" button the keyboard reaches");
     if (Send(edit, EM_GETLIMITTEXT) != 255)
@@ -850,7 +902,7 @@ void Session::ExpectInput(const std::string& field, const std::string& firstLine
 HWND Session::InputEdit()
 {
     for (HWND child : ChildrenOf(box_ ? box_ : WaitForBox("input box")))
-        if (lstrcmpiA(ClassOf(child).c_str(), "Edit") == 0)
+        if (IsClass(child, L"Edit"))
             return child;
     throw StepFailed("the open box has no edit field");
 }
@@ -858,17 +910,19 @@ HWND Session::InputEdit()
 void Session::ExpectField(const std::string& text)
 {
     HWND edit = InputEdit();
+    // The selection counts UTF-16 units.
+    const std::size_t units = Wide(text).size();
     std::string value;
     DWORD_PTR selection = 0;
     // The field may be filled a moment after a picker closes.
     WaitFor([&] {
         value = TextOf(edit);
         selection = Send(edit, EM_GETSEL);
-        return value == text && LOWORD(selection) == 0 && HIWORD(selection) == text.size();
+        return value == text && LOWORD(selection) == 0 && HIWORD(selection) == units;
     });
     if (value != text)
         throw StepFailed("the edit field holds " + Shown(value) + ", expected " + Shown(text));
-    if (LOWORD(selection) != 0 || HIWORD(selection) != text.size())
+    if (LOWORD(selection) != 0 || HIWORD(selection) != units)
         throw StepFailed("the text in the edit field is not all selected");
 }
 
@@ -879,7 +933,7 @@ void Session::ExpectBoxFocus(const std::string& caption)
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     const auto focusCaption = [&] {
-        return info.hwndFocus ? WithoutAccessKey(WideTextOf(info.hwndFocus)) : std::string();
+        return info.hwndFocus ? WithoutAccessKey(TextOf(info.hwndFocus)) : std::string();
     };
     if (!WaitFor([&] {
             return GetGUIThreadInfo(thread, &info) && info.hwndFocus &&
@@ -903,17 +957,18 @@ void Session::ExpectPicker()
             return picker != nullptr;
         }))
         throw StepFailed("no folder picker opened over the input box");
-    Say("     folder picker " + Shown(WideTextOf(picker)) + " (" + ClassOf(picker) + ")");
+    Say("     folder picker " + Shown(TextOf(picker)) + " (" + ClassOf(picker) + ")");
 }
 
-// Types each character as the keyboard would give it.
+// Types each character as the keyboard would give it (one beyond UTF-16's
+// first plane as its two units, as Windows' own input does).
 void TypeKeys(const std::string& text)
 {
-    for (const char c : text) {
+    for (const wchar_t unit : Wide(text)) {
         for (const bool release : {false, true}) {
             INPUT input{};
             input.type = INPUT_KEYBOARD;
-            input.ki.wScan = static_cast<unsigned char>(c);
+            input.ki.wScan = static_cast<WORD>(unit);
             input.ki.dwFlags = KEYEVENTF_UNICODE | (release ? KEYEVENTF_KEYUP : 0);
             if (SendInput(1, &input, sizeof input) != 1)
                 throw StepFailed("SendInput failed, error " + std::to_string(GetLastError()));
@@ -927,11 +982,12 @@ void Session::Type(const std::string& text)
 {
     HWND edit = nullptr;
     for (HWND child : ChildrenOf(box_ ? box_ : WaitForBox("input box")))
-        if (lstrcmpiA(ClassOf(child).c_str(), "Edit") == 0)
+        if (IsClass(child, L"Edit"))
             edit = child;
     if (!edit)
         throw StepFailed("the open box has no edit field");
-    Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const std::wstring wide = Wide(text);
+    Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     if (TextOf(edit) != text)
         throw StepFailed("the edit field holds " + Shown(TextOf(edit)) + " after typing");
 }
@@ -943,7 +999,7 @@ void Session::Press(int id)
     HWND button = BoxChild(id);
     // Posted, not sent: the click ends the box's modal loop, and the program
     // may go on into a long command before it would answer a sent message.
-    PostMessageA(button, BM_CLICK, 0, 0);
+    PostMessageW(button, BM_CLICK, 0, 0);
     HWND closing = box_;
     box_ = nullptr;
     if (!WaitFor([&] { return !IsWindow(closing) || !IsWindowVisible(closing); }))
@@ -1027,7 +1083,7 @@ void Session::ExpectResponding()
 
 void Session::ExpectNoFile(const std::string& path)
 {
-    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES)
         throw StepFailed(path + " is there");
 }
 
@@ -1051,10 +1107,11 @@ void Session::ExpectFocus(const std::string& caption)
 void Session::ExpectAccessible(const std::string& caption)
 {
     HWND button = ButtonCaptioned(caption);
-    char realClass[64] = {};
-    RealGetWindowClassA(button, realClass, sizeof realClass);
-    const LONG type = GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK;
-    if (lstrcmpiA(realClass, "Button") != 0 ||
+    wchar_t realClassWide[64] = {};
+    RealGetWindowClassW(button, realClassWide, 64);
+    const std::string realClass = Utf8(realClassWide, wcslen(realClassWide));
+    const LONG type = GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
+    if (lstrcmpiW(realClassWide, L"Button") != 0 ||
         (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON && type != BS_OWNERDRAW))
         throw StepFailed("the button's window is of class " + Shown(realClass) + ", type " +
                          std::to_string(type) + ", not a push button");
@@ -1082,7 +1139,7 @@ void Session::ExpectAccessible(const std::string& caption)
     SysFreeString(shortcut);
     SysFreeString(action);
     const long roleId = role.vt == VT_I4 ? role.lVal : -1;
-    Say("     class " + std::string(realClass) + ", role " + std::to_string(roleId) + ", name " +
+    Say("     class " + realClass + ", role " + std::to_string(roleId) + ", name " +
         Shown(shownName) + ", shortcut " + Shown(shownShortcut) + ", default action " +
         Shown(shownAction));
     if (!answered)
@@ -1144,7 +1201,7 @@ void Session::ExpectLayout()
         throw StepFailed("window at (" + std::to_string(outer.left) + "," +
                          std::to_string(outer.top) + "), expected (" + std::to_string(left) + "," +
                          std::to_string(top) + ")");
-    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
     if (!(style & WS_CAPTION) || !(style & WS_SYSMENU) || (style & WS_THICKFRAME) ||
         (style & WS_MINIMIZEBOX) || (style & WS_MAXIMIZEBOX))
         throw StepFailed("the frame is not a fixed dialog frame with a close box only");
@@ -1165,11 +1222,11 @@ void Session::Shot(const std::string& name)
     // Let the windows finish painting first.
     Sleep(400);
     const std::string done = shotFolder_ + "\\" + name + ".done";
-    DeleteFileA(done.c_str());
+    DeleteFileW(Wide(done).c_str());
     Say("SHOT " + name);
-    if (!WaitFor([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+    if (!WaitFor([&] { return GetFileAttributesW(Wide(done).c_str()) != INVALID_FILE_ATTRIBUTES; }))
         throw StepFailed("the screenshot " + name + " was not taken");
-    DeleteFileA(done.c_str());
+    DeleteFileW(Wide(done).c_str());
 }
 
 void Session::WaitForFile(const std::string& paths)
@@ -1183,7 +1240,7 @@ void Session::WaitForFile(const std::string& paths)
     for (;;) {
         for (const std::string& path : alternatives) {
             WIN32_FILE_ATTRIBUTE_DATA data{};
-            if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
+            if (GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data) &&
                 (data.nFileSizeHigh != 0 || data.nFileSizeLow != 0)) {
                 Say("     " + path + " holds " + std::to_string(data.nFileSizeLow) + " bytes");
                 return;
@@ -1226,14 +1283,14 @@ void Session::Request(const std::string& name)
     if (shotFolder_.empty())
         throw StepFailed("no work folder for the request " + name);
     const std::string done = shotFolder_ + "\\" + name + ".done";
-    DeleteFileA(done.c_str());
+    DeleteFileW(Wide(done).c_str());
     Say("REQUEST " + name);
     // The runner's part may take longer than a step: a second copy of the
     // program it runs waits 5 seconds for the first before it refuses.
-    if (!WaitFor([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; },
+    if (!WaitFor([&] { return GetFileAttributesW(Wide(done).c_str()) != INVALID_FILE_ATTRIBUTES; },
                  6 * kWaitMs))
         throw StepFailed("the runner did not do " + name);
-    DeleteFileA(done.c_str());
+    DeleteFileW(Wide(done).c_str());
 }
 
 void Session::KillAndWait()
@@ -1361,7 +1418,7 @@ const std::vector<Session::Step>& Session::Steps()
         {"key", "KEYS",
          "press and release keys together, as \"+\" joins them: tab,\n"
          "shift+tab, space, enter, alt+a (names: tab space enter esc\n"
-         "shift ctrl alt f4, a letter or a digit)",
+         "shift ctrl alt f4 end, a letter or a digit)",
          kRun, [](S&, A a) { PressKeys(a); }},
         {"key-down", "KEY", "press a key and hold it", kRun,
          [](S&, A a) { SendKey(VirtualKey(a), false); }},
@@ -1386,7 +1443,7 @@ const std::vector<Session::Step>& Session::Steps()
          "during a long command)",
          kRun, [](S& s, A) { s.ExpectResponding(); }},
         {"close", "", "send WM_CLOSE to the main window", kRun,
-         [](S& s, A) { PostMessageA(s.MainWindow(), WM_CLOSE, 0, 0); }},
+         [](S& s, A) { PostMessageW(s.MainWindow(), WM_CLOSE, 0, 0); }},
         {"expect-label", "NAME TEXT", "the label NAME (as the form's layout names it) shows TEXT",
          kRun,
          [](S& s, A a) {
@@ -1468,13 +1525,28 @@ void Session::DumpWindows() const
     }
 }
 
+// The arguments in UTF-8, from the command line as the system holds it: the
+// C run-time's own arguments are in the ANSI code page.
+std::vector<std::string> Arguments()
+{
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; wide != nullptr && i < count; ++i)
+        arguments.push_back(Utf8(wide[i], wcslen(wide[i])));
+    LocalFree(wide);
+    return arguments;
+}
+
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
     // Plain "\n" line ends, whatever the console does with text mode.
     _setmode(_fileno(stdout), _O_BINARY);
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    const std::vector<std::string> argv = Arguments();
+    const std::size_t argc = argv.size();
+    if (argc == 2 && argv[1] == "--help") {
         std::fputs(kUsage, stdout);
         std::fputs(("\nThe steps of a script:\n" + Session::Help()).c_str(), stdout);
         return 0;
@@ -1484,9 +1556,11 @@ int main(int argc, char** argv)
         Say("driver --help lists the steps a script can hold.");
         return 2;
     }
-    std::ifstream script(argv[3], std::ios::binary);
-    if (!script) {
-        Say(std::string("FAIL cannot read the script ") + argv[3]);
+    std::istringstream script;
+    try {
+        script.str(FileText(argv[3]));
+    } catch (const StepFailed& failure) {
+        Say("FAIL cannot read the script: " + std::string(failure.what()));
         return 2;
     }
     // For the accessibility steps.

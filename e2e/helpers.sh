@@ -128,11 +128,13 @@ snapshot() {
   return 0
 }
 
-# set_state MOD STATE: KSinfo.dat with another line 1, every other line kept.
+# set_state MOD STATE: KSinfo.dat with another line 1, every other line kept,
+# and the UTF-8 mark before it when the file has one.
 set_state() {
-  local rest
+  local rest mark=''
+  [ "$(head -c 3 "$1/KSinfo.dat")" = $'\xef\xbb\xbf' ] && mark=$'\xef\xbb\xbf'
   rest=$(tail -n +2 "$1/KSinfo.dat" | base64)
-  { ks_crlf "$2"; base64 -d <<<"$rest"; } >"$1/KSinfo.dat"
+  { printf '%s' "$mark"; ks_crlf "$2"; base64 -d <<<"$rest"; } >"$1/KSinfo.dat"
 }
 
 # set_game_line MOD LINE: KSinfo.dat with another line 2.
@@ -287,4 +289,17 @@ expect-exit 0
 EOF
   same_tree "$trees/mod" "$mod"
   same_tree "$trees/game" "$game"
+}
+
+# The folders are as $case_dir/orig holds them; then a run of the program's
+# own activates, which leaves them as activating those copies makes them, and
+# another deactivates and gives them back byte for byte.
+unchanged_then_round_trip() {
+  same_tree "$case_dir/orig/mod" "$mod"
+  same_tree "$case_dir/orig/game" "$game"
+  activate_in_a_run_of_its_own
+  rm -rf "${case_dir:?}/activated"
+  cp -a "$case_dir/orig" "$case_dir/activated"
+  expect_folders_activated "$case_dir/activated"
+  deactivate_back_as_before deactivate "$case_dir/orig"
 }

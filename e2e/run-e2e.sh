@@ -22,6 +22,9 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Scenarios name folders in Cyrillic and Greek, and Wine takes the encoding of
+# Linux file names from the locale: it must be UTF-8.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 # shellcheck source=e2e/fixtures.sh
 source "$here/fixtures.sh"
 # shellcheck source=e2e/helpers.sh

@@ -395,3 +395,28 @@ STEPS
   done
   echo "ok   one game reached through a link and by its entry's path is recorded once"
 }
+
+# The game folder answered in Greek, which the ANSI code page of a Western
+# system cannot spell: KSinfo.dat, saved as ANSI, becomes UTF-8 with its mark
+# to record it, and the mod goes into that folder and comes back out of it.
+scenario_game-folder-in-greek() {
+  game=$case_dir/Παιχνίδια/Emperor
+  game_w=$(ks_windows_path "$game/")
+  lay_out '[Empty]'
+  drive first-run <<EOF
+start
+expect-input
+type $(esc "$game_w")
+key end
+shot answered
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+EOF
+  local info=$case_dir/orig/mod/KSinfo.dat
+  set_game_line "$case_dir/orig/mod" "$game_w"
+  { printf '\xef\xbb\xbf'; cat "$info"; } >"$info.new"
+  mv "$info.new" "$info"
+  unchanged_then_round_trip
+}

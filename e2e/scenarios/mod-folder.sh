@@ -49,3 +49,30 @@ scenario_mod-folder-is-the-game-folder() {
   activate_in_a_run_of_its_own
   deactivate_back_as_before deactivate "$case_dir/before"
 }
+
+# The mod unpacked into a folder named in Cyrillic, which the ANSI code page
+# of a Western system cannot spell, and one of its buildings held open by
+# another program: Activate refuses before it changes anything, its box names
+# the file in its folder as it is spelt, and the label stays "Unactive". Once
+# the file is let go, Activate goes through, and Deactivate gives both folders
+# back byte for byte.
+scenario_mod-folder-in-cyrillic() {
+  mod=$case_dir/мод_2
+  lay_out
+  local held_w
+  held_w=$(ks_windows_path "$mod/${KS_BUILDINGS[0]}")
+  drive refused <<EOF
+start
+expect-label StatusLabel Unactive
+hold $(esc "$held_w")
+click Activate
+expect-error-start $(expected file-in-use file="$held_w")
+shot refused
+ok
+expect-label StatusLabel Unactive
+close
+expect-exit 0
+release
+EOF
+  unchanged_then_round_trip
+}
