@@ -66,59 +66,55 @@ report() {
   sed -n '/^stories: /q; /^\[/d; /^Running main\|^Note: Google Test filter/d; p' "$1"
 }
 
-status=0
-if ! $windows; then
-  log=build/native/stories.log
-  play "$log" "" "$seed" "$count" || status=$?
-  report "$log"
-  line=$(grep -a -E '^stories: ' "$log" || true)
-  if [ -z "$line" ]; then
-    cat "$log"
-    echo "stories: the test program ended without its count" >&2
-    exit 1
+# On the Windows layer several processes play side by side, each with its
+# own range of seeds (a count's share, or a hundred million seeds apart) and
+# its own folder, on a tmpfs where there is one (Wine's Z: drive reaches it).
+processes=1
+if $windows; then
+  processes=${KS_STORIES_PROCESSES:-4}
+  if [ "$count" -gt 0 ] && [ "$count" -lt "$processes" ]; then
+    processes=$count
   fi
-  echo "$line"
-  exit "$status"
-fi
-
-# The Windows layer: several processes side by side, each with its own range
-# of seeds (a count's share, or a hundred million seeds apart) and its own
-# folder, on a tmpfs where there is one (Wine's Z: drive reaches it).
-processes=${KS_STORIES_PROCESSES:-4}
-if [ "$count" -gt 0 ] && [ "$count" -lt "$processes" ]; then
-  processes=$count
 fi
 base=/dev/shm
 [ -d "$base" ] || base=$PWD/build/win64
 folders=()
 trap 'rm -rf "${folders[@]}"' EXIT
+logs=()
 pids=()
 for ((i = 0; i < processes; i++)); do
-  folder=$base/ks-winstories-$$-$i
-  folders+=("$folder")
-  rm -rf "$folder"
-  mkdir -p "$folder"
-  share=0
+  log=build/$preset/stories.log
+  folder=""
+  if $windows; then
+    log=build/win64/stories-$i.log
+    folder=$base/ks-winstories-$$-$i
+    folders+=("$folder")
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    folder="Z:${folder//\//\\}"
+  fi
+  share=$count
   first=$((seed + i * 100000000))
   if [ "$count" -gt 0 ]; then
     share=$(( count / processes + (i < count % processes ? 1 : 0) ))
     first=$((seed + i * (count / processes + 1)))
   fi
-  play "build/win64/stories-$i.log" "Z:${folder//\//\\}" "$first" "$share" &
+  logs+=("$log")
+  play "$log" "$folder" "$first" "$share" &
   pids+=($!)
 done
-for ((i = 0; i < processes; i++)); do
-  wait "${pids[$i]}" || status=1
+status=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
 done
 played=0
 failed=0
-for ((i = 0; i < processes; i++)); do
-  log=build/win64/stories-$i.log
+for log in "${logs[@]}"; do
   report "$log"
   line=$(grep -a -E '^stories: ' "$log" || true)
   if [ -z "$line" ]; then
     cat "$log"
-    echo "$label: process $i ended without its count" >&2
+    echo "$label: $log ended without its count" >&2
     status=1
     continue
   fi
