@@ -44,7 +44,7 @@ run_stories() {
     cat "$log"
     return 1
   fi
-  grep -E '^stories:' "$log"
+  grep -a -E '^stories:' "$log"
 }
 
 step "Native build and tests"
@@ -93,6 +93,11 @@ japanese=ModFixture.AnAnsiInfoFileIsReadByItsCodePage
 grep -q "^\[       OK \] $japanese" build/win64/japanese.log ||
   { cat build/win64/japanese.log; echo "$japanese did not run in code page 932" >&2; exit 1; }
 echo "$japanese: passed in code page 932"
+
+step "Player stories on the Windows layer under Wine (a fixed range of seeds, in several processes)"
+# The sweep of the story tester built above (ctest leaves it out): no kill
+# points on this layer; folder links made from the Linux side.
+scripts/stories.sh --windows --count 1200 1
 
 step "Transfer benchmark under Wine (prints its ratios and memory; fails only when a command fails)"
 # The Wine server looks names up without regard to case by reading the whole

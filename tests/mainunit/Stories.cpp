@@ -6,6 +6,7 @@
 #include "fs/Faults.h"
 #include "fs/FileSystem.h"
 #include "modinfo/ModInfo.h"
+#include "support/FolderLink.h"
 #include "support/HeldFiles.h"
 #include "support/KilledRun.h"
 #include "support/TestFolder.h"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -28,9 +28,13 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <tuple>
+
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace stdfs = std::filesystem;
 
@@ -59,9 +63,10 @@ struct ModFile {
     std::string bytes;
 };
 
-// Three versions of the mod, each small: a file or two per section. Every
-// file the sound section copies is text with CR LF line ends, so that a copy
-// has the very bytes of its source. The second version changes a building
+// Three versions of the mod, each small: a file or two per section, some
+// named outside ASCII (in Windows-1252, and outside it: Cyrillic, Chinese,
+// an emoji). Every file the sound section copies is text with CR LF line
+// ends, so that a copy has the very bytes of its source. The second version changes a building
 // and a sound, adds a building and a string file and drops the barracks; the
 // third replaces another of the game's sound lists and none of the first.
 const std::vector<std::vector<ModFile>>& Versions()
@@ -79,6 +84,9 @@ const std::vector<std::vector<ModFile>>& Versions()
             {4, "Worm.wav", "the same worm\r\n"},
             {5, "Text.uib", "text 1\r\n"},
             {-1, "Readme.txt", "readme 1\r\n"},
+            {0, "Caf\u00e9.xbf", "caf\u00e9 1\r\n"},
+            {2, "\u0414\u043e\u043c.xbf", "\u0434\u043e\u043c 1\r\n"},
+            {5, "\u8868.uib", "\u8868 1\r\n"},
         },
         {
             {0, "Palace.xbf", "palace 2\r\n"},
@@ -93,6 +101,10 @@ const std::vector<std::vector<ModFile>>& Versions()
             {5, "Text.uib", "text 1\r\n"},
             {5, "Help.uib", "help 2\r\n"},
             {-1, "Readme.txt", "readme 2\r\n"},
+            {0, "Caf\u00e9.xbf", "caf\u00e9 2\r\n"},
+            {1, "Dune \U0001F3DC.tga", "dune 2\r\n"},
+            {4, "W\u00fcrm.wav", "w\u00fcrm 2\r\n"},
+            {5, "\u8868.uib", "\u8868 1\r\n"},
         },
         {
             {0, "Palace.xbf", "palace 3\r\n"},
@@ -103,6 +115,8 @@ const std::vector<std::vector<ModFile>>& Versions()
             {4, "Kestrane.wav", "kestrane 2\r\n"},
             {5, "Text.uib", "text 3\r\n"},
             {-1, "Readme.txt", "readme 3\r\n"},
+            {1, "Dune \U0001F3DC.tga", "dune 3\r\n"},
+            {3, "\u0414\u043e\u043c.bin", "\u0434\u043e\u043c 3\r\n"},
         },
     };
     return versions;
@@ -178,6 +192,10 @@ std::string MarksText(const Marks& marks)
            std::to_string(marks.lastWrite);
 }
 
+// The game folder and the mod folder outside ASCII (UnpackElsewhere).
+const std::string kWideGame = "Imp\u00e9rium \u8868";
+const std::string kWideMod = "\u041a\u0435\u0441\u0442\u0440\u0435\u0439\u043d \U0001F3DC";
+
 // The file of the mod's that is hidden in the mod folder as unpacked.
 const std::string kHiddenModFile = "Sand.tga";
 
@@ -228,11 +246,18 @@ bool StartsWith(const std::string& text, const std::string& start)
     return text.compare(0, start.size(), start) == 0;
 }
 
+// The path of an existing folder as the system reaches it (every link
+// followed), "/" between its names; empty when there is none.
+std::string Canonical(const stdfs::path& path)
+{
+    std::string reached;
+    return fs::FinalPathOf(Utf8Path(path), reached) == fs::kErrorSuccess ? Slashed(reached) : "";
+}
+
 // Whether the folder `path` is `modFolder` (a canonical path).
 bool IsModFolder(const stdfs::path& path, const std::string& modFolder)
 {
-    std::error_code error;
-    return !modFolder.empty() && stdfs::canonical(path, error).string() == modFolder;
+    return !modFolder.empty() && Canonical(path) == modFolder;
 }
 
 // Every file under `root` (a link there is followed), relative to it with
@@ -245,13 +270,17 @@ std::map<std::string, std::string> FilesUnder(const std::string& root,
 {
     std::map<std::string, std::string> files;
     std::error_code error;
-    if (!stdfs::is_directory(root, error))
+    if (!stdfs::is_directory(NativePath(root), error))
         return files;
     stdfs::path skipped;
     bool inModFolder = false;
-    for (auto it = stdfs::recursive_directory_iterator(root, error);
+    for (auto it = stdfs::recursive_directory_iterator(NativePath(root), error);
          !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_symlink() || it->is_directory())
+        if (IsLink(it->path())) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_directory())
             continue;
         if (it->path().parent_path() != skipped) {
             skipped = it->path().parent_path();
@@ -259,8 +288,8 @@ std::map<std::string, std::string> FilesUnder(const std::string& root,
         }
         if (inModFolder)
             continue;
-        std::string name = it->path().lexically_relative(root).generic_string();
-        files[name] = ReadBytes(it->path().string()).value_or("");
+        std::string name = Slashed(Utf8Path(it->path().lexically_relative(NativePath(root))));
+        files[name] = ReadBytes(Utf8Path(it->path())).value_or("");
     }
     return files;
 }
@@ -271,15 +300,18 @@ std::set<std::string> FoldersUnder(const std::string& root, const std::string& m
 {
     std::set<std::string> folders;
     std::error_code error;
-    for (auto it = stdfs::recursive_directory_iterator(root, error);
+    for (auto it = stdfs::recursive_directory_iterator(NativePath(root), error);
          !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_symlink() || !it->is_directory())
+        if (IsLink(it->path())) {
+            it.disable_recursion_pending();
             continue;
-        std::error_code unknown;
-        const std::string folder = stdfs::canonical(it->path(), unknown).string();
+        }
+        if (!it->is_directory())
+            continue;
+        const std::string folder = Canonical(it->path());
         if (!modFolder.empty() && (folder == modFolder || StartsWith(modFolder, folder + "/")))
             continue;
-        folders.insert(it->path().lexically_relative(root).generic_string());
+        folders.insert(Slashed(Utf8Path(it->path().lexically_relative(NativePath(root)))));
     }
     return folders;
 }
@@ -289,67 +321,107 @@ std::set<std::string> FoldersUnder(const std::string& root, const std::string& m
 void MakeAllWritable(const std::string& root)
 {
     std::error_code error;
-    for (auto it = stdfs::recursive_directory_iterator(root, error);
+    for (auto it = stdfs::recursive_directory_iterator(NativePath(root), error);
          !error && it != stdfs::recursive_directory_iterator(); it.increment(error))
-        if (!it->is_symlink())
+        if (IsLink(it->path()))
+            it.disable_recursion_pending();
+        else
             stdfs::permissions(it->path(), stdfs::perms::owner_write, stdfs::perm_options::add,
                                error);
 }
 
+// Removes the links under `root`, without what they lead to.
+void RemoveLinks(const std::string& root)
+{
+    std::vector<stdfs::path> links;
+    std::error_code error;
+    for (auto it = stdfs::recursive_directory_iterator(NativePath(root), error);
+         !error && it != stdfs::recursive_directory_iterator(); it.increment(error))
+        if (IsLink(it->path())) {
+            it.disable_recursion_pending();
+            links.push_back(it->path());
+        }
+    for (const stdfs::path& link : links)
+        RemoveFolderLink(Utf8Path(link));
+}
+
+// Removes `root` with everything in it, read-only files too; its links go
+// first.
+void RemoveTree(const std::string& root)
+{
+    RemoveLinks(root);
+    MakeAllWritable(root);
+    std::error_code error;
+    stdfs::remove_all(NativePath(root), error);
+}
+
+// The world's own changes (the player's, another program's) go through the
+// layer's calls, which do on each platform what Windows does: the read-only
+// attribute, and a move that copies onto another drive and takes the source
+// away, read-only or not.
 bool IsReadOnlyFile(const std::string& path)
 {
-    std::error_code error;
-    const auto status = stdfs::status(path, error);
-    return !error && (status.permissions() & stdfs::perms::owner_write) == stdfs::perms::none;
+    return fs::IsReadOnly(path);
 }
 
 void SetReadOnlyFile(const std::string& path, bool readOnly)
 {
-    std::error_code error;
-    stdfs::permissions(path, stdfs::perms::owner_write,
-                       readOnly ? stdfs::perm_options::remove : stdfs::perm_options::add, error);
+    fs::BestEffort(fs::SetReadOnly(path, readOnly));
 }
 
 // Moves a file as an older program or the player does, onto another file
 // system too (its last-write time and attributes kept).
 void MoveFile(const std::string& from, const std::string& to)
 {
-    std::error_code error;
-    stdfs::rename(from, to, error);
-    if (!error)
-        return;
-    stdfs::copy_file(from, to);
-    stdfs::last_write_time(to, stdfs::last_write_time(from));
-    fs::FileAttributes attributes;
-    if (fs::GetAttributes(from, attributes) != fs::kErrorSuccess ||
-        fs::SetAttributes(to, attributes) != fs::kErrorSuccess)
-        throw std::runtime_error("cannot copy the attributes of " + from);
-    stdfs::remove(from);
+    if (const fs::ErrorCode error = fs::MoveOneFile(from, to, "KSStory.tmp");
+        error != fs::kErrorSuccess)
+        throw std::runtime_error("cannot move " + from + " to " + to + ": error " +
+                                 std::to_string(error));
 }
 
-// The folder a story plays in: on a tmpfs when there is one, so that the
+// A link the story makes (the game reached from the mod folder, the mod
+// folder through a shortcut's path).
+void Link(const std::string& target, const std::string& link)
+{
+    if (!MakeFolderLink(target, link))
+        throw std::runtime_error("cannot link " + link + " to " + target);
+}
+
+int ProcessNumber()
+{
+#ifdef _WIN32
+    return _getpid();
+#else
+    return getpid();
+#endif
+}
+
+// The folder a story plays in: in KS_STORIES_FOLDER when it is set (each of
+// several processes its own), else on a tmpfs when there is one, so that the
 // program's forcing of files to the disk costs nothing.
 class StoryFolder {
 public:
     StoryFolder()
     {
         static std::atomic<int> counter{0};
-        previous_ = stdfs::current_path().string();
-        const stdfs::path base = stdfs::is_directory("/dev/shm") ? stdfs::path("/dev/shm")
-                                                                 : stdfs::temp_directory_path();
-        path_ = (base / ("ks-story-" + std::to_string(getpid()) + "-" + std::to_string(++counter)))
-                    .string();
-        stdfs::remove_all(path_);
-        stdfs::create_directories(path_);
-        stdfs::current_path(path_);
-        path_ = stdfs::current_path().string() + "/";
+        previous_ = Utf8Path(stdfs::current_path());
+        const char* const given = std::getenv("KS_STORIES_FOLDER");
+        const stdfs::path base = given && *given                   ? NativePath(given)
+                                 : stdfs::is_directory("/dev/shm") ? stdfs::path("/dev/shm")
+                                                                   : stdfs::temp_directory_path();
+        const stdfs::path folder = base / ("ks-story-" + std::to_string(ProcessNumber()) + "-" +
+                                           std::to_string(++counter));
+        stdfs::remove_all(folder);
+        stdfs::create_directories(folder);
+        stdfs::current_path(folder);
+        path_ =
+            Utf8Path(stdfs::current_path()) + static_cast<char>(stdfs::path::preferred_separator);
     }
     ~StoryFolder()
     {
         std::error_code error;
-        stdfs::current_path(previous_, error);
-        MakeAllWritable(path_);
-        stdfs::remove_all(path_, error);
+        stdfs::current_path(NativePath(previous_), error);
+        RemoveTree(path_);
     }
     StoryFolder(const StoryFolder&) = delete;
     StoryFolder& operator=(const StoryFolder&) = delete;
@@ -444,12 +516,15 @@ public:
     {
         fs::DisarmFaults();
         held_.clear();
+        // Out of the mod folder, which may be on the other drive (Windows
+        // removes no process's working folder), and the story folder's links
+        // first: they may lead into the others.
+        std::error_code error;
+        stdfs::current_path(NativePath(folder_.Path()), error);
+        RemoveLinks(folder_.Path());
         for (const std::string& other : {otherDrive_, otherModDrive_})
-            if (!other.empty()) {
-                MakeAllWritable(other);
-                std::error_code error;
-                stdfs::remove_all(other, error);
-            }
+            if (!other.empty())
+                RemoveTree(other);
         MainForm = nullptr;
         form_.reset();
         ResetProgram();
@@ -633,9 +708,9 @@ private:
         std::map<std::string, std::string> files;
         for (const auto& entry : stdfs::directory_iterator(".")) {
             std::error_code error;
-            if (!entry.is_symlink(error) && entry.is_regular_file(error))
-                files[entry.path().filename().string()] =
-                    ReadBytes(entry.path().string()).value_or("");
+            if (!IsLink(entry.path()) && entry.is_regular_file(error))
+                files[Utf8Path(entry.path().filename())] =
+                    ReadBytes(Utf8Path(entry.path())).value_or("");
         }
         for (auto& [path, bytes] : GameFiles())
             files["game/" + path] = std::move(bytes);
@@ -663,41 +738,65 @@ private:
         {"Emperor/data/strings/Kestrane", "Mods/Kestrane", true},
     };
 
+    // A place's path with the game folder and the mod folder named as the
+    // story names them: in ASCII, or with names from outside ASCII and
+    // outside the ANSI code page (an accent of Windows-1252, Chinese,
+    // Cyrillic, an emoji beyond UTF-16's first plane).
+    static std::string Named(std::string path, bool wide)
+    {
+        if (!wide)
+            return path;
+        for (const auto& [ascii, other] :
+             {std::pair<std::string, std::string>{"Emperor", kWideGame}, {"Kestrane", kWideMod}})
+            if (const auto at = path.find(ascii); at != std::string::npos)
+                path.replace(at, ascii.size(), other);
+        return path;
+    }
+
     // The mod unpacked in another place than the layout's (the game in the
     // mod folder): the game folder becomes "Emperor/" beside or around it,
-    // named in another letter case in half of the stories.
+    // named in another letter case in half of the stories, and with the mod
+    // folder named outside ASCII in half.
     std::string UnpackElsewhere(const Step& step)
     {
         if (stepsTaken_ != 1)
             return "(the mod folder stays where it is)";
         const Place& place = kPlaces[step.a % std::size(kPlaces)];
+        const bool wide = (step.b / 2) % 2 != 0;
         const std::string root = folder_.Path();
-        const std::string game = root + "Emperor";
-        stdfs::rename("game", game);
-        std::string modFolder = root + place.modFolder;
+        const std::string game = root + Named("Emperor", wide);
+        stdfs::rename("game", NativePath(game));
+        std::string modFolder = root + Named(place.modFolder, wide);
         if (*place.modFolder == '\0') {
-            modFolder = OtherDriveFolder("mod");
+            modFolder = OtherDriveFolder(Named("mod Kestrane", wide));
             if (modFolder.empty())
-                modFolder = root + "Mods/Kestrane";
+                modFolder = root + Named("Mods/Kestrane", wide);
             else
                 otherModDrive_ = modFolder;
         }
-        stdfs::create_directories(modFolder);
-        for (const auto& entry : stdfs::directory_iterator(root))
+        stdfs::create_directories(NativePath(modFolder));
+        for (const auto& entry : stdfs::directory_iterator(NativePath(root)))
             if (entry.is_regular_file())
                 stdfs::remove(entry.path());
         std::string reached = modFolder;
         if (*place.link != '\0') {
             reached = root + place.link;
-            stdfs::create_directories(stdfs::path(reached).parent_path());
-            stdfs::create_directory_symlink(modFolder, reached);
+            stdfs::create_directories(NativePath(reached).parent_path());
+            Link(modFolder, reached);
         }
-        stdfs::current_path(reached);
+        stdfs::current_path(NativePath(reached));
         Unpack(version_);
-        stdfs::create_directory_symlink(game, "game");
-        modFolder_ = stdfs::canonical(".").string();
+        Link(game, "game");
+        modFolder_ = Canonical(".");
         refused_ = place.refused;
-        gamePath_ = root + (step.b % 2 == 0 ? "Emperor\\" : "EMPEROR\\");
+        // Another letter case: the ASCII letters' (Windows folds the others
+        // too, the POSIX twin not).
+        std::string given = Named("Emperor", wide);
+        if (step.b % 2 != 0)
+            std::transform(given.begin(), given.end(), given.begin(), [](unsigned char c) {
+                return c < 0x80 ? static_cast<char>(std::toupper(c)) : static_cast<char>(c);
+            });
+        gamePath_ = root + given + "\\";
         backend_.SetGamePath(gamePath_);
         WriteBytes("KSinfo.dat", InfoText("Unactive", gamePath_, version_));
         return "the mod unpacked into " +
@@ -715,7 +814,7 @@ private:
         std::replace(game.begin(), game.end(), '\\', '/');
         if (StartsWith(Lower(path), Lower(game)))
             return "game/" + path.substr(game.size());
-        const std::string mod = stdfs::current_path().string() + "/";
+        const std::string mod = Slashed(Utf8Path(stdfs::current_path()) + "/");
         if (StartsWith(path, mod))
             return path.substr(mod.size());
         return "";
@@ -846,8 +945,13 @@ private:
 
     std::string Line1() const
     {
+        // Without the byte-order mark of a file the program rewrote in UTF-8
+        // (a game folder the ANSI code page cannot spell).
         const auto lines = LinesOf(ReadBytes("KSinfo.dat").value_or(""));
-        return lines.empty() ? "" : lines[0];
+        const std::string mark = "\xEF\xBB\xBF";
+        return lines.empty()                ? ""
+               : StartsWith(lines[0], mark) ? lines[0].substr(mark.size())
+                                            : lines[0];
     }
 
     void CheckReports(const std::string& command,
@@ -1255,17 +1359,18 @@ private:
     std::string OtherDriveFolder(const std::string& what) const
     {
         const stdfs::path base = stdfs::temp_directory_path();
-        struct stat here {};
-        struct stat there {};
-        if (stat(folder_.Path().c_str(), &here) != 0 || stat(base.c_str(), &there) != 0 ||
-            !S_ISDIR(there.st_mode) || here.st_dev == there.st_dev)
+        fs::FileIdentity here;
+        fs::FileIdentity there;
+        if (fs::IdentityOf(folder_.Path(), here) != fs::kErrorSuccess ||
+            !fs::FolderExists(Utf8Path(base)) ||
+            fs::IdentityOf(Utf8Path(base), there) != fs::kErrorSuccess ||
+            here.volume == there.volume)
             return "";
-        const std::string folder =
-            (base / ("ks-story-" + what + "-" + std::to_string(getpid()) + "-" +
-                     std::to_string(reinterpret_cast<std::uintptr_t>(this))))
-                .string();
+        const std::string folder = Utf8Path(
+            base / NativePath("ks-story-" + what + "-" + std::to_string(ProcessNumber()) + "-" +
+                              std::to_string(reinterpret_cast<std::uintptr_t>(this))));
         std::error_code error;
-        stdfs::remove_all(folder, error);
+        stdfs::remove_all(NativePath(folder), error);
         return folder;
     }
 
@@ -1276,27 +1381,20 @@ private:
     {
         if (!otherDrive_.empty() || !held_.empty())
             return "(the game stays where it is)";
-        std::error_code error;
-        if (stdfs::is_symlink("game", error))
+        if (IsLink("game"))
             return "(no other drive)";
         otherDrive_ = OtherDriveFolder("game");
         if (otherDrive_.empty())
             return "(no other drive)";
-        stdfs::copy("game", otherDrive_, stdfs::copy_options::recursive);
-        for (auto it = stdfs::recursive_directory_iterator("game");
-             it != stdfs::recursive_directory_iterator(); ++it) {
-            const stdfs::path copy = otherDrive_ / it->path().lexically_relative("game");
-            if (it->is_directory())
-                continue;
-            stdfs::last_write_time(copy, stdfs::last_write_time(it->path()));
-            fs::FileAttributes attributes;
-            if (fs::GetAttributes(it->path().string(), attributes) != fs::kErrorSuccess ||
-                fs::SetAttributes(copy.string(), attributes) != fs::kErrorSuccess)
-                throw std::runtime_error("cannot copy the attributes of " + it->path().string());
-        }
+        const stdfs::path there = NativePath(otherDrive_);
+        stdfs::create_directories(there);
+        for (const std::string& folder : FoldersUnder("game"))
+            stdfs::create_directories(there / NativePath(folder));
+        for (const auto& [path, bytes] : FilesUnder("game"))
+            MoveFile("game/" + path, Utf8Path(there / NativePath(path)));
         MakeAllWritable("game");
         stdfs::remove_all("game");
-        stdfs::create_directory_symlink(otherDrive_, "game");
+        Link(otherDrive_, "game");
         return "the game moved to another drive";
     }
 
@@ -1339,34 +1437,33 @@ private:
         StartProgram();
         if (command == Command::Activate)
             MayGoIn();
-        std::fflush(nullptr);
-        const pid_t first = fork();
-        if (first == 0) {
-            fs::ArmKillPoint(n, fs::KillMode::Stop);
-            ArmDiskFull();
-            if (command == Command::Activate)
-                form_->InstallButton.Click();
-            else
-                form_->UninstallButton.Click();
-            _exit(0);
-        }
         std::string what = std::string(command == Command::Activate ? "Activate" : "Deactivate") +
                            " of a first copy at change " + std::to_string(n);
-        int status = 0;
-        if (first < 0 || waitpid(first, &status, WUNTRACED) != first)
-            Break("crash", what + ": no child");
-        if (WIFSTOPPED(status)) {
-            const auto before = AllFiles();
-            const std::string name = second == Command::Activate ? "Activate" : "Deactivate";
-            StartProgram();
-            Click(second);
-            const bool refused =
-                !shown_.empty() && std::all_of(shown_.begin(), shown_.end(), [](const auto& box) {
-                    return StartsWith(box, "Another copy of KSActivator is working");
-                });
-            const std::string diff = Difference(AllFiles(), before);
-            kill(first, SIGCONT);
-            waitpid(first, &status, 0);
+        const std::string name = second == Command::Activate ? "Activate" : "Deactivate";
+        bool refused = false;
+        std::string diff;
+        bool stopped = false;
+        const int exit = RunStoppedAt(
+            n,
+            [&] {
+                ArmDiskFull();
+                if (command == Command::Activate)
+                    form_->InstallButton.Click();
+                else
+                    form_->UninstallButton.Click();
+            },
+            [&] {
+                const auto before = AllFiles();
+                StartProgram();
+                Click(second);
+                refused = !shown_.empty() &&
+                          std::all_of(shown_.begin(), shown_.end(), [](const auto& box) {
+                              return StartsWith(box, "Another copy of KSActivator is working");
+                          });
+                diff = Difference(AllFiles(), before);
+            },
+            stopped);
+        if (stopped) {
             if (!refused)
                 Break("second copy", what + ": the second copy's " + name + " was not refused");
             if (!diff.empty())
@@ -1375,8 +1472,8 @@ private:
         } else {
             what += " (it finished first)";
         }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            Break("crash", what + ": the first copy ended with " + std::to_string(status));
+        if (exit != 0)
+            Break("crash", what + ": the first copy ended with " + std::to_string(exit));
         shown_.clear();
         StartProgram();
         return what;
@@ -1389,9 +1486,9 @@ private:
             // game's.
             if (entry.path().filename() == "game" || entry.is_directory())
                 continue;
-            const std::string name = entry.path().filename().string();
+            const std::string name = Utf8Path(entry.path().filename());
             Free(name);
-            MakeAllWritable(entry.path().string());
+            MakeAllWritable(Utf8Path(entry.path()));
             stdfs::remove_all(entry.path());
         }
         mod_.clear();
@@ -1410,7 +1507,7 @@ private:
             return "(no mod file to delete)";
         const std::string name = names[step.a % names.size()];
         Free(name);
-        stdfs::remove(name);
+        stdfs::remove(NativePath(name));
         mod_.erase(name);
         return "the player deletes " + name + " from the mod folder";
     }
@@ -1720,7 +1817,7 @@ private:
             }
             if (ReadIgnoringCase("game", place.substr(5)) || Held(file.name))
                 continue;
-            stdfs::create_directories(stdfs::path(place).parent_path());
+            stdfs::create_directories(NativePath(place).parent_path());
             inGame_.insert({place, file.name, *ReadBytes(file.name)});
             MoveFile(file.name, place);
         }
@@ -1794,7 +1891,7 @@ private:
                         path.find("KSActivator.rec") != std::string::npos;
                     if (copy && conflict && IsFile(path)) {
                         SetReadOnlyFile(path, false);
-                        stdfs::remove(path);
+                        stdfs::remove(NativePath(path));
                         chose = true;
                         KeepAsTheGames(path);
                     }
@@ -1882,9 +1979,9 @@ private:
                           "after the way back the mod folder's " + file.name + " is not hidden");
         std::set<std::string> folders;
         for (const auto& [path, bytes] : game_)
-            for (auto parent = stdfs::path(path).parent_path(); !parent.empty();
+            for (auto parent = NativePath(path).parent_path(); !parent.empty();
                  parent = parent.parent_path())
-                folders.insert(Lower(parent.generic_string()));
+                folders.insert(Lower(Slashed(Utf8Path(parent))));
         for (const std::string& folder : FoldersUnder("game", modFolder_))
             // An activation interrupted before it moved a file made the
             // game-side folders; with its backup folder deleted nothing tells
@@ -1928,7 +2025,7 @@ private:
     std::map<std::string, fs::File> held_;
     std::string otherDrive_;    // where the game is when it moved to another drive
     std::string otherModDrive_; // where the mod folder is when it is on another drive
-    std::string modFolder_ = stdfs::canonical(".").string();
+    std::string modFolder_ = Canonical(".");
     bool refused_ = false; // the mod folder lies in a folder the program writes into
     int stepsTaken_ = 0;
 };
@@ -1994,9 +2091,30 @@ Options Options::FromEnvironment()
     return options;
 }
 
+bool FolderLinksWork()
+{
+    static const bool work = [] {
+        std::error_code error;
+        const stdfs::path probe = stdfs::temp_directory_path(error) /
+                                  ("ks-story-link-" + std::to_string(ProcessNumber()));
+        stdfs::remove_all(probe, error);
+        stdfs::create_directories(probe / "folder", error);
+        const bool made = MakeFolderLink((probe / "folder").string(), (probe / "link").string()) &&
+                          IsLink(probe / "link") && fs::FolderExists((probe / "link").string());
+        RemoveFolderLink((probe / "link").string());
+        stdfs::remove_all(probe, error);
+        return made;
+    }();
+    return work;
+}
+
 bool Options::Allows(Action action) const
 {
     switch (action) {
+    case Action::Kill:
+    case Action::SecondCopy: return killPoints;
+    case Action::ModFolderAt:
+    case Action::OtherDrive: return folderLinks;
     case Action::DamageRecord: return damagedRecord;
     case Action::ReadOnlyRecord: return readOnlyRecord;
     case Action::EarlierVersion: return earlierVersion;
@@ -2015,7 +2133,7 @@ Story MakeStory(std::uint64_t seed, const Options& options)
     const auto steps = 1 + static_cast<int>(random() % 12);
     Story story;
     // Half of the stories unpack the mod elsewhere than the layout does.
-    if (random() % 2 == 0)
+    if (random() % 2 == 0 && options.Allows(Action::ModFolderAt))
         story.push_back({Action::ModFolderAt, static_cast<std::uint32_t>(random() >> 32),
                          static_cast<std::uint32_t>(random() >> 32)});
     for (int i = 0; i < steps; ++i) {

@@ -12,7 +12,13 @@
 // then Deactivate), after which the game must be the model's game and the
 // mod folder must hold the version unpacked last.
 //
-// Native only: a kill runs the command in a forked child.
+// Played on both layers. A kill and a second copy stopped half-way run the
+// command in a forked child: only the POSIX twin has them (kill points), and
+// the Windows layer's stories leave them out. The moves of the game and the
+// mod folder elsewhere reach them through a folder link, which Wine cannot
+// make: stories leave those out where the layer makes none.
+
+#include "support/KilledRun.h"
 
 #include <cstdint>
 #include <string>
@@ -51,9 +57,16 @@ struct Step {
 };
 using Story = std::vector<Step>;
 
-// Which actions stories may take. The last five stand for faults known and
-// being mended; switched off, the stories look for the others.
+// Whether symbolic links to folders can be made here and are told as links
+// (asked once, by making one).
+bool FolderLinksWork();
+
+// Which actions stories may take. The first two are what the layer has; the
+// last five stand for faults known and being mended; switched off, the
+// stories look for the others.
 struct Options {
+    bool killPoints = kHasKillPoints;     // Kill, SecondCopy
+    bool folderLinks = FolderLinksWork(); // ModFolderAt, OtherDrive
     bool damagedRecord = true;
     bool readOnlyRecord = true;
     bool earlierVersion = true;

@@ -10,6 +10,7 @@
 #include "CommandTexts.h"
 #include "mainunit/Stories.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -76,12 +77,23 @@ TEST(StorySweepTest, RandomStoriesKeepEveryPromise)
     EXPECT_EQ(failed, 0u);
 }
 
+// Whether this layer has every action of `story` (kill points, folder
+// links); one that lacks any skips the story.
+bool Playable(const Story& story)
+{
+    const Options options;
+    return std::all_of(story.begin(), story.end(),
+                       [&](const Step& step) { return options.Allows(step.action); });
+}
+
 // Stories the sweep found failing, fixed. Each fails on the program as it
 // is; enable it with the fault's mending.
 class StoryRegressionTest : public ::testing::Test {
 protected:
     static void ExpectKept(const Story& story)
     {
+        if (!Playable(story))
+            GTEST_SKIP() << "this layer lacks an action of the story";
         const Played played = Play(story, Options());
         std::string steps;
         for (std::size_t i = 0; i < played.steps.size(); ++i)
@@ -102,19 +114,26 @@ const Step kActivate{Action::Activate, 0, 0};
 const Step kDeactivate{Action::Deactivate, 0, 0};
 
 // The mod unpacked in each place a story may unpack it, the game folder
-// given in its own letter case and in another: beside the game, in its
+// given in its own letter case and in another, the game and mod folders
+// named in ASCII and outside it: beside the game, in its
 // folder, as its folder or its "data" folder, through a link, on another
 // drive, where the commands work; in a folder the program writes into
 // (through a link too), where both refuse and change nothing.
 TEST_F(StoryRegressionTest, EveryPlaceAModFolderMayBeIn)
 {
+    if (!Playable({{Action::ModFolderAt, 0, 0}}))
+        GTEST_SKIP() << "this layer lacks folder links";
+    // Where the layer has no kill points, the Deactivate that dies is left out.
+    const Step dies = Killed(Action::Deactivate, 9, false);
     for (std::uint32_t place = 0; place < 9; ++place)
-        for (std::uint32_t spelling = 0; spelling < 2; ++spelling) {
+        for (std::uint32_t spelling = 0; spelling < 4; ++spelling) {
             SCOPED_TRACE("place " + std::to_string(place) + ", spelling " +
                          std::to_string(spelling));
-            const Story story = {
-                {Action::ModFolderAt, place, spelling}, kActivate, {Action::UnpackVersion, 0, 0},
-                Killed(Action::Deactivate, 9, false),   kActivate, kDeactivate};
+            Story story = {
+                {Action::ModFolderAt, place, spelling}, kActivate, {Action::UnpackVersion, 0, 0}};
+            if (Playable({dies}))
+                story.push_back(dies);
+            story.insert(story.end(), {kActivate, kDeactivate});
             const Played played = Play(story, Options());
             std::string steps;
             for (std::size_t i = 0; i < played.steps.size(); ++i)
@@ -132,6 +151,8 @@ TEST_F(StoryRegressionTest, EveryPlaceAModFolderMayBeIn)
 // refused, changes nothing, and the first finishes.
 TEST_F(StoryRegressionTest, ASecondCopyWaitsForTheFirst)
 {
+    if (!Playable({{Action::ModFolderAt, 0, 0}, {Action::SecondCopy, 0, 0}}))
+        GTEST_SKIP() << "this layer lacks folder links or kill points";
     // Deactivate of the first copy stopped at change `n`, then Activate.
     const auto deactivateAt = [](std::uint32_t n) { return 2 * (n - 1) + 1; };
     const auto activateAt = [](std::uint32_t n) { return 2 * (n - 1); };
