@@ -95,8 +95,9 @@ grep -q "^\[       OK \] $japanese" build/win64/japanese.log ||
 echo "$japanese: passed in code page 932"
 
 step "Player stories on the Windows layer under Wine (a fixed range of seeds, in several processes)"
-# The sweep of the story tester built above (ctest leaves it out): no kill
-# points on this layer; folder links made from the Linux side.
+# The sweep of the story tester built above (ctest leaves it out): no kills
+# there (a story's kill runs in a forked child); folder links made from the
+# Linux side.
 scripts/stories.sh --windows --count 1200 1
 
 step "Transfer benchmark under Wine (prints its ratios and memory; fails only when a command fails)"
