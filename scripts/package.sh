@@ -3,7 +3,8 @@
 # MinSizeRel, static, stripped; the build the tests run) and writes it with
 # the players' guide into OUTDIR (default build/ship/), ready to be zipped
 # into the mod's archive. OUTDIR then holds exactly KSActivator.exe and
-# "KSActivator readme.txt" (the guide from docs/, with Windows line ends).
+# "KSActivator readme.txt" (the guide from docs/, with Windows line ends),
+# and prints the exe's SHA-256.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # OUTDIR is taken relative to the folder the script was started from.
@@ -53,3 +54,7 @@ sed 's/\r*$/\r/' "$guide" >"$out/$guide_name"
 
 echo "Ready to zip: $out"
 ls -l "$out"
+# The build is known by its digest: for the mod's download page, and for a
+# player to check with certutil -hashfile KSActivator.exe SHA256.
+digest=$(sha256sum -- "$out/$exe_name" | cut -d' ' -f1)
+echo "SHA-256 of $exe_name: $digest"

@@ -112,7 +112,17 @@ fi
 step "The folder to ship (scripts/package.sh, from the build just tested)"
 ship=build/win64/ship-check
 rm -rf "$ship"
-scripts/package.sh "$ship" >/dev/null
+packaged=$(scripts/package.sh "$ship")
+# The digest it prints is the shipped exe's.
+digest_line="SHA-256 of KSActivator.exe: $(sha256sum "$ship/KSActivator.exe" | cut -d' ' -f1)"
+grep -qxF "$digest_line" <<<"$packaged" ||
+  { echo "scripts/package.sh printed no line \"$digest_line\":" >&2; echo "$packaged" >&2; exit 1; }
+echo "$digest_line"
+# The version information names the team and the terms (UTF-16 strings).
+for value in "The Kestrane mod team" "Free to ship with the Kestrane mod"; do
+  strings -el "$ship/KSActivator.exe" | grep -qxF "$value" ||
+    { echo "KSActivator.exe: no version value \"$value\"" >&2; exit 1; }
+done
 guide="$ship/KSActivator readme.txt"
 [ "$(cd "$ship" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' '|')" = \
   "./KSActivator readme.txt|./KSActivator.exe|" ] ||
