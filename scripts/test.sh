@@ -130,6 +130,15 @@ guide="$ship/KSActivator readme.txt"
 cmp build/win64/src/KSActivator.exe "$ship/KSActivator.exe"
 kind=$(file -b "$ship/KSActivator.exe")
 [[ $kind == 'PE32+ executable (GUI) x86-64'* ]] || { echo "KSActivator.exe: $kind" >&2; exit 1; }
+# Lean: at most 400 KiB, and only Windows' own DLLs imported.
+size=$(stat -c %s "$ship/KSActivator.exe")
+echo "KSActivator.exe: $size bytes (at most 409600)"
+[ "$size" -le 409600 ] || { echo "KSActivator.exe is $size bytes, more than 409600" >&2; exit 1; }
+imports=$(x86_64-w64-mingw32-objdump -p "$ship/KSActivator.exe" | sed -n 's/^\s*DLL Name: //p' |
+  tr '[:upper:]' '[:lower:]' | LC_ALL=C sort | tr '\n' ' ')
+expected='advapi32.dll bcrypt.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll rstrtmgr.dll shell32.dll user32.dll uxtheme.dll '
+[ "$imports" = "$expected" ] ||
+  { printf 'KSActivator.exe imports %s\nexpected %s\n' "$imports" "$expected" >&2; exit 1; }
 # Every line ends in CR LF, the last one too; printable ASCII only.
 if LC_ALL=C grep -n -v $'\r$' "$guide" || LC_ALL=C grep -n $'[^ -~\r]' "$guide" ||
   [ "$(tail -c2 "$guide" | od -An -tx1 | tr -d ' \n')" != 0d0a ]; then

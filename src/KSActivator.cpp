@@ -6,6 +6,21 @@
 #include "fs/Paths.h"
 #include "ui/win32/Win32Backend.h"
 
+#include <cstddef>
+#include <cxxabi.h>
+
+// Should the program ever end through std::terminate, the C++ run-time
+// writes the exception's type to the standard error before it aborts, which
+// a program without a console never shows. The type is named as the
+// compiler spells it: the demangler that would spell it out (some 45 KB of
+// the exe) stays out. Status -2: not a name the demangler takes.
+char* __cxxabiv1::__cxa_demangle(const char*, char*, std::size_t*, int* status)
+{
+    if (status != nullptr)
+        *status = -2;
+    return nullptr;
+}
+
 int main()
 {
     using ks::ui::Application;

@@ -24,6 +24,11 @@ std::string ExistingFolder(std::string start)
     return "";
 }
 
+// The file dialog's class. The interfaces' ids come with their declarations
+// (__uuidof), so no library of ids is linked.
+constexpr CLSID kFileOpenDialog = {
+    0xdc1c5a9c, 0xe88a, 0x4dde, {0xa5, 0xa1, 0x60, 0xf8, 0x2a, 0x20, 0xae, 0xf7}};
+
 template <typename T> void Release(T*& object)
 {
     if (object)
@@ -36,15 +41,16 @@ template <typename T> void Release(T*& object)
 bool PickWithFileDialog(HWND owner, const std::string& start, std::optional<std::string>& picked)
 {
     IFileOpenDialog* dialog = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IFileOpenDialog, reinterpret_cast<void**>(&dialog))))
+    if (FAILED(CoCreateInstance(kFileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                __uuidof(IFileOpenDialog), reinterpret_cast<void**>(&dialog))))
         return false;
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);
     dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
     if (!start.empty()) {
         IShellItem* folder = nullptr;
-        if (SUCCEEDED(SHCreateItemFromParsingName(Wide(start).c_str(), nullptr, IID_IShellItem,
+        if (SUCCEEDED(SHCreateItemFromParsingName(Wide(start).c_str(), nullptr,
+                                                  __uuidof(IShellItem),
                                                   reinterpret_cast<void**>(&folder))))
             dialog->SetFolder(folder);
         Release(folder);
