@@ -74,10 +74,8 @@ bool PlainName(const std::string& name)
 {
     if (name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ')
         return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        return c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-               c == '>' || c == '|' || static_cast<unsigned char>(c) < 32;
-    });
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return IsDelimiter(c) || c == ':' || NoNameHolds(c); });
 }
 
 } // namespace

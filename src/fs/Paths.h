@@ -13,6 +13,15 @@ inline bool IsDelimiter(char c)
     return c == '\\' || c == '/';
 }
 
+// Whether no Windows name holds the character `c`: a control character, a
+// wildcard ("*", "?"), a double quote, "<", ">" or "|". (A delimiter and ":"
+// stand between names and after a drive.)
+inline bool NoNameHolds(char c)
+{
+    return static_cast<unsigned char>(c) < 32 || c == '*' || c == '?' || c == '"' || c == '<' ||
+           c == '>' || c == '|';
+}
+
 // The folder `path` lies in, with its final delimiter: everything up to and
 // including the last "\" or "/" ("" for a bare name). `withDrive` counts a
 // drive's ":" as a delimiter too ("C:x" lies in "C:").

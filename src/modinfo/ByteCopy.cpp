@@ -54,12 +54,9 @@ namespace {
 // character or the stand-in for one of no form), or a ":" past the drive's.
 bool CannotNameAFile(const std::string& path)
 {
-    for (std::size_t at = 0; at < path.size(); ++at) {
-        const auto c = static_cast<unsigned char>(path[at]);
-        if (c < 32 || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|' ||
-            (c == ':' && at != 1))
+    for (std::size_t at = 0; at < path.size(); ++at)
+        if (fs::NoNameHolds(path[at]) || (path[at] == ':' && at != 1))
             return true;
-    }
     return false;
 }
 

@@ -98,7 +98,11 @@ int ShownLineCount(const std::string& text)
     return lines;
 }
 
-std::string NextStep(fs::ErrorCode code)
+namespace {
+
+// What to do about an error of `code`, in our own words; empty for a cause we
+// have no words for.
+std::string OwnNextStep(fs::ErrorCode code)
 {
     switch (code) {
     case fs::kErrorSharingViolation:
@@ -116,13 +120,9 @@ std::string NextStep(fs::ErrorCode code)
     case fs::kErrorDiskFull:
     case fs::kErrorDiskWriteFailed:
         return "The disk is full: make room on it, for example by emptying the Recycle Bin.";
-    // A cause we have no words for: Windows' own, where the message is the
-    // bare number.
-    default: return fs::HasOwnMessage(code) ? "" : fs::SystemDescription(code);
+    default: return "";
     }
 }
-
-namespace {
 
 // The programs' names in quotes: "A", "A" and "B", "A", "B" and "C".
 std::string NamesOf(const std::vector<fs::FileHolder>& holders)
@@ -155,19 +155,12 @@ std::string HeldByText(const std::vector<fs::FileHolder>& holders)
     return "";
 }
 
-// The next step for the error's code, without Windows' own words where the
-// error has a message of its own ("The record ... is damaged"): that message
-// has said what went wrong.
-std::string NextStepFor(const fs::EInOutError& error)
-{
-    const std::string step = NextStep(error.Code(), error.FileName());
-    const bool ownMessage = error.what() != fs::InOutErrorMessage(error.Code());
-    return ownMessage && step == fs::SystemDescription(error.Code()) ? "" : step;
-}
-
-} // namespace
-
-std::string NextStep(fs::ErrorCode code, const std::string& path)
+// What to do about an error of `code` concerning `path` (empty when it
+// concerns no one file): close the programs that hold it, where Windows can
+// name them; else our own words; else, for a cause we have no words for and
+// where `windowsWords` allows, Windows' own (when the message is the bare
+// number).
+std::string StepFor(fs::ErrorCode code, const std::string& path, bool windowsWords)
 {
     // Windows answers a replace onto a file another program holds with
     // access denied.
@@ -176,7 +169,22 @@ std::string NextStep(fs::ErrorCode code, const std::string& path)
         !path.empty())
         if (std::string held = HeldByText(fs::HoldersOf(path)); !held.empty())
             return held;
-    return NextStep(code);
+    std::string own = OwnNextStep(code);
+    if (!own.empty() || !windowsWords || fs::HasOwnMessage(code))
+        return own;
+    return fs::SystemDescription(code);
+}
+
+} // namespace
+
+std::string NextStep(fs::ErrorCode code)
+{
+    return StepFor(code, "", true);
+}
+
+std::string NextStep(fs::ErrorCode code, const std::string& path)
+{
+    return StepFor(code, path, true);
 }
 
 std::string ErrorBoxText(const std::string& message)
@@ -195,7 +203,10 @@ std::string ErrorBoxText(const fs::EInOutError& error)
     };
     if (!error.FileName().empty())
         addLine("File: \"" + fs::FullPathName(error.FileName()) + "\"");
-    addLine(NextStepFor(error));
+    // An error with a message of its own ("The record ... is damaged") has
+    // said what went wrong: Windows' words for its code would only muddle it.
+    const bool ownMessage = error.what() != fs::InOutErrorMessage(error.Code());
+    addLine(StepFor(error.Code(), error.FileName(), !ownMessage));
     addLine(error.Notes());
     return text;
 }

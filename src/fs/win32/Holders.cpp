@@ -15,12 +15,8 @@
 namespace ks::fs {
 namespace {
 
+using win32::Utf8;
 using win32::Wide;
-
-std::string Narrow(const wchar_t* text)
-{
-    return win32::Utf8(text);
-}
 
 // The name of the process's program file, without its folder; empty when it
 // cannot be asked.
@@ -35,14 +31,14 @@ std::string ProgramFileName(DWORD processId)
     CloseHandle(process);
     if (!asked)
         return "";
-    const std::string path = Narrow(image.data());
+    const std::string path = Utf8(image.data());
     return path.substr(FolderOf(path).size());
 }
 
 FileHolder HolderFrom(const RM_PROCESS_INFO& info)
 {
     FileHolder holder;
-    holder.name = Narrow(info.strAppName);
+    holder.name = Utf8(info.strAppName);
     if (holder.name.empty())
         holder.name = ProgramFileName(info.Process.dwProcessId);
     holder.letsGoByItself = info.ApplicationType == RmService || info.ApplicationType == RmCritical;

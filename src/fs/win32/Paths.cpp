@@ -2,6 +2,7 @@
 
 #include "fs/FileSystem.h"
 #include "fs/Unicode.h"
+#include "fs/win32/SystemPath.h"
 #include "fs/win32/Wide.h"
 
 #include <vector>
@@ -27,20 +28,9 @@ std::string FullPathName(const std::string& path)
     // A NUL would cut the path short; such a path names no file anyway.
     if (path.empty() || path.find('\0') != std::string::npos || !IsUtf8(path))
         return path;
-    const std::wstring given = Wide(path);
-    // Wine's call would act on the first (length modulo 65,536) units of a
-    // longer path, and so name another file.
-    if (given.size() < kMaxPathUnits) {
-        const DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
-        if (needed != 0) {
-            std::wstring full(needed, L'\0');
-            const DWORD length = GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
-            if (length != 0 && length < needed) {
-                full.resize(length);
-                return Utf8(full);
-            }
-        }
-    }
+    std::wstring full;
+    if (win32::FullFormOf(Wide(path), full) == kErrorSuccess)
+        return Utf8(full);
     // Too long for the system: a relative path is joined to the working
     // folder here, as the system would join it.
     return JoinedToWorkingFolder(path);

@@ -15,9 +15,15 @@ constexpr std::wstring_view kPrefix = L"\\\\?\\";
 constexpr std::wstring_view kSharePrefix = L"\\\\?\\UNC\\";
 constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
 
-// The full form of `given`, as GetFullPathNameW makes it.
-[[nodiscard]] ErrorCode FullForm(const std::wstring& given, std::wstring& full)
+} // namespace
+
+ErrorCode FullFormOf(const std::wstring& given, std::wstring& full)
 {
+    // Windows takes no longer path as given, whatever its full form would
+    // be (and Wine's calls would act on a path of 65,536 units or more cut
+    // to its length modulo 65,536).
+    if (given.size() >= kMaxPathUnits)
+        return kErrorFilenameTooLong;
     full.assign(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
@@ -34,8 +40,6 @@ constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
     }
 }
 
-} // namespace
-
 ErrorCode SystemPathOf(const std::string& path, std::wstring& systemPath)
 {
     systemPath.clear();
@@ -43,9 +47,7 @@ ErrorCode SystemPathOf(const std::string& path, std::wstring& systemPath)
         return kErrorPathNotFound;
     if (path.find('\0') != std::string::npos || !IsUtf8(path))
         return kErrorInvalidName;
-    // Windows takes no longer path as given, whatever its full form would
-    // be (and Wine's calls would act on a path of 65,536 units or more cut
-    // to its length modulo 65,536).
+    // A path given with the prefix is not made full, but has the limit too.
     std::wstring given = Wide(path);
     if (given.size() >= kMaxPathUnits)
         return kErrorFilenameTooLong;
@@ -53,7 +55,7 @@ ErrorCode SystemPathOf(const std::string& path, std::wstring& systemPath)
         systemPath = std::move(given);
     } else {
         std::wstring full;
-        if (const ErrorCode error = FullForm(given, full))
+        if (const ErrorCode error = FullFormOf(given, full))
             return error;
         if (full.starts_with(kDevicePrefix))
             systemPath = std::move(full); // a device ("CON"): no file of a folder

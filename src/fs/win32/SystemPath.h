@@ -13,6 +13,10 @@
 
 namespace ks::fs::win32 {
 
+// The full form of `given`, as GetFullPathNameW makes it; kErrorFilenameTooLong
+// when `given` or its full form reaches kMaxPathUnits.
+[[nodiscard]] ErrorCode FullFormOf(const std::wstring& given, std::wstring& full);
+
 // The wide call's form of `path` (UTF-8). kErrorInvalidName for a NUL or a
 // byte of no UTF-8 character, kErrorPathNotFound for an empty path, and
 // kErrorFilenameTooLong when the path as given, or its full form with the
