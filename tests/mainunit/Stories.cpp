@@ -1198,6 +1198,9 @@ private:
                                                               inMod->second == back.second &&
                                                               ReadBytes(back.first) != back.second)
                     mod_.erase(inMod);
+                // An activation since moved it in again: that is the file
+                // the game now keeps, not a second one of the mod's.
+                NoLongerInGame("game/" + path);
                 it = goesBack_.erase(it);
             } else {
                 ++it;
@@ -1261,16 +1264,23 @@ private:
             // longer expects it.
             SetGame(path, bytes);
             adopted_[path] = bytes;
-            for (auto it = inGame_.begin(); it != inGame_.end();) {
-                if (Lower(it->place) == Lower(place)) {
-                    const auto inMod = mod_.find(it->name);
-                    if (inMod != mod_.end() && inMod->second == it->bytes &&
-                        ReadBytes(it->name) != it->bytes)
-                        mod_.erase(inMod);
-                    it = inGame_.erase(it);
-                } else {
-                    ++it;
-                }
+            NoLongerInGame(place);
+        }
+    }
+
+    // The mod's files the model had at `place` in the game, now the game's:
+    // the mod folder no longer expects them.
+    void NoLongerInGame(const std::string& place)
+    {
+        for (auto it = inGame_.begin(); it != inGame_.end();) {
+            if (Lower(it->place) == Lower(place)) {
+                const auto inMod = mod_.find(it->name);
+                if (inMod != mod_.end() && inMod->second == it->bytes &&
+                    ReadBytes(it->name) != it->bytes)
+                    mod_.erase(inMod);
+                it = inGame_.erase(it);
+            } else {
+                ++it;
             }
         }
     }

@@ -411,5 +411,21 @@ TEST_F(StoryRegressionTest, AHiddenModFileMovedToAnotherDriveStaysHidden)
                 {Action::EarlierVersion, 2605606275u, 1541165294u}});
 }
 
+// The backup folder deleted, the mod's file in the game edited by the
+// player, taken back with the mod's files and moved in again; then a new
+// version that no longer lists it and a damaged record the player deletes:
+// the edited file stays in the game as the game's, one file, not also a
+// second one of the mod's that went missing.
+TEST_F(StoryRegressionTest, AGameFileTheNewVersionNoLongerListsStays)
+{
+    ExpectKept({{Action::SecondCopy, 3038217620u, 2835579895u},
+                {Action::DeleteBackup, 1856993202u, 3585872927u},
+                {Action::GameUpdate, 3467705481u, 2483947181u},
+                {Action::SecondCopy, 1344448955u, 3506937666u},
+                {Action::Activate, 2032654687u, 2246929878u},
+                {Action::UnpackVersion, 1615922765u, 2608490384u},
+                {Action::DamageRecord, 1689731520u, 3018425510u}});
+}
+
 } // namespace
 } // namespace ks::test::stories
