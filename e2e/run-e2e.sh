@@ -138,6 +138,7 @@ case $action in
   if [ ! -f "$driver" ] || [ ! -f "$program" ]; then
     fail "driver or program missing: $driver $program"
   fi
+  [ -z "$box_tests" ] || [ -f "$box_tests" ] || fail "the boxes' test program is missing: $box_tests"
   [ -n "$shots" ] || fail "no --shots folder"
   mkdir -p "$shots"
   case_dir=$work/scenarios/$scenario

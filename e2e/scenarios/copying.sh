@@ -33,6 +33,6 @@ EOF2
 # Ctrl+A of its own (Wine's field does): the Win32 boxes' test program, whose
 # windows need this display.
 scenario_box-keys() {
-  [ -n "$box_tests" ] && [ -f "$box_tests" ] || fail "no --box-tests program: $box_tests"
+  [ -n "$box_tests" ] || fail "no --box-tests program given"
   wine "$box_tests" </dev/null 2>&1 | tr -d '\r' || fail "the boxes' key tests failed"
 }
