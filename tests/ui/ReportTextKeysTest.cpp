@@ -1,5 +1,5 @@
 // The report's text field and Ctrl+A, on an edit field as older Windows has
-// it: one that takes no Ctrl+A of its own (Wine's and Windows 10's do).
+// it: one that takes no Ctrl+A of its own (Wine's does).
 
 #include "ui/win32/ReportBox.h"
 

@@ -145,10 +145,10 @@ void SizeReportBox(HWND dialog)
 }
 
 // The report's text field with Ctrl+A of its own: the multi-line edit field
-// of Windows before 10 takes no Ctrl+A (nor does the dialog), and a player
-// asking for help selects the whole report, then copies it with Ctrl+C,
-// which the field handles itself. The field's own procedure is kept in its
-// user data.
+// of older Windows (7 among them) takes no Ctrl+A, nor does the dialog, and a
+// player asking for help selects the whole report, then copies it with
+// Ctrl+C, which the field handles itself. The field's own procedure is kept
+// in its user data.
 LRESULT CALLBACK ReportTextMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(edit, GWLP_USERDATA));
