@@ -32,6 +32,7 @@
 #include <functional>
 #include <io.h>
 #include <oleacc.h>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -442,6 +443,8 @@ private:
     HWND ReportText();
     void ExpectReport(const std::string& text, bool errorIcon, bool wholeText = true);
     void ScrollReportToEnd();
+    void ExpectReportSelected();
+    void ExpectClipboardReport();
     void ExpectBox();
     void Hold(const std::string& path);
     void Release();
@@ -832,6 +835,57 @@ void Session::ScrollReportToEnd()
     if (!WaitFor([&] { return CharacterShows(field, last); }))
         throw StepFailed("the report's last line does not show after scrolling: " +
                          Shown(Utf8(text.substr(last))));
+}
+
+// The whole text selected, as Ctrl+A leaves it: from the first character to
+// the last.
+void Session::ExpectReportSelected()
+{
+    HWND field = ReportText();
+    const std::size_t length = WideTextOf(field).size();
+    DWORD start = 0, end = 0;
+    const auto selected = [&] {
+        Send(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return start == 0 && end == length;
+    };
+    if (!WaitFor(selected))
+        throw StepFailed("the report's selection is " + std::to_string(start) + " to " +
+                         std::to_string(end) + ", not all of its " + std::to_string(length) +
+                         " characters");
+}
+
+// The clipboard's text (CF_UNICODETEXT); nullopt while it holds none or
+// another program has it open.
+std::optional<std::wstring> ClipboardText()
+{
+    if (!OpenClipboard(nullptr))
+        return std::nullopt;
+    std::optional<std::wstring> text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = std::wstring(units);
+            GlobalUnlock(data);
+        }
+    CloseClipboard();
+    return text;
+}
+
+void ClearClipboard()
+{
+    if (!OpenClipboard(nullptr) || !EmptyClipboard())
+        throw StepFailed("the clipboard cannot be emptied, error " +
+                         std::to_string(GetLastError()));
+    CloseClipboard();
+}
+
+void Session::ExpectClipboardReport()
+{
+    const std::wstring report = WideTextOf(ReportText());
+    std::optional<std::wstring> held;
+    if (!WaitFor([&] { return (held = ClipboardText()) && *held == report; }))
+        throw StepFailed("the clipboard holds " +
+                         (held ? Shown(Utf8(held->substr(0, 80))) : std::string("no text")) +
+                         ", not the report's " + std::to_string(report.size()) + " characters");
 }
 
 void Session::ExpectBox()
@@ -1371,6 +1425,12 @@ const std::vector<Session::Step>& Session::Steps()
          [](S& s, A a) { s.ExpectReport(FileText(a), true); }},
         {"scroll-report-end", "", "scroll the report box's text to its end; its last line shows",
          kRun, [](S& s, A) { s.ScrollReportToEnd(); }},
+        {"expect-report-selected", "", "all of the report box's text is selected", kRun,
+         [](S& s, A) { s.ExpectReportSelected(); }},
+        {"empty-clipboard", "", "empty the clipboard, so that a copy shows in it", kAny,
+         [](S&, A) { ClearClipboard(); }},
+        {"expect-clipboard-report", "", "the clipboard holds the report box's whole text", kRun,
+         [](S& s, A) { s.ExpectClipboardReport(); }},
         {"expect-box", "", "any box of the program; print its text", kRun,
          [](S& s, A) { s.ExpectBox(); }},
         {"hold", "PATH", "open the file PATH as another program would, sharing nothing", kAny,

@@ -6,7 +6,8 @@
 # A scenario sees: $mod and $game (its folders, Linux paths), $game_w (the
 # game folder as the program sees it, with its final backslash), $mod_w (the
 # mod folder's Windows path when it is not under Z:), $case_dir (its work
-# folder), $scenario, and the runner's $driver, $program and $shots.
+# folder), $scenario, and the runner's $driver, $program and $shots, and
+# $box_tests (the test program of the Win32 boxes' keys, which needs a screen).
 # The runner sets them.
 # shellcheck disable=SC2154
 

@@ -4,7 +4,7 @@
 # (e2e/driver.cpp), saves the screenshots the scenario asks for, and checks
 # the folders on disk byte for byte against what the scenario expects.
 #
-#   run-e2e.sh --work DIR --shots DIR --driver EXE --program EXE SCENARIO
+#   run-e2e.sh --work DIR --shots DIR --driver EXE --program EXE [--box-tests EXE] SCENARIO
 #   run-e2e.sh ... --session-start | --session-stop
 #   run-e2e.sh --list
 #
@@ -45,13 +45,14 @@ skip() {
   exit "$skipped"
 }
 
-work='' shots='' driver='' program='' action=''
+work='' shots='' driver='' program='' box_tests='' action=''
 while [ $# -gt 0 ]; do
   case $1 in
   --work) work=$2; shift 2 ;;
   --shots) shots=$2; shift 2 ;;
   --driver) driver=$2; shift 2 ;;
   --program) program=$2; shift 2 ;;
+  --box-tests) box_tests=$2; shift 2 ;;
   *) action=$1; shift ;;
   esac
 done
@@ -60,7 +61,7 @@ if [ "$action" = --list ]; then
   exit 0
 fi
 if [ -z "$work" ] || [ -z "$action" ]; then
-  echo "usage: $0 --work DIR --shots DIR --driver EXE --program EXE SCENARIO|--session-start|--session-stop" >&2
+  echo "usage: $0 --work DIR --shots DIR --driver EXE --program EXE [--box-tests EXE] SCENARIO|--session-start|--session-stop" >&2
   exit 2
 fi
 mkdir -p "$work"
@@ -137,6 +138,7 @@ case $action in
   if [ ! -f "$driver" ] || [ ! -f "$program" ]; then
     fail "driver or program missing: $driver $program"
   fi
+  [ -z "$box_tests" ] || [ -f "$box_tests" ] || fail "the boxes' test program is missing: $box_tests"
   [ -n "$shots" ] || fail "no --shots folder"
   mkdir -p "$shots"
   case_dir=$work/scenarios/$scenario

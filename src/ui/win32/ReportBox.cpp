@@ -144,6 +144,32 @@ void SizeReportBox(HWND dialog)
     LayOutReportBox(dialog);
 }
 
+// The report's text field with Ctrl+A of its own: the multi-line edit field
+// of older Windows (7 among them) takes no Ctrl+A, nor does the dialog, and a
+// player asking for help selects the whole report, then copies it with
+// Ctrl+C, which the field handles itself. The field's own procedure is kept
+// in its user data.
+LRESULT CALLBACK ReportTextMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(edit, GWLP_USERDATA));
+    // Ctrl with Alt is AltGr on many keyboards: a character, not a command.
+    const bool ctrlAlone = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
+    if (message == WM_KEYDOWN && wParam == 'A' && ctrlAlone) {
+        // The text stays where the player has scrolled it: Wine's field
+        // scrolls to the caret at the selection's end.
+        const auto top = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        SendMessageW(edit, EM_LINESCROLL, 0,
+                     top - SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+        return 0;
+    }
+    // The control character that Ctrl+A types, at which a read-only field
+    // beeps.
+    if (message == WM_CHAR && wParam == 0x01)
+        return 0;
+    return CallWindowProcW(own, edit, message, wParam, lParam);
+}
+
 // The box's dialog procedure; WM_INITDIALOG brings a ReportBoxSetup.
 INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -167,6 +193,7 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         // limit of its own.
         SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
         SetWindowTextW(edit, setup.text.c_str());
+        TakeSelectAllKey(edit);
         SizeReportBox(dialog);
         // The text takes the keys, so the arrows and Page Down scroll it;
         // Enter (the default button) and Esc still close the box.
@@ -257,6 +284,12 @@ void ShowReportBox(HWND owner, const std::string& text, BoxIcon icon)
 bool AskInReportBox(HWND owner, const std::string& text, BoxIcon icon)
 {
     return RunReportBox(owner, text, icon, true) == IDYES;
+}
+
+void TakeSelectAllKey(HWND edit)
+{
+    SetWindowLongPtrW(edit, GWLP_USERDATA, GetWindowLongPtrW(edit, GWLP_WNDPROC));
+    SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReportTextMessage));
 }
 
 bool SystemMessageBoxFits(const std::string& text)

@@ -21,6 +21,11 @@ void ShowReportBox(HWND owner, const std::string& text, BoxIcon icon);
 // box has them. True for "Yes"; "No", Esc and the close box answer No.
 bool AskInReportBox(HWND owner, const std::string& text, BoxIcon icon);
 
+// Makes Ctrl+A select all of the edit field's text, whatever the edit field
+// of the Windows at hand does with it (the report's text has it; Ctrl+C then
+// copies the report whole).
+void TakeSelectAllKey(HWND edit);
+
 // Whether the system message box with `text` stays on the screen. Measured
 // as that box lays out its text, in the message font, but wrapped at half
 // the work area's width, narrower than the box ever is, so that the estimate
