@@ -94,7 +94,7 @@ SIZE PlaceControls(HWND dialog, const InputBoxState& state)
 
 // Lays the box out in the message font at its density and centres it on
 // the screen.
-void LayOutInputBox(HWND dialog, InputBoxState& state)
+void OpenInputBox(HWND dialog, InputBoxState& state)
 {
     state.font = std::make_unique<BoxFont>(WindowDpi(dialog));
     state.font->ApplyTo(dialog);
@@ -131,7 +131,7 @@ INT_PTR InputBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         const HWND edit = GetDlgItem(dialog, kEditId);
         SendMessageW(edit, EM_LIMITTEXT, 255, 0);
         SetWindowTextW(edit, Wide(*state->defaultText).c_str());
-        LayOutInputBox(dialog, *state);
+        OpenInputBox(dialog, *state);
         SetFocus(edit);
         SendMessageW(edit, EM_SETSEL, 0, -1);
         return FALSE; // the focus is set
@@ -181,7 +181,7 @@ std::optional<std::string> ShowBox(HWND owner, const std::string& caption,
                                    const std::string& prompt, const std::string& defaultText,
                                    bool browse)
 {
-    // In dialog units of the template's font; LayOutInputBox places every
+    // In dialog units of the template's font; OpenInputBox places every
     // control again in the message font (ui/BoxLayout.h).
     DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 180, 65, L"MS Shell Dlg",
                        8);

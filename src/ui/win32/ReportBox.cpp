@@ -126,7 +126,7 @@ SIZE FrameSize(HWND dialog, UINT dpi)
 // Text above, the buttons centred below it (clear of the size grip in the
 // corner); an icon to the left of the text, at its top, as the message box
 // has it.
-void LayOutReportBox(HWND dialog)
+void PlaceControls(HWND dialog)
 {
     const ReportBoxState& state = StateOf(dialog);
     if (state.font == nullptr)
@@ -220,7 +220,7 @@ void SizeReportBox(HWND dialog, ReportBoxState& state)
     SetWindowPos(dialog, nullptr, work.left + (work.right - work.left - size.cx) / 2,
                  work.top + (work.bottom - work.top - size.cy) / 2, size.cx, size.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    LayOutReportBox(dialog);
+    PlaceControls(dialog);
 }
 
 // At another density: the font, the icon and the layout there, in the
@@ -233,7 +233,7 @@ void ChangeDpi(HWND dialog, ReportBoxState& state, UINT dpi, const RECT& suggest
     LoadBoxIcon(dialog, state);
     SetWindowPos(dialog, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    LayOutReportBox(dialog);
+    PlaceControls(dialog);
 }
 
 // The box's dialog procedure; WM_INITDIALOG brings a ReportBoxSetup.
@@ -265,7 +265,7 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_SIZE:
         if (GetWindowLongPtrW(dialog, DWLP_USER) != 0)
-            LayOutReportBox(dialog);
+            PlaceControls(dialog);
         return TRUE;
     case WM_SIZING: StateOf(dialog).sizedByPlayer = true; return FALSE;
     case WM_GETMINMAXINFO: {
@@ -332,7 +332,7 @@ INT_PTR RunReportBox(HWND owner, const std::string& text, BoxIcon icon, bool que
     box.Add(ES_LEFT | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | unwrapped |
                 WS_BORDER | WS_TABSTOP | WS_GROUP,
             7, 7, 286, 160, kReportTextId, kEditAtom, L"");
-    // Placed by LayOutReportBox.
+    // Placed by PlaceControls.
     if (question) {
         box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 93, 179, 50, 14, IDYES, kButtonAtom,
                 L"&Yes");
@@ -343,7 +343,7 @@ INT_PTR RunReportBox(HWND owner, const std::string& text, BoxIcon icon, bool que
     }
     box.Add(SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN, 290, 190, 10, 10, kSizeGripId,
             kScrollBarAtom, L"");
-    // Placed and sized by LayOutReportBox.
+    // Placed and sized by PlaceControls.
     if (icon == BoxIcon::Error || question)
         box.Add(SS_ICON, 7, 7, 21, 20, kIconId, kStaticAtom, L"");
     const ReportBoxSetup setup{shown, icon, question};
