@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <io.h>
+#include <map>
 #include <oleacc.h>
 #include <optional>
 #include <sstream>
@@ -60,6 +61,8 @@ constexpr DWORD kPollMs = 20;
 constexpr UINT kMessageTimeoutMs = 3000;
 constexpr int kMessageTextId = 0xFFFF;
 constexpr int kReportTextId = 102;
+// Sent before WM_DPICHANGED from Windows 10 1703 on.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 // A step that did not hold; the message says what was expected and seen.
 struct StepFailed : std::runtime_error {
@@ -452,7 +455,7 @@ private:
     HWND InputEdit();
     void ExpectField(const std::string& text);
     void ExpectBoxFocus(const std::string& caption);
-    void ExpectPicker();
+    void ExpectPicker(const std::string& caption);
     void Type(const std::string& text);
     void Press(int id);
     void ExpectNoBox();
@@ -466,6 +469,10 @@ private:
     void ExpectAccessible(const std::string& caption);
     void ExpectLabel(const std::string& name, const std::string& text);
     void ExpectLayout();
+    HWND LayoutWindow() const;
+    void ChangeDpi(const std::string& dpi);
+    void SaveLayout(const std::string& path);
+    void ExpectLayoutAs(const std::string& path);
     void Shot(const std::string& name);
     void WaitForFile(const std::string& path);
     void ExpectExit(DWORD code);
@@ -480,6 +487,8 @@ private:
     // The close box found ahead of a long command, and its window.
     HWND aimedWindow_ = nullptr;
     POINT aimedCloseBox_{};
+    // The densities the dpi step gave the windows.
+    std::map<HWND, int> dpiSent_;
 };
 
 // The process and the processes it started (the program started again as
@@ -1000,7 +1009,7 @@ void Session::ExpectBoxFocus(const std::string& caption)
 
 // The picker is a window of the program's other than the input box, owned
 // by it.
-void Session::ExpectPicker()
+void Session::ExpectPicker(const std::string& caption)
 {
     HWND box = box_ ? box_ : WaitForBox("input box");
     HWND picker = nullptr;
@@ -1012,6 +1021,9 @@ void Session::ExpectPicker()
         }))
         throw StepFailed("no folder picker opened over the input box");
     Say("     folder picker " + Shown(TextOf(picker)) + " (" + ClassOf(picker) + ")");
+    if (!caption.empty() && TextOf(picker) != caption)
+        throw StepFailed("the folder picker's caption is " + Shown(TextOf(picker)) + ", expected " +
+                         Shown(caption));
 }
 
 // Types each character as the keyboard would give it (one beyond UTF-16's
@@ -1267,6 +1279,130 @@ void Session::ExpectLayout()
     }
 }
 
+// The window whose layout the density steps look at: the program's open
+// box, or else its main window.
+HWND Session::LayoutWindow() const
+{
+    if (HWND box = FindBox())
+        return box;
+    return MainWindow();
+}
+
+// A message whose lParam points at a structure, sent into the window's own
+// process: the structure is copied there and back.
+template <typename T>
+bool SendWithStructure(HWND window, UINT message, WPARAM wParam, T& data, LRESULT& result)
+{
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    const HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+    if (process == nullptr)
+        throw StepFailed("could not open the program's process, error " +
+                         std::to_string(GetLastError()));
+    void* remote =
+        VirtualAllocEx(process, nullptr, sizeof data, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    bool sent = false;
+    if (remote != nullptr && WriteProcessMemory(process, remote, &data, sizeof data, nullptr)) {
+        DWORD_PTR answer = 0;
+        sent = SendMessageTimeoutW(window, message, wParam, reinterpret_cast<LPARAM>(remote),
+                                   SMTO_ABORTIFHUNG, kWaitMs, &answer) != 0;
+        result = static_cast<LRESULT>(answer);
+        if (sent)
+            ReadProcessMemory(process, remote, &data, sizeof data, nullptr);
+    }
+    if (remote != nullptr)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return sent;
+}
+
+// What Windows does when a window moves to a monitor of another density, or
+// the player changes the scale (Wine sends neither message): asks the window
+// for its size there (WM_GETDPISCALEDSIZE), Windows' own guess being the
+// size scaled; then tells it the new density with the rectangle it suggests,
+// the window's top-left corner kept (WM_DPICHANGED).
+void Session::ChangeDpi(const std::string& argument)
+{
+    const int dpi = std::atoi(argument.c_str());
+    if (dpi < 48 || dpi > 480)
+        throw StepFailed("not a density: " + argument);
+    HWND window = LayoutWindow();
+    const RECT outer = ScreenRectOf(window);
+    // The density it has: the last one sent to it, or the system's.
+    int oldDpi = 96;
+    if (const auto sent = dpiSent_.find(window); sent != dpiSent_.end()) {
+        oldDpi = sent->second;
+    } else if (const HDC screen = GetDC(nullptr)) {
+        oldDpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
+    SIZE size{MulDiv(outer.right - outer.left, dpi, oldDpi),
+              MulDiv(outer.bottom - outer.top, dpi, oldDpi)};
+    LRESULT answered = 0;
+    if (!SendWithStructure(window, kGetDpiScaledSize, static_cast<WPARAM>(dpi), size, answered))
+        throw StepFailed("WM_GETDPISCALEDSIZE was not answered");
+    Say("     " + std::string(answered ? "its size at " : "no size of its own at ") + argument +
+        ": " + std::to_string(size.cx) + "x" + std::to_string(size.cy));
+    RECT suggested{outer.left, outer.top, outer.left + size.cx, outer.top + size.cy};
+    LRESULT ignored = 0;
+    if (!SendWithStructure(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), suggested, ignored))
+        throw StepFailed("WM_DPICHANGED was not answered");
+    dpiSent_[window] = dpi;
+    const RECT now = ScreenRectOf(window);
+    Say("     now " + Describe(now));
+}
+
+// The layout of a window as its program made it: its outer size, and each
+// control's class, id, place in the client area and size.
+std::string LayoutOf(HWND window)
+{
+    const RECT outer = ScreenRectOf(window);
+    std::ostringstream out;
+    out << "window " << outer.right - outer.left << "x" << outer.bottom - outer.top << "\n";
+    for (HWND child : ChildrenOf(window)) {
+        if (GetParent(child) != window)
+            continue;
+        out << ClassOf(child) << " " << GetDlgCtrlID(child) << " " << Describe(ClientRectOf(child))
+            << "\n";
+    }
+    return out.str();
+}
+
+void Session::SaveLayout(const std::string& path)
+{
+    const std::string layout = LayoutOf(LayoutWindow());
+    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const bool saved =
+        file != INVALID_HANDLE_VALUE &&
+        WriteFile(file, layout.data(), static_cast<DWORD>(layout.size()), &written, nullptr) &&
+        written == layout.size();
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!saved)
+        throw StepFailed("could not write " + path);
+    Say("     layout saved:\n" + layout);
+}
+
+void Session::ExpectLayoutAs(const std::string& path)
+{
+    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw StepFailed("could not read " + path);
+    std::string saved(64 * 1024, '\0');
+    DWORD read = 0;
+    ReadFile(file, saved.data(), static_cast<DWORD>(saved.size()), &read, nullptr);
+    CloseHandle(file);
+    saved.resize(read);
+    const std::string layout = LayoutOf(LayoutWindow());
+    if (layout != saved)
+        throw StepFailed("the layout is\n" + layout + "expected, as in " + path + ",\n" + saved);
+    Say("     the layout is as in " + path);
+}
+
 void Session::Shot(const std::string& name)
 {
     if (shotFolder_.empty()) {
@@ -1451,10 +1587,10 @@ const std::vector<Session::Step>& Session::Steps()
          "the control of the input box captioned TEXT (without the\n"
          "access key's \"&\") has the keyboard focus",
          kRun, [](S& s, A a) { s.ExpectBoxFocus(Unescaped(a)); }},
-        {"expect-picker", "",
+        {"expect-picker", "[CAPTION]",
          "the system's folder picker is open over the input box; print\n"
-         "its caption",
-         kRun, [](S& s, A) { s.ExpectPicker(); }},
+         "its caption, which is CAPTION when given",
+         kRun, [](S& s, A a) { s.ExpectPicker(a); }},
         {"type-keys", "TEXT", "type TEXT on the keyboard, one character after the other", kRun,
          [](S&, A a) { TypeKeys(Unescaped(a)); }},
         {"type", "TEXT", "replace the text in the input box's edit field", kRun,
@@ -1513,6 +1649,17 @@ const std::vector<Session::Step>& Session::Steps()
          }},
         {"expect-layout", "", "window outer size, centred position, frame and controls", kRun,
          [](S& s, A) { s.ExpectLayout(); }},
+        {"dpi", "N",
+         "as Windows does when the open box (or else the main window)\n"
+         "moves to a monitor of N pixels per inch: WM_GETDPISCALEDSIZE,\n"
+         "then WM_DPICHANGED with the size answered at its top-left",
+         kRun, [](S& s, A a) { s.ChangeDpi(a); }},
+        {"save-layout", "PATH",
+         "write the open box's (or else the main window's) outer size\n"
+         "and its controls' places and sizes to the file PATH",
+         kRun, [](S& s, A a) { s.SaveLayout(a); }},
+        {"expect-layout-as", "PATH", "the same layout as the file PATH holds", kRun,
+         [](S& s, A a) { s.ExpectLayoutAs(a); }},
         {"shot", "NAME", "ask the runner for a screenshot NAME and wait until it is taken", kRun,
          [](S& s, A a) { s.Shot(a); }},
         {"wait-file", "PATH[|PATH...]",

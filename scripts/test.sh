@@ -136,9 +136,17 @@ echo "KSActivator.exe: $size bytes (at most 409600)"
 [ "$size" -le 409600 ] || { echo "KSActivator.exe is $size bytes, more than 409600" >&2; exit 1; }
 imports=$(x86_64-w64-mingw32-objdump -p "$ship/KSActivator.exe" | sed -n 's/^\s*DLL Name: //p' |
   tr '[:upper:]' '[:lower:]' | LC_ALL=C sort | tr '\n' ' ')
-expected='advapi32.dll bcrypt.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll rstrtmgr.dll shell32.dll user32.dll uxtheme.dll '
+# comctl32: InitCommonControlsEx, for the version 6 controls the manifest binds.
+expected='advapi32.dll bcrypt.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll rstrtmgr.dll shell32.dll user32.dll uxtheme.dll '
 [ "$imports" = "$expected" ] ||
   { printf 'KSActivator.exe imports %s\nexpected %s\n' "$imports" "$expected" >&2; exit 1; }
+# It starts on Windows 7: the calls that came after it (the densities per
+# monitor) are looked up at run time, never imported.
+newer=$(x86_64-w64-mingw32-objdump -p "$ship/KSActivator.exe" |
+  grep -E -o '\b(GetDpiFor(Window|System)|GetSystemMetricsForDpi|SystemParametersInfoForDpi|AdjustWindowRectExForDpi|SetDialog(Control)?DpiChangeBehavior|SetThreadDpiAwarenessContext|SetProcessDpiAwarenessContext|GetDpiForMonitor|EnableNonClientDpiScaling|LoadIconWithScaleDown)\b' |
+  LC_ALL=C sort -u | tr '\n' ' ' || true)
+[ -z "$newer" ] || { echo "KSActivator.exe imports calls Windows 7 lacks: $newer" >&2; exit 1; }
+echo "KSActivator.exe: no call newer than Windows 7 imported"
 # Every line ends in CR LF, the last one too; printable ASCII only.
 if LC_ALL=C grep -n -v $'\r$' "$guide" || LC_ALL=C grep -n $'[^ -~\r]' "$guide" ||
   [ "$(tail -c2 "$guide" | od -An -tx1 | tr -d ' \n')" != 0d0a ]; then

@@ -145,7 +145,8 @@ EOF
   same_tree "$case_dir/orig/mod" "$mod"
 
   # Nothing found without the entry: "C:\" as ever. The keyboard reaches
-  # "Browse..." (Tab, Alt+B); the folder picker opens and the folder typed
+  # "Browse..." (Tab, Alt+B); the folder picker opens, saying what to pick in
+  # its caption bar, and the folder typed
   # into it and chosen with Enter fills the field; Esc in the picker keeps
   # the field.
   wine reg delete "$uninstall_key" /f </dev/null >/dev/null 2>&1 || fail "could not remove the Uninstall entry"
@@ -157,7 +158,7 @@ key tab
 expect-box-focus Browse…
 shot browse-focus
 key space
-expect-picker
+expect-picker Choose the game's folder (the one with Emperor.exe)
 shot picker
 type-keys $(esc "${game_w%\\}")
 key enter

@@ -85,6 +85,14 @@ void TControl::SetSize(int width, int height)
     height_ = height;
 }
 
+void TControl::Rescale()
+{
+    left_ = owner_.Scaled(storedLeft_);
+    top_ = owner_.Scaled(storedTop_);
+    width_ = owner_.Scaled(storedWidth_);
+    height_ = owner_.Scaled(storedHeight_);
+}
+
 void TControl::NotifyChanged()
 {
     Application.CurrentBackend().ControlChanged(*this);
@@ -105,6 +113,13 @@ TSize TLabel::CaptionSize() const
     return Application.CurrentBackend().TextExtent(Owner().Font(), caption.empty() ? " " : caption);
 }
 
+void TLabel::Rescale()
+{
+    TControl::Rescale();
+    const TSize size = CaptionSize();
+    SetSize(size.cx, size.cy);
+}
+
 void TLabel::SetCaption(const std::string& caption)
 {
     StoreCaption(caption);
@@ -122,26 +137,67 @@ void TSpeedButton::Click()
 // ---- form
 
 TForm::TForm(const TFormLayout& layout)
-    : caption_(ui::VisibleText(layout.caption)), left_(layout.left), top_(layout.top),
-      clientWidth_(layout.clientWidth), clientHeight_(layout.clientHeight), color_(layout.color),
-      font_(layout.font)
+    : layout_(layout), caption_(ui::VisibleText(layout.caption)), left_(layout.left),
+      top_(layout.top), clientWidth_(layout.clientWidth), clientHeight_(layout.clientHeight),
+      color_(layout.color)
+{
+    Backend& backend = Application.CurrentBackend();
+    const int pixelsPerInch = backend.PixelsPerInch();
+    pixelsPerInch_ = pixelsPerInch > 0 ? pixelsPerInch : kDesignPixelsPerInch;
+    scaling_ = ScalingAt(pixelsPerInch_);
+    clientWidth_ = Scaled(layout.clientWidth);
+    clientHeight_ = Scaled(layout.clientHeight);
+    backend.FormCreated(*this);
+}
+
+TForm::Scaling TForm::ScalingAt(int pixelsPerInch) const
 {
     // At the design density the stored layout stands as it is, whatever the
     // platform's font reports; elsewhere the font follows the density and
     // the layout follows the font.
-    Backend& backend = Application.CurrentBackend();
-    const int pixelsPerInch = backend.PixelsPerInch();
-    if (pixelsPerInch != kDesignPixelsPerInch && pixelsPerInch > 0 && layout.textHeight > 0) {
-        font_.height = MulDivRounded(font_.height, pixelsPerInch, kDesignPixelsPerInch);
-        const int textHeight = backend.TextExtent(font_, "0").cy;
+    Scaling scaling{layout_.font, 1, 1};
+    if (pixelsPerInch != kDesignPixelsPerInch && pixelsPerInch > 0 && layout_.textHeight > 0) {
+        scaling.font.height =
+            MulDivRounded(layout_.font.height, pixelsPerInch, kDesignPixelsPerInch);
+        const int textHeight = Application.CurrentBackend().TextExtent(scaling.font, "0").cy;
         if (textHeight > 0) {
-            scaleNumerator_ = textHeight;
-            scaleDenominator_ = layout.textHeight;
+            scaling.numerator = textHeight;
+            scaling.denominator = layout_.textHeight;
         }
     }
-    clientWidth_ = Scaled(layout.clientWidth);
-    clientHeight_ = Scaled(layout.clientHeight);
-    backend.FormCreated(*this);
+    return scaling;
+}
+
+int TForm::Scaling::Scaled(int storedPixels) const
+{
+    return MulDivRounded(storedPixels, numerator, denominator);
+}
+
+TSize TForm::ClientSizeAt(int pixelsPerInch) const
+{
+    const Scaling scaling = ScalingAt(pixelsPerInch);
+    return {scaling.Scaled(layout_.clientWidth), scaling.Scaled(layout_.clientHeight)};
+}
+
+void TForm::SetPixelsPerInch(int pixelsPerInch)
+{
+    if (pixelsPerInch <= 0)
+        return;
+    pixelsPerInch_ = pixelsPerInch;
+    scaling_ = ScalingAt(pixelsPerInch);
+    clientWidth_ = Scaled(layout_.clientWidth);
+    clientHeight_ = Scaled(layout_.clientHeight);
+    for (TControl* control : controls_)
+        control->Rescale();
+    Application.CurrentBackend().FormRescaled(*this);
+}
+
+void TForm::Store(TControl& control, int left, int top, int width, int height)
+{
+    control.storedLeft_ = left;
+    control.storedTop_ = top;
+    control.storedWidth_ = width;
+    control.storedHeight_ = height;
 }
 
 TForm::~TForm()
@@ -186,7 +242,7 @@ void TForm::ControlAdded(TControl& control)
 
 int TForm::Scaled(int storedPixels) const
 {
-    return MulDivRounded(storedPixels, scaleNumerator_, scaleDenominator_);
+    return scaling_.Scaled(storedPixels);
 }
 
 void TForm::Activate()

@@ -57,7 +57,8 @@ public:
     virtual TSize ScreenSize() = 0;
     // Size of a caption's text in a font (each line break starts a new line).
     virtual TSize TextExtent(const TFont& font, const std::string& text) = 0;
-    // Outer size of a form for its client size (frame and caption bar added).
+    // Outer size of a form for its client size (frame and caption bar added),
+    // at the form's pixel density.
     virtual TSize OuterSize(const TForm& form) = 0;
 
     virtual void FormCreated(TForm& form) = 0;
@@ -68,6 +69,10 @@ public:
     virtual void CloseForm(TForm& form) = 0;
     virtual void ControlCreated(TControl& control) = 0;
     virtual void ControlChanged(TControl& control) = 0;
+    // The form was laid out again at another pixel density
+    // (TForm::SetPixelsPerInch): its font, client size and every control's
+    // place and size are new; where the window goes is the caller's.
+    virtual void FormRescaled(TForm& form) = 0;
 
     // Shows the main form and runs the message loop until it is closed.
     virtual void Run(TForm& mainForm) = 0;
@@ -118,11 +123,17 @@ protected:
     void StoreCaption(const std::string& caption);
     void SetSize(int width, int height);
     void NotifyChanged();
+    // Places the control as the form's scale places its stored layout; the
+    // state only.
+    virtual void Rescale();
 
 private:
+    friend class TForm;
     TForm& owner_;
     std::string name_;
     int left_, top_, width_, height_;
+    // As the form's layout gives them, at 96 pixels per inch.
+    int storedLeft_ = 0, storedTop_ = 0, storedWidth_ = 0, storedHeight_ = 0;
     std::string caption_;
 };
 
@@ -134,6 +145,9 @@ public:
     TLabel(TForm& owner, std::string name, int left, int top, int width, int height,
            std::string caption);
     void SetCaption(const std::string& caption) override;
+
+protected:
+    void Rescale() override;
 
 private:
     TSize CaptionSize() const;
@@ -189,15 +203,26 @@ public:
     void SetLeft(int left);
     void SetTop(int top);
     std::uint32_t Color() const { return color_; }
-    const TFont& Font() const { return font_; }
+    const TFont& Font() const { return scaling_.font; }
 
     // The controls in the order the layout lists them.
     const std::vector<TControl*>& Controls() const { return controls_; }
 
-    // Scales a stored (96 pixels-per-inch) size to the display: at another
-    // density the font height follows the density, and the layout follows
-    // the font's new text height.
+    // Scales a stored (96 pixels-per-inch) size to the form's pixel density:
+    // at another density the font height follows the density, and the
+    // layout follows the font's new text height.
     int Scaled(int storedPixels) const;
+
+    // The pixel density the form is laid out for: the display's when it is
+    // made, then each one the backend moves it to.
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    // Lays the form out again for another density, exactly as a form made
+    // there is laid out: font, client size, controls (labels measure their
+    // captions in the new font); then tells the backend (FormRescaled).
+    void SetPixelsPerInch(int pixelsPerInch);
+    // The client size the form's layout gives at a density, without laying
+    // it out there.
+    TSize ClientSizeAt(int pixelsPerInch) const;
 
     // The activation event: runs each time the form receives the focus.
     std::function<void()> OnActivate;
@@ -221,6 +246,7 @@ protected:
         auto control = std::make_unique<Control>(*this, std::move(name), Scaled(left), Scaled(top),
                                                  Scaled(width), Scaled(height), std::move(caption));
         Control& result = *control;
+        Store(result, left, top, width, height);
         controls_.push_back(control.get());
         owned_.push_back(std::move(control));
         ControlAdded(result);
@@ -228,15 +254,25 @@ protected:
     }
 
 private:
+    // The font and the scale of the layout at a density.
+    struct Scaling {
+        TFont font;
+        int numerator = 1;
+        int denominator = 1;
+        int Scaled(int storedPixels) const;
+    };
+    Scaling ScalingAt(int pixelsPerInch) const;
+
     // Tells the backend about a control just added.
     static void ControlAdded(TControl& control);
+    static void Store(TControl& control, int left, int top, int width, int height);
 
+    TFormLayout layout_; // as stored, at 96 pixels per inch
     std::string caption_;
     int left_, top_, clientWidth_, clientHeight_;
     std::uint32_t color_;
-    TFont font_;
-    int scaleNumerator_ = 13;
-    int scaleDenominator_ = 13;
+    int pixelsPerInch_ = 96;
+    Scaling scaling_;
     std::vector<TControl*> controls_;
     std::vector<std::unique_ptr<TControl>> owned_;
 };

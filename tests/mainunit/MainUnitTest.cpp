@@ -75,6 +75,91 @@ TEST_F(MainUnitTest, CentringTruncatesTowardZero)
     }
 }
 
+// The window at each density: the font follows the density (half away from
+// zero), every stored size the font's text height (13 at 96 pixels per inch;
+// the headless metric gives |height| + 2), the labels their captions in that
+// font. Moved there from 96 pixels per inch once its captions are set, it is
+// laid out exactly as when started there.
+TEST_F(MainUnitTest, TheWindowAtEachDensityFollowsTheLayoutRules)
+{
+    struct Rect {
+        int left, top, width, height;
+    };
+    struct Case {
+        int pixelsPerInch;
+        int fontHeight;
+        ui::TSize client;
+        Rect install, uninstall, prompt, status;
+    } const cases[] = {
+        {96, -11, {292, 118}, {55, 80, 75, 25}, {160, 80, 75, 25}, {65, 40, 0, 0}, {125, 25, 0, 0}},
+        {120,
+         -14,
+         {359, 145},
+         {68, 98, 92, 31},
+         {197, 98, 92, 31},
+         {80, 49, 0, 0},
+         {154, 31, 0, 0}},
+        {144,
+         -17,
+         {427, 172},
+         {80, 117, 110, 37},
+         {234, 117, 110, 37},
+         {95, 58, 0, 0},
+         {183, 37, 0, 0}},
+        {192,
+         -22,
+         {539, 218},
+         {102, 148, 138, 46},
+         {295, 148, 138, 46},
+         {120, 74, 0, 0},
+         {231, 46, 0, 0}},
+    };
+    const auto expectRect = [](const ui::TControl& control, const Rect& rect) {
+        SCOPED_TRACE(control.Name());
+        EXPECT_EQ(control.Left(), rect.left);
+        EXPECT_EQ(control.Top(), rect.top);
+        if (rect.width != 0) {
+            EXPECT_EQ(control.Width(), rect.width);
+            EXPECT_EQ(control.Height(), rect.height);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixelsPerInch);
+        const int textHeight = -c.fontHeight + 2;
+        backend_.SetPixelsPerInch(c.pixelsPerInch);
+        LayOut("Active");
+        TMainForm& started = StartProgram();
+        EXPECT_EQ(started.Font().height, c.fontHeight);
+        EXPECT_EQ(started.ClientWidth(), c.client.cx);
+        EXPECT_EQ(started.ClientHeight(), c.client.cy);
+        expectRect(started.InstallButton, c.install);
+        expectRect(started.UninstallButton, c.uninstall);
+        expectRect(started.MainFormPromptMessage, c.prompt);
+        expectRect(started.StatusLabel, c.status);
+        // Two lines of the prompt, "Active" in the status label.
+        EXPECT_EQ(started.MainFormPromptMessage.Height(), 2 * textHeight);
+        EXPECT_EQ(started.StatusLabel.Width(), 6 * (textHeight * 6 / 13));
+
+        std::vector<Rect> seen;
+        for (const ui::TControl* control : started.Controls())
+            seen.push_back({control->Left(), control->Top(), control->Width(), control->Height()});
+        const int width = started.Width();
+        const int height = started.Height();
+
+        backend_.SetPixelsPerInch(96);
+        LayOut("Active");
+        TMainForm& moved = StartProgram();
+        moved.SetPixelsPerInch(c.pixelsPerInch);
+        EXPECT_EQ(moved.ClientWidth(), c.client.cx);
+        EXPECT_EQ(moved.ClientHeight(), c.client.cy);
+        EXPECT_EQ(moved.Width(), width);
+        EXPECT_EQ(moved.Height(), height);
+        ASSERT_EQ(moved.Controls().size(), seen.size());
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            expectRect(*moved.Controls()[i], seen[i]);
+    }
+}
+
 TEST_F(MainUnitTest, EmptyGameFolderIsAskedForAfterTheStateIsShown)
 {
     const std::string empty = "[Empty]";

@@ -415,6 +415,56 @@ TEST_F(ToolkitTest, AtOtherDensitiesTheLayoutFollowsTheFontsTextHeight)
     }
 }
 
+// A form moved to a screen of another density is laid out there exactly as
+// a form made there: the same font, client size and controls, its labels
+// measured in the new font (their captions as they stand now). Its client
+// size there is known before the move.
+TEST_F(ToolkitTest, ADensityChangeLaysTheFormOutAsAFormMadeThere)
+{
+    const int densities[] = {96, 120, 144, 192};
+    const auto same = [](const TForm& seen, const TForm& made) {
+        EXPECT_EQ(seen.PixelsPerInch(), made.PixelsPerInch());
+        EXPECT_EQ(seen.Font().height, made.Font().height);
+        EXPECT_EQ(seen.ClientWidth(), made.ClientWidth());
+        EXPECT_EQ(seen.ClientHeight(), made.ClientHeight());
+        EXPECT_EQ(seen.Width(), made.Width());
+        EXPECT_EQ(seen.Height(), made.Height());
+        ASSERT_EQ(seen.Controls().size(), made.Controls().size());
+        for (std::size_t i = 0; i < seen.Controls().size(); ++i) {
+            const TControl& a = *seen.Controls()[i];
+            const TControl& b = *made.Controls()[i];
+            SCOPED_TRACE(a.Name());
+            EXPECT_EQ(a.Left(), b.Left());
+            EXPECT_EQ(a.Top(), b.Top());
+            EXPECT_EQ(a.Width(), b.Width());
+            EXPECT_EQ(a.Height(), b.Height());
+        }
+    };
+    for (const int from : densities)
+        for (const int to : densities) {
+            SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+            backend_.SetPixelsPerInch(to);
+            TestForm made;
+            made.Label.SetCaption("Two\n\rlines");
+            backend_.SetPixelsPerInch(from);
+            TestForm moved;
+            moved.Label.SetCaption("Two\n\rlines");
+            const TSize expected = moved.ClientSizeAt(to);
+            EXPECT_EQ(expected.cx, made.ClientWidth());
+            EXPECT_EQ(expected.cy, made.ClientHeight());
+            const int rescales = backend_.RescaleCount();
+            moved.SetPixelsPerInch(to);
+            EXPECT_EQ(backend_.RescaleCount(), rescales + 1);
+            same(moved, made);
+            // And back, as it started.
+            backend_.SetPixelsPerInch(from);
+            TestForm fresh;
+            fresh.Label.SetCaption("Two\n\rlines");
+            moved.SetPixelsPerInch(from);
+            same(moved, fresh);
+        }
+}
+
 TEST_F(ToolkitTest, FormsMoveOneEdgeAtATimeAndKeepTheirSize)
 {
     TestForm form;

@@ -69,6 +69,8 @@ public:
     const std::vector<std::size_t>& BoxesShownBeforeClose() const { return boxesBeforeClose_; }
     void ControlCreated(TControl&) override {}
     void ControlChanged(TControl&) override {}
+    void FormRescaled(TForm&) override { ++rescales_; }
+    int RescaleCount() const { return rescales_; }
 
     // Records the call; there is no loop to run.
     void Run(TForm& mainForm) override;
@@ -126,6 +128,7 @@ private:
     std::vector<TForm*> closed_;
     std::vector<std::size_t> boxesBeforeClose_;
     int responses_ = 0;
+    int rescales_ = 0;
 };
 
 // The headless toolkit in use for as long as this lives: its backend is the

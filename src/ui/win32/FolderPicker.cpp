@@ -24,6 +24,10 @@ std::string ExistingFolder(std::string start)
     return "";
 }
 
+// What the picker asks for, in its caption bar (and above the older
+// browser's tree): the folder the game's program is in.
+constexpr wchar_t kPickerTitle[] = L"Choose the game's folder (the one with Emperor.exe)";
+
 // The file dialog's class. The interfaces' ids come with their declarations
 // (__uuidof), so no library of ids is linked.
 constexpr CLSID kFileOpenDialog = {
@@ -47,6 +51,7 @@ bool PickWithFileDialog(HWND owner, const std::string& start, std::optional<std:
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);
     dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+    dialog->SetTitle(kPickerTitle);
     if (!start.empty()) {
         IShellItem* folder = nullptr;
         if (SUCCEEDED(SHCreateItemFromParsingName(Wide(start).c_str(), nullptr,
@@ -93,7 +98,7 @@ std::optional<std::string> PickWithFolderBrowser(HWND owner, const std::string& 
     BROWSEINFOW browse{};
     browse.hwndOwner = owner;
     browse.pszDisplayName = name;
-    browse.lpszTitle = L"Choose the folder the game is installed in.";
+    browse.lpszTitle = kPickerTitle;
     browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
     browse.lpfn = BrowserMessage;
     browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(startWide.c_str());

@@ -1,5 +1,7 @@
 #include "ui/win32/FormWindow.h"
 
+#include "ui/win32/Dpi.h"
+
 // clang-format off
 #include <windows.h>
 #include <uxtheme.h> // needs <windows.h> first
@@ -169,6 +171,26 @@ LRESULT FormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         form->activatePending = false;
         form->form->Activate();
         return 0;
+    case kGetDpiScaledSizeMessage: {
+        // The size the layout has at the new density, for the rectangle
+        // WM_DPICHANGED suggests.
+        const auto dpi = static_cast<UINT>(wParam);
+        const TSize client = form->form->ClientSizeAt(static_cast<int>(dpi));
+        *reinterpret_cast<SIZE*>(lParam) =
+            OuterSizeForDpi({client.cx, client.cy}, kFormStyle, kFormExStyle, dpi);
+        return TRUE;
+    }
+    case kDpiChangedMessage: {
+        // Another monitor, or another scale: laid out as the layout has it
+        // there (the font made again at that density), in the rectangle
+        // Windows suggests.
+        form->form->SetPixelsPerInch(HIWORD(wParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_CLOSE:
         // The close box, Alt+F4 or another program's WM_CLOSE while a
         // command runs: the window closes once its last box is answered.

@@ -34,6 +34,13 @@ public:
     GdiObject(const GdiObject&) = delete;
     GdiObject& operator=(const GdiObject&) = delete;
     HGDIOBJ Get() const { return object_; }
+    // Takes `object` in place of the one held, which goes.
+    void Reset(HGDIOBJ object)
+    {
+        if (object_ != nullptr)
+            DeleteObject(object_);
+        object_ = object;
+    }
 
 private:
     HGDIOBJ object_;

@@ -1,10 +1,13 @@
 #include "ui/win32/ReportBox.h"
 
+#include "ui/BoxLayout.h"
 #include "ui/Toolkit.h"
 #include "ui/win32/DialogTemplate.h"
+#include "ui/win32/Dpi.h"
 #include "ui/win32/Gdi.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +37,25 @@ struct ReportBoxSetup {
     bool question; // "Yes" and "No" instead of "OK"
 };
 
+// The box while it is open: the font and the icon at its density, and
+// whether the player has sized it.
+struct ReportBoxState {
+    const ReportBoxSetup* setup = nullptr;
+    std::unique_ptr<BoxFont> font;
+    HICON icon = nullptr;
+    bool sizedByPlayer = false;
+    ~ReportBoxState()
+    {
+        if (icon != nullptr)
+            DestroyIcon(icon);
+    }
+};
+
+ReportBoxState& StateOf(HWND dialog)
+{
+    return *reinterpret_cast<ReportBoxState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
 // The buttons below the text, left to right, as the box has them.
 std::vector<HWND> ButtonsOf(HWND dialog)
 {
@@ -61,6 +83,7 @@ bool HasLineLongerThan(std::wstring_view text, std::size_t limit)
 constexpr int kReportShareNumerator = 3;
 constexpr int kReportShareDenominator = 4;
 
+// The primary monitor's work area.
 RECT WorkArea()
 {
     RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -68,80 +91,149 @@ RECT WorkArea()
     return work;
 }
 
-// Dialog units of the box's font in pixels.
-RECT DialogUnits(HWND dialog, int x, int y)
+// The work area of the monitor a window is on.
+RECT WorkAreaOf(HWND window)
 {
-    RECT rect{0, 0, x, y};
-    MapDialogRect(dialog, &rect);
-    return rect;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        return monitor.rcWork;
+    return WorkArea();
+}
+
+TSize IconSize(HWND dialog, UINT dpi)
+{
+    if (GetDlgItem(dialog, kIconId) == nullptr)
+        return {0, 0};
+    return {MetricForDpi(SM_CXICON, dpi), MetricForDpi(SM_CYICON, dpi)};
+}
+
+// The layout in a client area, in a font.
+ReportBoxLayout LayoutIn(HWND dialog, TSize client, const BoxFont& font)
+{
+    return LayOutReportBox(client, font.Base(), IconSize(dialog, font.Dpi()),
+                           static_cast<int>(ButtonsOf(dialog).size()),
+                           MetricForDpi(SM_CXVSCROLL, font.Dpi()));
+}
+
+// The outer size of the frame around a client area at a density.
+SIZE FrameSize(HWND dialog, UINT dpi)
+{
+    return OuterSizeForDpi({0, 0}, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)),
+                           static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)), dpi);
 }
 
 // Text above, the buttons centred below it (clear of the size grip in the
 // corner); an icon to the left of the text, at its top, as the message box
 // has it.
-void LayOutReportBox(HWND dialog)
+void PlaceControls(HWND dialog)
 {
+    const ReportBoxState& state = StateOf(dialog);
+    if (state.font == nullptr)
+        return;
     RECT client;
     GetClientRect(dialog, &client);
-    const RECT margin = DialogUnits(dialog, 7, 7);
-    const RECT button = DialogUnits(dialog, 50, 14);
-    const int buttonTop = client.bottom - margin.bottom - button.bottom;
-    int textLeft = margin.right;
-    if (const HWND icon = GetDlgItem(dialog, kIconId)) {
-        const int width = GetSystemMetrics(SM_CXICON);
-        SetWindowPos(icon, nullptr, margin.right, margin.bottom, width, GetSystemMetrics(SM_CYICON),
+    const ReportBoxLayout layout = LayoutIn(dialog, {client.right, client.bottom}, *state.font);
+    const auto place = [](HWND window, const Box& box) {
+        SetWindowPos(window, nullptr, box.left, box.top, box.Width(), box.Height(),
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        textLeft += width + margin.right;
-    }
-    SetWindowPos(GetDlgItem(dialog, kReportTextId), nullptr, textLeft, margin.bottom,
-                 client.right - textLeft - margin.right, buttonTop - 2 * margin.bottom,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    if (const HWND icon = GetDlgItem(dialog, kIconId))
+        place(icon, layout.icon);
+    place(GetDlgItem(dialog, kReportTextId), layout.text);
     const std::vector<HWND> buttons = ButtonsOf(dialog);
-    const auto count = static_cast<int>(buttons.size());
-    int left = (client.right - count * button.right - (count - 1) * margin.right) / 2;
-    for (const HWND each : buttons) {
-        SetWindowPos(each, nullptr, left, buttonTop, button.right, button.bottom,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        left += button.right + margin.right;
-    }
-    const int grip = GetSystemMetrics(SM_CXVSCROLL);
-    SetWindowPos(GetDlgItem(dialog, kSizeGripId), nullptr, client.right - grip,
-                 client.bottom - grip, grip, grip, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        place(buttons[i], layout.buttons[i]);
+    place(GetDlgItem(dialog, kSizeGripId), layout.grip);
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
-// As wide as a share of the work area allows, and as tall as the text needs
-// up to that share; centred on the work area.
-void SizeReportBox(HWND dialog)
+// The box's outer size in a font on a work area: as wide as a share of the
+// work area allows, and as tall as the text needs up to that share. `edit`
+// holds the text, in the text's place at that share; its lines tell how tall
+// the text is once wrapped at its width.
+SIZE FittedSize(HWND dialog, HWND edit, const BoxFont& font, const RECT& work)
 {
-    const RECT work = WorkArea();
-    const int workWidth = work.right - work.left;
-    const int workHeight = work.bottom - work.top;
-    int width = workWidth * kReportShareNumerator / kReportShareDenominator;
-    int height = workHeight * kReportShareNumerator / kReportShareDenominator;
-    SetWindowPos(dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    LayOutReportBox(dialog);
-
-    // The edit field wraps the text at its width: its line count tells how
-    // tall the text is.
-    const HWND text = GetDlgItem(dialog, kReportTextId);
-    TEXTMETRICW metrics{};
-    {
-        WindowDc dc(text, reinterpret_cast<HGDIOBJ>(SendMessageW(text, WM_GETFONT, 0, 0)));
-        GetTextMetricsW(dc.Get(), &metrics);
-    }
-    const auto lines = static_cast<int>(SendMessageW(text, EM_GETLINECOUNT, 0, 0));
+    const int width = (work.right - work.left) * kReportShareNumerator / kReportShareDenominator;
+    int height = (work.bottom - work.top) * kReportShareNumerator / kReportShareDenominator;
+    const SIZE frame = FrameSize(dialog, font.Dpi());
+    const ReportBoxLayout layout = LayoutIn(dialog, {width - frame.cx, height - frame.cy}, font);
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+    SetWindowPos(edit, nullptr, layout.text.left, layout.text.top, layout.text.Width(),
+                 layout.text.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto lines = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
     RECT formatting{};
-    SendMessageW(text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&formatting));
-    const int needed = lines * metrics.tmHeight;
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&formatting));
+    const int needed = lines * font.LineHeight();
     const int shown = formatting.bottom - formatting.top;
     if (needed < shown)
         height -= shown - needed;
-    height = std::max(height, static_cast<int>(DialogUnits(dialog, 0, 100).bottom));
-    SetWindowPos(dialog, nullptr, work.left + (workWidth - width) / 2,
-                 work.top + (workHeight - height) / 2, width, height,
+    height = std::max(height, ReportBoxLeastHeight(font.Base()));
+    return {width, height};
+}
+
+// The size the box has at a density, measured on a hidden copy of its text
+// field, which wraps the text as the field does.
+SIZE FittedSizeAt(HWND dialog, UINT dpi)
+{
+    const HWND text = GetDlgItem(dialog, kReportTextId);
+    const auto style = static_cast<DWORD>(GetWindowLongW(text, GWL_STYLE)) & ~WS_VISIBLE;
+    const HWND copy =
+        CreateWindowExW(static_cast<DWORD>(GetWindowLongW(text, GWL_EXSTYLE)), L"Edit", L"", style,
+                        0, 0, 0, 0, dialog, nullptr, Instance(), nullptr);
+    if (copy == nullptr)
+        return {0, 0};
+    SendMessageW(copy, EM_SETLIMITTEXT, 0, 0);
+    SetWindowTextW(copy, StateOf(dialog).setup->text.c_str());
+    const BoxFont font(dpi);
+    const SIZE size = FittedSize(dialog, copy, font, WorkAreaOf(dialog));
+    DestroyWindow(copy);
+    return size;
+}
+
+// The error's or the question's icon, as large as the density has icons.
+void LoadBoxIcon(HWND dialog, ReportBoxState& state)
+{
+    const ReportBoxSetup& setup = *state.setup;
+    if (setup.icon != BoxIcon::Error && !setup.question)
+        return;
+    const TSize size = IconSize(dialog, state.font->Dpi());
+    // The system's own icon in the size asked for (its images come in several
+    // sizes; the nearest is scaled), the box's to destroy.
+    const auto icon = static_cast<HICON>(
+        LoadImageW(nullptr, setup.icon == BoxIcon::Error ? kErrorIcon : kQuestionIcon, IMAGE_ICON,
+                   size.cx, size.cy, 0));
+    SendDlgItemMessageW(dialog, kIconId, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    if (state.icon != nullptr)
+        DestroyIcon(state.icon);
+    state.icon = icon;
+}
+
+// Opens at the density of its monitor, centred on its work area.
+void SizeReportBox(HWND dialog, ReportBoxState& state)
+{
+    state.font = std::make_unique<BoxFont>(WindowDpi(dialog));
+    state.font->ApplyTo(dialog);
+    LoadBoxIcon(dialog, state);
+    const RECT work = WorkAreaOf(dialog);
+    const SIZE size = FittedSize(dialog, GetDlgItem(dialog, kReportTextId), *state.font, work);
+    SetWindowPos(dialog, nullptr, work.left + (work.right - work.left - size.cx) / 2,
+                 work.top + (work.bottom - work.top - size.cy) / 2, size.cx, size.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    LayOutReportBox(dialog);
+    PlaceControls(dialog);
+}
+
+// At another density: the font, the icon and the layout there, in the
+// rectangle Windows suggests.
+void ChangeDpi(HWND dialog, ReportBoxState& state, UINT dpi, const RECT& suggested)
+{
+    auto font = std::make_unique<BoxFont>(dpi);
+    font->ApplyTo(dialog);
+    state.font = std::move(font);
+    LoadBoxIcon(dialog, state);
+    SetWindowPos(dialog, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceControls(dialog);
 }
 
 // The report's text field with Ctrl+A of its own: the multi-line edit field
@@ -175,17 +267,14 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 {
     switch (message) {
     case WM_INITDIALOG: {
-        const auto& setup = *reinterpret_cast<const ReportBoxSetup*>(lParam);
+        auto& state = *reinterpret_cast<ReportBoxState*>(lParam);
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        KeepDialogLayoutOurs(dialog);
+        const ReportBoxSetup& setup = *state.setup;
         SetWindowTextW(dialog, Wide(Application.Title()).c_str());
-        if (setup.icon == BoxIcon::Error) {
-            SendDlgItemMessageW(dialog, kIconId, STM_SETICON,
-                                reinterpret_cast<WPARAM>(LoadIconW(nullptr, kErrorIcon)), 0);
-            // The sound the system's error box makes.
+        // The sound the system's error box makes.
+        if (setup.icon == BoxIcon::Error)
             MessageBeep(MB_ICONERROR);
-        } else if (setup.question) {
-            SendDlgItemMessageW(dialog, kIconId, STM_SETICON,
-                                reinterpret_cast<WPARAM>(LoadIconW(nullptr, kQuestionIcon)), 0);
-        }
         if (setup.question)
             SendMessageW(dialog, DM_SETDEFID, IDYES, 0);
         const HWND edit = GetDlgItem(dialog, kReportTextId);
@@ -194,20 +283,40 @@ INT_PTR ReportBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
         SetWindowTextW(edit, setup.text.c_str());
         TakeSelectAllKey(edit);
-        SizeReportBox(dialog);
+        SizeReportBox(dialog, state);
         // The text takes the keys, so the arrows and Page Down scroll it;
         // Enter (the default button) and Esc still close the box.
         SetFocus(edit);
         SendMessageW(edit, EM_SETSEL, 0, 0);
         return FALSE; // the focus is set
     }
-    case WM_SIZE: LayOutReportBox(dialog); return TRUE;
+    case WM_SIZE:
+        if (GetWindowLongPtrW(dialog, DWLP_USER) != 0)
+            PlaceControls(dialog);
+        return TRUE;
+    case WM_SIZING: StateOf(dialog).sizedByPlayer = true; return FALSE;
     case WM_GETMINMAXINFO: {
-        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        const RECT least = DialogUnits(dialog, 120, 80);
-        limits->ptMinTrackSize = {least.right, least.bottom};
+        if (GetWindowLongPtrW(dialog, DWLP_USER) == 0 || StateOf(dialog).font == nullptr)
+            return FALSE;
+        const TSize least = ReportBoxLeastSize(StateOf(dialog).font->Base());
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {least.cx, least.cy};
         return TRUE;
     }
+    case kGetDpiScaledSizeMessage: {
+        // A box the player has sized keeps that size, scaled as Windows
+        // scales it; otherwise the size the rules give at the new density.
+        if (StateOf(dialog).sizedByPlayer)
+            return FALSE;
+        const SIZE size = FittedSizeAt(dialog, static_cast<UINT>(wParam));
+        if (size.cx <= 0)
+            return FALSE;
+        *reinterpret_cast<SIZE*>(lParam) = size;
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    }
+    case kDpiChangedMessage:
+        ChangeDpi(dialog, StateOf(dialog), HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return TRUE;
     case WM_CTLCOLORSTATIC:
         // A read-only edit field is drawn like a label, grey; the text reads
         // better on the usual white.
@@ -242,15 +351,15 @@ INT_PTR RunReportBox(HWND owner, const std::string& text, BoxIcon icon, bool que
     const std::wstring shown = Wide(NormalizeLineBreaks(text));
     const DWORD unwrapped =
         HasLineLongerThan(shown, kLongestWrappedLine) ? ES_AUTOHSCROLL | WS_HSCROLL : 0;
-    // In dialog units of the box's font; SizeReportBox fits it to the screen
-    // and the text. The modal frame keeps the caption bar free of an icon, as
-    // on the other boxes; the thick frame makes it resizable all the same.
+    // In dialog units of the template's font; SizeReportBox fits it to the
+    // screen and the text, in the message font (ui/BoxLayout.h). The modal frame keeps the caption
+    // bar free of an icon, as on the other boxes; the thick frame makes it resizable all the same.
     DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME, 300, 200,
                        L"MS Shell Dlg", 8);
     box.Add(ES_LEFT | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | unwrapped |
                 WS_BORDER | WS_TABSTOP | WS_GROUP,
             7, 7, 286, 160, kReportTextId, kEditAtom, L"");
-    // Placed by LayOutReportBox.
+    // Placed by PlaceControls.
     if (question) {
         box.Add(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 93, 179, 50, 14, IDYES, kButtonAtom,
                 L"&Yes");
@@ -261,13 +370,15 @@ INT_PTR RunReportBox(HWND owner, const std::string& text, BoxIcon icon, bool que
     }
     box.Add(SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN, 290, 190, 10, 10, kSizeGripId,
             kScrollBarAtom, L"");
-    // Placed and sized by LayOutReportBox.
+    // Placed and sized by PlaceControls.
     if (icon == BoxIcon::Error || question)
         box.Add(SS_ICON, 7, 7, 21, 20, kIconId, kStaticAtom, L"");
     const ReportBoxSetup setup{shown, icon, question};
+    ReportBoxState state;
+    state.setup = &setup;
     const INT_PTR result =
         DialogBoxIndirectParamW(Instance(), box.Get(), owner, GuardedDialogProc<ReportBoxMessage>,
-                                reinterpret_cast<LPARAM>(&setup));
+                                reinterpret_cast<LPARAM>(&state));
     if (result != IDOK && result != IDYES && result != IDNO)
         throw std::runtime_error(question ? "Could not ask the question"
                                           : "Could not show the report");

@@ -1,5 +1,6 @@
 #include "ui/win32/Win32Backend.h"
 
+#include "ui/win32/Dpi.h"
 #include "ui/win32/FormWindow.h"
 #include "ui/win32/Gdi.h"
 #include "ui/win32/InputBox.h"
@@ -7,6 +8,7 @@
 #include "ui/win32/SpeedButton.h"
 
 #include <array>
+#include <commctrl.h>
 #include <map>
 #include <memory>
 #include <shellapi.h>
@@ -60,6 +62,15 @@ constexpr int kMessagesPerResponse = 64;
 
 class Win32Backend final : public Backend {
 public:
+    Win32Backend()
+    {
+        // The manifest binds version 6 of the common controls, whose themed
+        // buttons, edit fields and size grip the boxes show: registered
+        // before the first box opens, as that version expects.
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+        InitCommonControlsEx(&controls);
+    }
+
     int PixelsPerInch() override
     {
         WindowDc screen(nullptr);
@@ -85,9 +96,9 @@ public:
 
     TSize OuterSize(const TForm& form) override
     {
-        RECT rect{0, 0, form.ClientWidth(), form.ClientHeight()};
-        AdjustWindowRectEx(&rect, kFormStyle, FALSE, kFormExStyle);
-        return {rect.right - rect.left, rect.bottom - rect.top};
+        const SIZE outer = OuterSizeForDpi({form.ClientWidth(), form.ClientHeight()}, kFormStyle,
+                                           kFormExStyle, static_cast<UINT>(form.PixelsPerInch()));
+        return {outer.cx, outer.cy};
     }
 
     void FormCreated(TForm& form) override
@@ -102,6 +113,35 @@ public:
         if (form.handle == nullptr)
             throw std::runtime_error("Could not create the window");
         forms_[&form] = std::move(window);
+        // Made on a monitor of another density than the system's (the
+        // player changed the scale since signing in): laid out for that one.
+        const auto handle = static_cast<HWND>(form.handle);
+        if (const UINT dpi = WindowDpi(handle); static_cast<int>(dpi) != form.PixelsPerInch()) {
+            form.SetPixelsPerInch(static_cast<int>(dpi));
+            const TSize size = OuterSize(form);
+            SetWindowPos(handle, nullptr, 0, 0, size.cx, size.cy,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+
+    void FormRescaled(TForm& form) override
+    {
+        const auto found = forms_.find(&form);
+        if (found == forms_.end())
+            return;
+        FormWindow& window = *found->second;
+        window.font.Reset(MakeFont(form.Font()));
+        for (TControl* control : form.Controls()) {
+            const auto child = static_cast<HWND>(control->handle);
+            if (child == nullptr)
+                continue;
+            if (!control->IsButton())
+                SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(window.font.Get()), FALSE);
+            SetWindowPos(child, nullptr, control->Left(), control->Top(), control->Width(),
+                         control->Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        if (form.handle != nullptr)
+            InvalidateRect(static_cast<HWND>(form.handle), nullptr, TRUE);
     }
 
     void FormDestroyed(TForm& form) override
