@@ -1,26 +1,31 @@
-// Activation and deactivation of a generated mod, each as its command runs it
-// (the checks before it, the backup of the game's sound files and the record of
-// what goes in, the transfers, the restore and the backup's removal), against
-// a baseline that makes the same folders and moves the same files with the
-// system's own calls (rename(2); MoveFileExW and DeleteFileW, with the long
-// form of the paths, on Windows) and
-// copies the sound files with the standard library. Prints the times, their
-// ratios (activation / deactivation), and the ratio of a run of half the
-// files to the full run (about 0.5 when the cost is linear in the number of
-// files; a folder scan per name lookup would make it about 0.25). The times
-// compared are processor times (user and system), which other work on a busy
-// machine disturbs far less than elapsed times; all are printed. On Windows
-// that is GetProcessTimes, whose system time holds the file system's work
-// done for the process. Under Wine part of that work is the Wine server's,
-// in a process of its own, so its processor time is added; where the server
-// cannot be found (several Wine sessions running), elapsed times are
-// compared. (Most of a move under Wine is the process's own all the same:
-// Wine looks a missing name up by reading the whole folder in the process.)
+// Activation and deactivation of a generated mod as a player runs them: the
+// program's window started in the mod folder (its start reads where the mod
+// stands), then a click on Activate and, once its report is shown, a click
+// on Deactivate, each timed from the click to its report's text (the checks
+// before the command, the backup of the game's sound files and the record of
+// what goes in, the transfers, the "KSinfo.dat" rewrite, the state the window
+// shows afterwards, the report). The game's buildings folder already holds
+// files of its own, as a played game's does. Against a floor that moves the
+// same files with the system's own calls (rename(2); MoveFileExW and
+// DeleteFileW, with the long form of the paths, on Windows) and copies the
+// sound files with the standard library, the folders made and removed
+// outside its time.
 //
-// The program's runs go as the window runs a command: in an event handler,
-// the window toolkit's backend responding between the file system's
-// operations (the Win32 one, whose windowless message queue is looked at
-// every few milliseconds, on Windows; the headless one natively).
+// Prints the medians of the rounds, elapsed times compared (the player
+// waits for elapsed time, a flush or the Wine server included), and beside
+// them the processor times (user and system), which tell where the time
+// goes. On Windows that is GetProcessTimes, whose system time holds the file
+// system's work done for the process; under Wine part of that work is the
+// Wine server's, in a process of its own, whose processor time is added
+// where the server can be found (one Wine session running). Then the ratio
+// of a run of half the files to the full run (about 0.5 when the cost is
+// linear in the number of files; a folder read per name looked up would
+// make it nearer 0.25).
+//
+// The window runs on the headless toolkit's backend, whose boxes are
+// recorded (the report's text is made as for a box); on Windows the Win32
+// backend's message queue is looked at between the file system's operations
+// as the window's own is (every few milliseconds).
 //
 // First of all, before anything else the process does raises its peak, it
 // prints the peak memory of one activation and deactivation of the full mod
@@ -31,23 +36,21 @@
 // under Wine, listing a folder keeps every name in it in Wine's own memory
 // while the listing is read.
 //
-//   transfer_bench [files [rounds]]   listed files in the full run (default
-//                                     20000), best of rounds (default 5; 0
-//                                     prints the memory only)
+//   transfer_bench [files [rounds [game files]]]
+//       files: listed files in the full run (default 20000); rounds: the
+//       median of so many (default 5; 0 prints the memory only); game files:
+//       the game's own in its buildings folder (default 2000)
 
+#include "CommandTexts.h"
+#include "MainUnit.h"
+#include "modinfo/GameFinder.h"
 #include "modinfo/ModInfo.h"
-#include "transfer/Checks.h"
-#include "transfer/FolderStamps.h"
-#include "transfer/Record.h"
-#include "transfer/SavedGameFiles.h"
+#include "modinfo/TextFile.h"
 #include "transfer/SharedState.h"
-#include "transfer/TakeOut.h"
-#include "transfer/Transfer.h"
 #include "ui/Toolkit.h"
+#include "ui/headless/HeadlessBackend.h"
 #ifdef _WIN32
 #include "ui/win32/Win32Backend.h"
-#else
-#include "ui/headless/HeadlessBackend.h"
 #endif
 
 #include <algorithm>
@@ -61,6 +64,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -194,16 +198,43 @@ void DeleteFileOrThrow(const stdfs::path& path)
         throw std::runtime_error("delete failed: " + path.string());
 }
 
-// One generated mod and game folder, each in a folder of its own under root.
-// The names are made from their numbers, not kept: the layout adds little to
-// the program at rest.
+// The window's toolkit for the benchmark: the headless one, its boxes
+// recorded; on Windows the message queue is looked at too, as the Win32
+// backend looks at it while a command runs.
+class BenchBackend : public ks::ui::headless::HeadlessBackend {
+public:
+    using HeadlessBackend::HeadlessBackend;
+
+    void KeepResponding() override
+    {
+        HeadlessBackend::KeepResponding();
+#ifdef _WIN32
+        ks::ui::win32::NativeBackend().KeepResponding();
+#endif
+    }
+};
+
+ks::ui::headless::ScriptedDialogs dialogs;
+BenchBackend backend(dialogs);
+
+// One generated mod and game folder, each in a folder of its own under root;
+// the game has its sound lists and, in its buildings folder, files of its
+// own. The names are made from their numbers, not kept: the layout adds
+// little to the program at rest.
 class ModLayout {
 public:
-    ModLayout(const stdfs::path& root, int files)
+    ModLayout(const stdfs::path& root, int files, int gameFiles)
         : mod_(root / "mod"), game_(root / "game"), buildings_(files - kSoundFiles - kStringFiles)
     {
         stdfs::create_directories(mod_);
-        stdfs::create_directories(game_ / "data" / "sfx");
+        stdfs::create_directories(Data() / "sfx");
+        for (const char* list : ks::kGameSoundLists)
+            std::ofstream(Data() / "sfx" / list, std::ios::binary) << "the game's list\r\n";
+        stdfs::create_directories(Buildings());
+        for (int i = 0; i < gameFiles; ++i)
+            std::ofstream(Buildings() / ("game building " + std::to_string(i) + ".xbf"),
+                          std::ios::binary)
+                << "the game's\r\n";
         std::ofstream info(mod_ / ks::kInfoFileName, std::ios::binary);
         info << "Unactive\r\n" << game_.string() << "/\r\nbench mod\r\n";
         for (int i = 0; i < buildings_; ++i)
@@ -218,52 +249,57 @@ public:
             throw std::runtime_error("cannot write the mod information file");
     }
 
-    // Activation as the command runs it, with the checks it makes before it
-    // changes anything when `withChecks`.
-    void Activate(bool withChecks) const
+    // The program's window, started in the mod folder as a player starts
+    // it: it reads where the mod stands.
+    void Start()
     {
         stdfs::current_path(mod_);
-        ks::GamePath = GamePath();
+        dialogs.Clear();
+        form_ = std::make_unique<ks::TMainForm>();
+        ks::MainForm = form_.get();
+        form_->Activate();
+        Expect("the window's start", {});
+    }
+
+    // A click on Activate, until its report is shown.
+    void ClickActivate()
+    {
+        dialogs.Clear();
+        form_->InstallButton.Click();
+        Expect("Activate", {ks::kActivatedText});
+    }
+
+    void ClickDeactivate()
+    {
+        dialogs.Clear();
+        form_->UninstallButton.Click();
+        Expect("Deactivate", {ks::kDeactivatedText});
+    }
+
+    // The window closed, the program's state as at a new start.
+    void Close()
+    {
+        ks::MainForm = nullptr;
+        form_.reset();
+        ks::InfoFile.Close();
         ks::ErrorText.clear();
-        const ks::ModInfo info = ks::ReadModInfo();
-        ks::CommandOutcome outcome;
-        ks::FolderStamps listings;
-        if (withChecks)
-            ks::CheckBeforeActivating(info.listed, listings);
-        ks::BackupSoundLists(info.listed, listings);
-        ks::MoveModFilesIn(info, outcome, listings);
-        if (!ks::ErrorText.empty())
-            throw std::runtime_error("the activation failed:\n" + ks::ErrorText);
+        ks::GamePath.clear();
+        ks::CurrentLine.clear();
     }
 
-    // Deactivation as the command runs it: from the record the activation
-    // left.
-    void Deactivate(bool withChecks) const
+    // The floor: what the program does, with nothing of its own in the way
+    // (no mod information file to read, no name matching, no checks, no
+    // record, no report), the game's folders made before and removed after.
+    void MakeFolders() const
     {
-        const ks::ModInfo info = ks::ReadModInfo();
-        ks::CommandOutcome outcome;
-        const auto record = ks::ReadRecord();
-        if (!record)
-            throw std::runtime_error("the activation left no record");
-        ks::FolderStamps listings;
-        if (withChecks)
-            ks::CheckBeforeDeactivating(record, info.listed, listings);
-        ks::MoveRecordedFilesOut(*record, outcome, listings);
-        ks::RestoreSoundLists(record, outcome);
-        ks::RemoveSoundBackup();
-        if (!ks::ErrorText.empty())
-            throw std::runtime_error("the deactivation failed:\n" + ks::ErrorText);
-    }
-
-    // What the program does, with nothing of its own in the way: no mod
-    // information file to read, no name matching, no checks, no record.
-    void BaselineIn() const
-    {
-        for (const char* folder :
-             {"3ddata/buildings", "3ddata/textures", "3ddata/units", "model", "strings"})
+        for (const char* folder : {"3ddata/textures", "3ddata/units", "model", "strings"})
             stdfs::create_directories(Data() / folder);
+    }
+
+    void FloorIn() const
+    {
         for (int i = 0; i < buildings_; ++i)
-            MoveFileOrThrow(mod_ / Building(i), Data() / "3ddata" / "buildings" / Building(i));
+            MoveFileOrThrow(mod_ / Building(i), Buildings() / Building(i));
         for (int i = 0; i < kSoundFiles; ++i)
             stdfs::copy_file(mod_ / Sound(i), Data() / "sfx" / Sound(i),
                              stdfs::copy_options::overwrite_existing);
@@ -271,16 +307,19 @@ public:
             MoveFileOrThrow(mod_ / Strings(i), Data() / "strings" / Strings(i));
     }
 
-    void BaselineOut() const
+    void FloorOut() const
     {
         for (int i = 0; i < buildings_; ++i)
-            MoveFileOrThrow(Data() / "3ddata" / "buildings" / Building(i), mod_ / Building(i));
+            MoveFileOrThrow(Buildings() / Building(i), mod_ / Building(i));
         for (int i = 0; i < kSoundFiles; ++i)
             DeleteFileOrThrow(Data() / "sfx" / Sound(i));
         for (int i = 0; i < kStringFiles; ++i)
             MoveFileOrThrow(Data() / "strings" / Strings(i), mod_ / Strings(i));
-        for (const char* folder :
-             {"3ddata/buildings", "3ddata/textures", "3ddata/units", "3ddata", "model", "strings"})
+    }
+
+    void RemoveFolders() const
+    {
+        for (const char* folder : {"3ddata/textures", "3ddata/units", "model", "strings"})
             stdfs::remove(Data() / folder);
     }
 
@@ -290,7 +329,7 @@ private:
     static std::string Strings(int i) { return "strings" + std::to_string(i) + ".str"; }
 
     stdfs::path Data() const { return game_ / "data"; }
-    std::string GamePath() const { return game_.string() + "/"; }
+    stdfs::path Buildings() const { return Data() / "3ddata" / "buildings"; }
 
     std::string Add(const std::string& name) const
     {
@@ -298,9 +337,23 @@ private:
         return name;
     }
 
+    // The boxes shown were `expected`; an error box or another report stops
+    // the benchmark.
+    static void Expect(const char* step, const std::vector<std::string>& expected)
+    {
+        const std::vector<std::string> shown = dialogs.Messages();
+        if (shown == expected)
+            return;
+        std::string text = std::string(step) + " showed:";
+        for (const std::string& box : shown)
+            text += "\n" + box;
+        throw std::runtime_error(text);
+    }
+
     stdfs::path mod_;
     stdfs::path game_;
     int buildings_;
+    std::unique_ptr<ks::TMainForm> form_;
 };
 
 // The memory of the process now and at its peak so far, in bytes: the
@@ -343,16 +396,18 @@ Memory MemoryNow()
 
 // The peak memory of one activation and deactivation of `files` files over
 // the program at rest just before, in MiB.
-void PrintPeakMemory(const stdfs::path& root, int files)
+void PrintPeakMemory(const stdfs::path& root, int files, int gameFiles)
 {
-    const ModLayout layout(root, files);
+    ModLayout layout(root, files, gameFiles);
+    layout.Start();
     const Memory rest = MemoryNow();
     heap::StartCount();
-    layout.Activate(true);
+    layout.ClickActivate();
     const auto activationPeak = static_cast<double>(heap::EndCount());
     heap::StartCount();
-    layout.Deactivate(true);
+    layout.ClickDeactivate();
     const auto deactivationPeak = static_cast<double>(heap::EndCount());
+    layout.Close();
     const Memory after = MemoryNow();
     constexpr double kMiB = 1024.0 * 1024.0;
     std::printf("transfer_bench: peak memory of one activation and deactivation of %d files over "
@@ -478,17 +533,10 @@ double ProcessorSeconds()
 #endif
 }
 
-// Elapsed time, and the processor time of this process (user and system),
-// which other work on a busy machine disturbs less.
+// Elapsed time, and the processor time spent for this process.
 struct Cost {
-    double wall = 1e300;
-    double cpu = 1e300;
-
-    void KeepBest(const Cost& other)
-    {
-        wall = std::min(wall, other.wall);
-        cpu = std::min(cpu, other.cpu);
-    }
+    double wall = 0;
+    double cpu = 0;
 };
 
 template <typename Action> Cost Measure(Action action)
@@ -500,84 +548,72 @@ template <typename Action> Cost Measure(Action action)
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpu};
 }
 
-// Activation and deactivation, each on its own.
-struct Costs {
-    Cost in;
-    Cost out;
+// The rounds' costs of one step, and their median (elapsed and processor
+// times each the median of their own).
+class Costs {
+public:
+    void Add(const Cost& cost) { costs_.push_back(cost); }
 
-    void KeepBest(const Costs& other)
+    Cost Median() const
     {
-        in.KeepBest(other.in);
-        out.KeepBest(other.out);
+        const auto median = [this](double Cost::*part) {
+            std::vector<double> values;
+            for (const Cost& cost : costs_)
+                values.push_back(cost.*part);
+            std::sort(values.begin(), values.end());
+            const std::size_t n = values.size();
+            return n == 0       ? 0.0
+                   : n % 2 == 1 ? values[n / 2]
+                                : (values[n / 2 - 1] + values[n / 2]) / 2;
+        };
+        return {median(&Cost::wall), median(&Cost::cpu)};
     }
+
+private:
+    std::vector<Cost> costs_;
 };
 
 struct Timing {
-    Costs program;
-    Costs checked; // the program with its checks
-    Costs baseline;
+    Costs start;      // the window's start: it reads where the mod stands
+    Costs activate;   // the click on Activate, to its report
+    Costs deactivate; // the click on Deactivate, to its report
+    Costs floorIn;
+    Costs floorOut;
 };
 
-template <typename In, typename Out> Costs MeasureBoth(In in, Out out)
+// A few alternating rounds. Each round starts with the next of the two, so
+// that neither is always the first to meet the folders as the other left
+// them.
+Timing MeasureRun(const stdfs::path& root, int files, int gameFiles, int rounds)
 {
-    return {Measure(in), Measure(out)};
-}
-
-// As a click runs a command; an error leaves as it came (the toolkit would
-// show it in a box).
-template <typename Action> void AsACommand(Action action)
-{
-    std::exception_ptr error;
-    ks::ui::Application.RunEvent([&] {
-        try {
-            action();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    });
-    if (error)
-        std::rethrow_exception(error);
-}
-
-// The best of a few alternating rounds: the least disturbed by the rest of
-// the machine. Each round starts with the next of the three, so that none is
-// always the first or the last to meet the folders as the others left them.
-Timing MeasureRun(const stdfs::path& root, int files, int rounds)
-{
-    const ModLayout layout(root, files);
-    Timing best;
+    ModLayout layout(root, files, gameFiles);
+    Timing timing;
     const auto measureOne = [&](int which) {
-        if (which == 0)
-            best.baseline.KeepBest(
-                MeasureBoth([&] { layout.BaselineIn(); }, [&] { layout.BaselineOut(); }));
-        else if (which == 1)
-            best.program.KeepBest(
-                MeasureBoth([&] { AsACommand([&] { layout.Activate(false); }); },
-                            [&] { AsACommand([&] { layout.Deactivate(false); }); }));
-        else
-            best.checked.KeepBest(
-                MeasureBoth([&] { AsACommand([&] { layout.Activate(true); }); },
-                            [&] { AsACommand([&] { layout.Deactivate(true); }); }));
+        if (which == 0) {
+            layout.MakeFolders();
+            timing.floorIn.Add(Measure([&] { layout.FloorIn(); }));
+            timing.floorOut.Add(Measure([&] { layout.FloorOut(); }));
+            layout.RemoveFolders();
+        } else {
+            timing.start.Add(Measure([&] { layout.Start(); }));
+            timing.activate.Add(Measure([&] { layout.ClickActivate(); }));
+            timing.deactivate.Add(Measure([&] { layout.ClickDeactivate(); }));
+            layout.Close();
+        }
     };
     for (int round = 0; round < rounds; ++round)
-        for (int step = 0; step < 3; ++step)
-            measureOne((round + step) % 3);
-    return best;
+        for (int step = 0; step < 2; ++step)
+            measureOne((round + step) % 2);
+    return timing;
 }
 
 // Thrown when the memory was all that was asked for.
 struct NothingMore {};
 
-// The time compared: see the top of the file.
-double TimeOf(const Cost& cost)
+// Elapsed times, compared.
+double Ratio(const Costs& a, const Costs& b)
 {
-    static const bool whole = ProcessorTimeIsWhole();
-    return whole ? cost.cpu : cost.wall;
-}
-
-double Ratio(const Cost& a, const Cost& b)
-{
-    return TimeOf(a) / TimeOf(b);
+    return a.Median().wall / b.Median().wall;
 }
 
 } // namespace
@@ -586,23 +622,23 @@ int main(int argc, char** argv)
 {
     const int files = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    if (files < 2 * (kSoundFiles + kStringFiles) || rounds < 0) {
-        std::cerr << "usage: transfer_bench [files [rounds]] (at least "
+    const int gameFiles = argc > 3 ? std::atoi(argv[3]) : 2000;
+    if (files < 2 * (kSoundFiles + kStringFiles) || rounds < 0 || gameFiles < 0) {
+        std::cerr << "usage: transfer_bench [files [rounds [game files]]] (at least "
                   << 2 * (kSoundFiles + kStringFiles) << " files; 0 rounds: the memory only)\n";
         return 2;
     }
-    const char* timeKind =
-        !ProcessorTimeIsWhole() ? "elapsed time (the Wine server's processor time is not to be had)"
+    const char* processorKind = !ProcessorTimeIsWhole()
+                                    ? "the program's own (the Wine server's is not to be had)"
 #ifdef _WIN32
-        : !WineServerStat().empty() ? "processor time (user and system) of the program and the "
-                                      "Wine server"
+                                : !WineServerStat().empty() ? "the program's and the Wine server's"
 #endif
-                                    : "processor time (user and system)";
+                                                            : "user and system";
 #ifdef _WIN32
-    constexpr const char* kBaseline = "baseline (MoveFileExW, DeleteFileW):";
+    constexpr const char* kFloor = "floor (MoveFileExW, DeleteFileW):";
     constexpr double kTarget = 1.10;
 #else
-    constexpr const char* kBaseline = "baseline (rename(2) in and out):";
+    constexpr const char* kFloor = "floor (rename(2), remove(3)):";
     constexpr double kTarget = 1.5;
 #endif
     const stdfs::path previous = stdfs::current_path();
@@ -610,47 +646,50 @@ int main(int argc, char** argv)
         stdfs::temp_directory_path() /
         ("ks-transfer-bench-" +
          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-#ifdef _WIN32
-    ks::ui::Application.Initialize(ks::ui::win32::NativeBackend());
-#else
-    ks::ui::headless::Session headless;
-#endif
+    ks::ui::Application.SetTitle(ks::kApplicationTitle);
+    ks::ui::Application.Initialize(backend);
     int status = 0;
     try {
-        PrintPeakMemory(root / "memory", files);
+        PrintPeakMemory(root / "memory", files, gameFiles);
         std::fflush(stdout);
         if (rounds == 0)
             throw NothingMore();
-        const Timing full = MeasureRun(root / "full", files, rounds);
-        const Timing half = MeasureRun(root / "half", files / 2, rounds);
-        std::printf("transfer_bench: activation / deactivation, best of %d rounds, %s\n", rounds,
-                    timeKind);
-        std::printf("  %d listed files (%d in one folder, %d sound, %d strings)\n", files,
-                    files - kSoundFiles - kStringFiles, kSoundFiles, kStringFiles);
-        const auto line = [](const char* what, const Costs& costs) {
-            std::printf(
-                "  %-40s %7.3f s / %7.3f s (processor %.3f s / %.3f s, elapsed %.3f s / %.3f s)\n",
-                what, TimeOf(costs.in), TimeOf(costs.out), costs.in.cpu, costs.out.cpu,
-                costs.in.wall, costs.out.wall);
+        const Timing full = MeasureRun(root / "full", files, gameFiles, rounds);
+        const Timing half = MeasureRun(root / "half", files / 2, gameFiles, rounds);
+        std::printf("transfer_bench: the window's commands as a player clicks them / the floor, "
+                    "median of %d rounds, elapsed time (processor time: %s)\n",
+                    rounds, processorKind);
+        std::printf("  %d listed files (%d in one folder, %d sound, %d strings); the game's "
+                    "buildings folder holds %d of its own\n",
+                    files, files - kSoundFiles - kStringFiles, kSoundFiles, kStringFiles,
+                    gameFiles);
+        const auto line = [](const char* what, const Costs& in, const Costs* out) {
+            const Cost a = in.Median();
+            if (out == nullptr) {
+                std::printf("  %-40s %7.3f s           (processor %.3f s)\n", what, a.wall, a.cpu);
+                return;
+            }
+            const Cost b = out->Median();
+            std::printf("  %-40s %7.3f s / %7.3f s (processor %.3f s / %.3f s)\n", what, a.wall,
+                        b.wall, a.cpu, b.cpu);
         };
-        line("program (backup, record, transfers):", full.program);
-        line("the same with the checks before each:", full.checked);
-        line(kBaseline, full.baseline);
-        std::printf("  ratio program / baseline: %.2f / %.2f\n",
-                    Ratio(full.program.in, full.baseline.in),
-                    Ratio(full.program.out, full.baseline.out));
-        std::printf("  ratio with checks / baseline: %.2f / %.2f (target <= %.2f)\n",
-                    Ratio(full.checked.in, full.baseline.in),
-                    Ratio(full.checked.out, full.baseline.out), kTarget);
-        std::printf("  the same for %d files: %.2f / %.2f (target <= %.2f)\n", files / 2,
-                    Ratio(half.checked.in, half.baseline.in),
-                    Ratio(half.checked.out, half.baseline.out), kTarget);
-        std::printf("  ratio %d-file run / %d-file run, with checks: %.2f / %.2f, baseline: "
-                    "%.2f / %.2f (linear = 0.5)\n",
-                    files / 2, files, Ratio(half.checked.in, full.checked.in),
-                    Ratio(half.checked.out, full.checked.out),
-                    Ratio(half.baseline.in, full.baseline.in),
-                    Ratio(half.baseline.out, full.baseline.out));
+        line("click on Activate / on Deactivate:", full.activate, &full.deactivate);
+        line(kFloor, full.floorIn, &full.floorOut);
+        line("the window's start (where the mod stands):", full.start, nullptr);
+        std::printf("  ratio click / floor: %.2f / %.2f (target <= %.2f)\n",
+                    Ratio(full.activate, full.floorIn), Ratio(full.deactivate, full.floorOut),
+                    kTarget);
+        std::printf("  ratio start and click on Activate / floor: %.2f\n",
+                    (full.start.Median().wall + full.activate.Median().wall) /
+                        full.floorIn.Median().wall);
+        std::printf("  the same for %d files: click / floor %.2f / %.2f (target <= %.2f)\n",
+                    files / 2, Ratio(half.activate, half.floorIn),
+                    Ratio(half.deactivate, half.floorOut), kTarget);
+        std::printf("  ratio %d-file run / %d-file run, click: %.2f / %.2f, floor: %.2f / %.2f "
+                    "(linear = 0.5)\n",
+                    files / 2, files, Ratio(half.activate, full.activate),
+                    Ratio(half.deactivate, full.deactivate), Ratio(half.floorIn, full.floorIn),
+                    Ratio(half.floorOut, full.floorOut));
     } catch (const NothingMore&) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "transfer_bench: %s\n", error.what());
@@ -659,8 +698,6 @@ int main(int argc, char** argv)
     std::error_code ignored;
     stdfs::current_path(previous, ignored);
     stdfs::remove_all(root, ignored);
-#ifdef _WIN32
     ks::ui::Application.Terminate();
-#endif
     return status;
 }

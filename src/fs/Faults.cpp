@@ -77,6 +77,11 @@ bool FaultFired()
     return State().fired;
 }
 
+int OperationsBegun(FaultOp op)
+{
+    return State().counts[static_cast<int>(op)];
+}
+
 ErrorCode CheckFault(FaultOp op)
 {
     FaultState& state = State();

@@ -56,6 +56,11 @@ void DisarmFaults();
 // Whether an armed fault has fired since it was armed.
 bool FaultFired();
 
+// How many operations of kind `op` have begun since the faults were last
+// armed or disarmed, whether they succeeded or not: what a command asked of
+// the file system (a test counts its look-ups with FaultOp::Exists).
+int OperationsBegun(FaultOp op);
+
 // Called by the platform implementations at the start of each operation:
 // returns the injected error code, or kErrorSuccess to go on.
 [[nodiscard]] ErrorCode CheckFault(FaultOp op);

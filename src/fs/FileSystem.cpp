@@ -78,6 +78,19 @@ bool PlainName(const std::string& name)
                         [](char c) { return IsDelimiter(c) || c == ':' || NoNameHolds(c); });
 }
 
+// Whether `name` has the form of an 8.3 short name: a look-up finds a file
+// by its short name as well as by its own (FindFirstFileEx's basic listing
+// gives no short names).
+bool MayBeShortName(const std::string& name)
+{
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos)
+        return Utf16Length(name) <= 8;
+    const std::string_view extension = std::string_view(name).substr(dot + 1);
+    return extension.find('.') == std::string_view::npos && Utf16Length(name.substr(0, dot)) <= 8 &&
+           Utf16Length(extension) <= 3;
+}
+
 } // namespace
 
 std::optional<std::size_t> FolderListing::IndexOf(const std::string& name) const
@@ -106,11 +119,23 @@ const FolderEntry* FolderListing::Find(const std::string& name) const
     return index ? &entries_[*index] : nullptr;
 }
 
+bool FolderListing::Lacks(const std::string& name) const
+{
+    if (!allAscii_ || !IsAscii(name) || !Fits(name) || MayBeShortName(name))
+        return false;
+    const auto first = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                        [](const FolderEntry& entry, std::string_view key) {
+                                            return CompareFolded(entry.name, key) < 0;
+                                        });
+    return first == entries_.end() || CompareFolded(first->name, name) != 0;
+}
+
 void FolderListing::Add(const std::string& name, bool isFolder, bool readOnly, FileStamp stamp)
 {
     nameStarts_.push_back(static_cast<std::uint32_t>(names_.size()));
     names_.insert(names_.end(), name.begin(), name.end());
     entries_.push_back({std::string_view(), isFolder, readOnly, stamp});
+    allAscii_ = allAscii_ && IsAscii(name);
 }
 
 bool FolderListing::Fits(const std::string& name) const

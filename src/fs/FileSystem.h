@@ -239,6 +239,18 @@ public:
     // A caller then asks the file system for that path.
     const FolderEntry* Find(const std::string& name) const;
 
+    // True when the listing tells that the path of the folder joined with
+    // `name` names nothing, neither a file nor a folder, as FileExists and
+    // FolderExists would find it while nothing has been added to the folder
+    // since it was listed: no entry has that name in any letter case.
+    // False when the listing cannot tell that alone: a name Find would leave
+    // to a look-up for its form or the path limit; a name that is not ASCII,
+    // or a listing holding one that is not (letter case beyond ASCII is the
+    // system's to compare); a name of the 8.3 form (at most eight characters,
+    // one dot and three more), which the system also finds as another
+    // file's short name. A caller then asks the file system for that path.
+    bool Lacks(const std::string& name) const;
+
     // True when the path of the folder joined with `name` is known to be
     // within the path limit for a file (FitsPathLimit), whether or not there
     // is such an entry; false when the listing cannot tell.
@@ -274,6 +286,7 @@ private:
     std::vector<char> names_;
     std::vector<std::uint32_t> nameStarts_; // while listing, by the index of the entry
     std::vector<bool> forgotten_;           // by the index of the entry
+    bool allAscii_ = true;                  // every entry's name is ASCII
     // The folder's full path as the system names it, with the delimiter
     // before a name (on Windows with the "\\?\" the calls take), and in
     // UTF-16 units its length and that of its path as given with that

@@ -2,6 +2,7 @@
 
 #include "fs/FileSystem.h"
 #include "transfer/Entries.h"
+#include "transfer/FolderStamps.h"
 #include "transfer/GameFileStanding.h"
 #include "transfer/Record.h"
 #include "transfer/SavedGameFiles.h"
@@ -22,14 +23,17 @@ bool ActivationIsWhole(const ListedFiles& listed)
     if (UnfinishedBackupExists())
         return false;
     const auto record = ReadRecord();
+    // One listing of each folder for all the files it holds.
+    FolderStamps listings;
     if (record && BackupFolderExists())
-        return std::none_of(record->begin(), record->end(), [](const RecordedFile& file) {
-            return StandingOf(file) == InGame::Absent;
+        return std::none_of(record->begin(), record->end(), [&](const RecordedFile& file) {
+            return StandingOf(file, &listings) == InGame::Absent;
         });
     // An older version's backup, or none left: a listed file back in the mod
     // folder and not in the game was taken out already.
-    return EachListedFile(listed, [](const ListedFile& file) {
-        return file.IsSound() || !fs::FileExists(file.entry) || fs::FileExists(file.inGame);
+    return EachListedFile(listed, [&](const ListedFile& file) {
+        return file.IsSound() || !listings.FileExistsAsListed(file.entry) ||
+               listings.FileExistsAsListed(file.inGame);
     });
 }
 
@@ -52,8 +56,9 @@ bool GameHoldsModFilesWithoutBackup(const ModInfo& info)
 
 bool ModFolderHoldsListedFiles(const ListedFiles& listed)
 {
-    return !EachListedFile(listed, [](const ListedFile& file) {
-        return file.IsSound() || !fs::FileExists(file.entry);
+    FolderStamps listings;
+    return !EachListedFile(listed, [&](const ListedFile& file) {
+        return file.IsSound() || !listings.FileExistsAsListed(file.entry);
     });
 }
 

@@ -40,6 +40,16 @@ bool FolderStamps::FolderExists(const std::string& path)
     return entry != nullptr ? entry->isFolder : fs::FolderExists(path);
 }
 
+bool FolderStamps::FileExistsAsListed(const std::string& path)
+{
+    const std::string folder = fs::FolderOf(path);
+    const fs::FolderListing& listing = ListingOf(folder);
+    const std::string name = path.substr(folder.size());
+    if (const fs::FolderEntry* entry = listing.Find(name))
+        return !entry->isFolder;
+    return !listing.Lacks(name) && fs::FileExists(path);
+}
+
 bool FolderStamps::FitsPathLimit(const std::string& path)
 {
     const std::string folder = fs::FolderOf(path);

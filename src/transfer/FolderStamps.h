@@ -7,6 +7,10 @@
 // listed, is looked up by itself: the answers are the file system's either
 // way.
 //
+// A walk that only asks, before the command changes anything (where the mod
+// stands, at the window's start and before a command), keeps one of its own
+// and may take a listing's word for a file's absence too (FileExistsAsListed).
+//
 // A command keeps one FolderStamps from its checks to its last step, so each
 // folder is listed once. A listing is as the folder was when it was first
 // asked about, and what it does not hold is looked up: a file the command
@@ -29,6 +33,14 @@ public:
 
     // As fs::FolderExists.
     bool FolderExists(const std::string& path);
+
+    // As fs::FileExists, for a walk that only asks, before anything is added
+    // to the folder: a path the listing tells is not there
+    // (fs::FolderListing::Lacks) is not looked up either. (A file added
+    // after the listing would pass for missing: once the command has put
+    // files in, StampOf and FolderExists, which look them up, are the ones
+    // to ask.)
+    bool FileExistsAsListed(const std::string& path);
 
     // The listing's entry for `path` (a file or a folder); nullptr when the
     // listing cannot tell: the file system can.

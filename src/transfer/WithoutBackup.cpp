@@ -5,6 +5,7 @@
 #include "modinfo/TextFile.h"
 #include "transfer/DataFolders.h"
 #include "transfer/Entries.h"
+#include "transfer/FolderStamps.h"
 #include "transfer/GameFileStanding.h"
 #include "transfer/SavedGameFiles.h"
 #include "transfer/SharedState.h"
@@ -67,9 +68,12 @@ bool ModFilesInGame::HoldsMovedFiles(bool active) const
 ModFilesInGame FindModFilesInGame(const ListedFiles& listed)
 {
     ModFilesInGame found;
+    // One listing of each folder tells of most files, whether they are there
+    // too: a look-up each would read a large folder once per file under Wine.
+    FolderStamps listings;
     EachListedFile(listed, [&](const ListedFile& file) {
         const std::string& game = file.inGame;
-        if (!fs::FileExists(game))
+        if (!listings.FileExistsAsListed(game))
             return true;
         if (file.IsSound()) {
             if (StandingOf(game, ModsTextCopy{file.entry}) != InGame::ModsCopy)
@@ -80,7 +84,7 @@ ModFilesInGame FindModFilesInGame(const ListedFiles& listed)
             }
             found.same.push_back(game);
             found.soundsLost.push_back(game);
-        } else if (!fs::FileExists(file.entry)) {
+        } else if (!listings.FileExistsAsListed(file.entry)) {
             found.onlyInGame.push_back({game, file.entry});
         } else if (StandingOf(game, ModsFile{file.entry}) == InGame::ModsCopy) {
             found.same.push_back(game);

@@ -1553,6 +1553,51 @@ TEST_F(FileSystemContract, ListFolderGivesEachEntryAsALookUpFindsIt)
     EXPECT_NE(listing.Find("X.BIN"), nullptr);
 }
 
+// A listing also tells which names the folder does not hold, where a look-up
+// could find no other entry for them; any other name is left to a look-up.
+TEST_F(FileSystemContract, ListFolderTellsWhichNamesNothingHas)
+{
+    WriteBytes("Mod/Building0001.xbf", "x");
+    MakeFolder("Mod/Sub Folder");
+    FolderListing listing;
+    ASSERT_EQ(ListFolder("mod", listing), kErrorSuccess);
+    const struct {
+        const char* name;
+        bool lacks;
+    } cases[] = {
+        {"Building0002.xbf", true},
+        {"a long name.with.dots", true},
+        {"BUILDING0001.XBF", false}, // there, in another letter case
+        {"sub folder", false},       // a folder
+        // The 8.3 form: a look-up also finds a file by its short name.
+        {"Build.xbf", false},
+        {"BUILDI~1.XBF", false},
+        {"Building", false},
+        {"Building.xbfx", true},
+        // What Find leaves to a look-up.
+        {"Missing0001.xbf.", false},
+        {"Sub Folder\\Building0002.xbf", false},
+        {"Building*.xbf", false},
+        // Letter case beyond ASCII is the system's to compare.
+        {"\u0414\u043E\u043C building.xbf", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(listing.Lacks(c.name), c.lacks);
+        if (c.lacks) {
+            EXPECT_FALSE(FileExists(std::string("Mod\\") + c.name));
+            EXPECT_FALSE(FolderExists(std::string("Mod\\") + c.name));
+        }
+    }
+    // A listing holding a name beyond ASCII tells of no name.
+    WriteBytes("Mod/\u0414\u043E\u043C building.xbf", "x");
+    ASSERT_EQ(ListFolder("mod", listing), kErrorSuccess);
+    EXPECT_FALSE(listing.Lacks("Building0002.xbf"));
+    // Nor does a folder that could not be listed.
+    EXPECT_EQ(ListFolder("missing", listing), kErrorPathNotFound);
+    EXPECT_FALSE(listing.Lacks("Building0002.xbf"));
+}
+
 // Whether a listed file could be changed now, as CheckCanChange tells it.
 TEST_F(FileSystemContract, ListedFileCanChangeAsItsPathCan)
 {
