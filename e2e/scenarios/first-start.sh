@@ -158,7 +158,7 @@ key tab
 expect-box-focus Browse…
 shot browse-focus
 key space
-expect-picker Choose the game's folder (the one with Emperor.exe)
+expect-picker Choose the folder Emperor is installed in (the one with its "data" folder)
 shot picker
 type-keys $(esc "${game_w%\\}")
 key enter

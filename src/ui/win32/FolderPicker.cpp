@@ -25,8 +25,10 @@ std::string ExistingFolder(std::string start)
 }
 
 // What the picker asks for, in its caption bar (and above the older
-// browser's tree): the folder the game's program is in.
-constexpr wchar_t kPickerTitle[] = L"Choose the game's folder (the one with Emperor.exe)";
+// browser's tree): the folder the game is installed in, which the program
+// knows by what its "data" folder holds.
+constexpr wchar_t kPickerTitle[] =
+    L"Choose the folder Emperor is installed in (the one with its \"data\" folder)";
 
 // The file dialog's class. The interfaces' ids come with their declarations
 // (__uuidof), so no library of ids is linked.
