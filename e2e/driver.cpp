@@ -585,8 +585,13 @@ HWND Session::BoxChild(int id) const
 HWND Session::WaitForBox(const std::string& what)
 {
     HWND box = nullptr;
+    // A box is there once its thread answers: one made right after the
+    // program waited seconds without reading its messages (for the other
+    // copy's lock) counts as hung until its own message loop has begun.
     if (!WaitFor([&] {
             box = FindBox();
+            if (box != nullptr && IsHungAppWindow(box))
+                box = nullptr;
             return box != nullptr || !ProgramRunning();
         }) ||
         !box)
