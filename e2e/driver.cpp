@@ -197,18 +197,20 @@ bool IsClass(HWND window, const wchar_t* name)
     return lstrcmpiW(own, name) == 0;
 }
 
-// Reads a window's text without hanging on a program that stopped answering;
-// in UTF-16 units, as the window counts its characters.
+// Reads a window's text without hanging on a program that stopped answering
+// (the time limit, not the system's guess at hung programs, which a program
+// busy for a few seconds on a loaded machine meets too); in UTF-16 units, as
+// the window counts its characters.
 std::wstring WideTextOf(HWND window)
 {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kMessageTimeoutMs,
                              &length))
         throw StepFailed("window does not answer WM_GETTEXTLENGTH");
     std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                             SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
+                             SMTO_NORMAL, kMessageTimeoutMs, &copied))
         throw StepFailed("window does not answer WM_GETTEXT");
     text.resize(std::min<std::size_t>(copied, length));
     return text;
@@ -223,7 +225,7 @@ std::string TextOf(HWND window)
 DWORD_PTR Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kMessageTimeoutMs,
                              &result))
         throw StepFailed("window does not answer message " + std::to_string(message));
     return result;
@@ -585,12 +587,15 @@ HWND Session::BoxChild(int id) const
 HWND Session::WaitForBox(const std::string& what)
 {
     HWND box = nullptr;
-    // A box is there once its thread answers: one made right after the
-    // program waited seconds without reading its messages (for the other
-    // copy's lock) counts as hung until its own message loop has begun.
+    // A box is there once its thread answers: until its own message loop has
+    // begun, a box made right after the program waited seconds without
+    // reading its messages (for the other copy's lock, or on a loaded
+    // machine) is one the system takes for hung.
     if (!WaitFor([&] {
             box = FindBox();
-            if (box != nullptr && IsHungAppWindow(box))
+            DWORD_PTR answer = 0;
+            if (box != nullptr &&
+                !SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_NORMAL, kPollMs * 25, &answer))
                 box = nullptr;
             return box != nullptr || !ProgramRunning();
         }) ||
