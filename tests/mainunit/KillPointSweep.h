@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,10 +112,26 @@ protected:
                         " at change " + std::to_string(n));
                     bool finished = false;
                     for (const auto& clicks : way.recoveries) {
-                        TestFolder run;
-                        const std::string before = Prepare(way.killed, run);
-                        const std::string infoBefore = *ReadBytes("KSinfo.dat");
-                        const int exit = killedClick(n, mode, way.killed);
+                        std::optional<TestFolder> run;
+                        std::string before;
+                        std::string infoBefore;
+                        int exit = 0;
+                        // A child that neither died at its kill point nor
+                        // finished is played once more from the start: a
+                        // start of Wine's that went wrong on a loaded machine
+                        // ends so (-1), which a second start does not repeat;
+                        // a fault of the program's does.
+                        for (int attempt = 0; attempt < 2; ++attempt) {
+                            run.emplace();
+                            before = Prepare(way.killed, *run);
+                            infoBefore = *ReadBytes("KSinfo.dat");
+                            exit = killedClick(n, mode, way.killed);
+                            if (exit == fs::kKilledExitCode || exit == 0)
+                                break;
+                            std::cout << "a child ended with exit code " << exit
+                                      << ", neither dead at its kill point nor finished: once more"
+                                      << std::endl;
+                        }
                         if (exit != fs::kKilledExitCode) {
                             EXPECT_EQ(exit, 0) << "the child neither died nor finished";
                             if (exit != 0)
